@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the Release configuration and runs the benchmarks.
+# Extra arguments go to the benchmark runner (for instance --benchmark_filter=Row).
+set -euo pipefail
+cd "$(dirname "$0")"
+./scripts/deps.sh
+build=build/release
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" --parallel --target veldran_bench veldran
+export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
+exec "$build/bench/veldran_bench" "$@"

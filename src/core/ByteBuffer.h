@@ -1,0 +1,38 @@
+#pragma once
+// The document's bytes: one contiguous block. A new block comes zero-filled from calloc, so the
+// operating system hands out zero pages and a 1 GiB buffer costs nothing until it is written.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <span>
+
+namespace veldran {
+
+class ByteBuffer {
+public:
+    ByteBuffer() = default;
+
+    // Replaces the contents with `size` zero bytes. On failure nothing changes.
+    [[nodiscard]] bool recreate(std::size_t size);
+    // Changes the size, keeping the bytes up to the smaller size; added bytes are zero.
+    // On failure nothing changes.
+    [[nodiscard]] bool resize(std::size_t size);
+
+    [[nodiscard]] std::size_t size() const { return size_; }
+    [[nodiscard]] std::uint8_t* data() { return data_.get(); }
+    [[nodiscard]] const std::uint8_t* data() const { return data_.get(); }
+    [[nodiscard]] std::uint8_t& operator[](std::size_t i) { return data_.get()[i]; }
+    [[nodiscard]] std::uint8_t operator[](std::size_t i) const { return data_.get()[i]; }
+    [[nodiscard]] std::span<const std::uint8_t> bytes() const { return {data_.get(), size_}; }
+
+private:
+    struct Free {
+        void operator()(std::uint8_t* p) const { std::free(p); }
+    };
+    std::unique_ptr<std::uint8_t, Free> data_;
+    std::size_t size_ = 0;
+};
+
+}  // namespace veldran

@@ -1,0 +1,110 @@
+#include "core/NumberText.h"
+
+#include <cmath>
+#include <cstdint>
+#include <charconv>
+#include <system_error>
+#include <string>
+
+namespace veldran {
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+int digitValue(char c, int radix) {
+    int d = -1;
+    if (c >= '0' && c <= '9') d = c - '0';
+    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+    return d < radix ? d : -1;
+}
+
+ScannedNumber scanRadix(std::string_view text, int radix) {
+    std::size_t i = 2;  // after "&H" or "&O"
+    double magnitude = 0;
+    for (; i < text.size(); ++i) {
+        const int d = digitValue(text[i], radix);
+        if (d < 0) break;
+        magnitude = magnitude * radix + d;
+    }
+    if (i == 2) return {};
+    double value = magnitude;
+    if (magnitude <= 0xFFFF) {
+        value = static_cast<std::int16_t>(static_cast<std::uint16_t>(magnitude));
+    } else if (magnitude <= 0xFFFFFFFFu) {
+        value = static_cast<std::int32_t>(static_cast<std::uint32_t>(magnitude));
+    }
+    return {value, i};
+}
+
+ScannedNumber scanDecimal(std::string_view text) {
+    std::size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    const std::size_t intStart = i;
+    while (i < text.size() && isDigit(text[i])) ++i;
+    std::size_t digits = i - intStart;
+    if (i < text.size() && text[i] == '.') {
+        const std::size_t fracStart = ++i;
+        while (i < text.size() && isDigit(text[i])) ++i;
+        digits += i - fracStart;
+        if (digits == 0) return {};
+    }
+    if (digits == 0) return {};
+    std::size_t end = i;
+    std::size_t exponentAt = std::string_view::npos;
+    if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
+        std::size_t j = i + 1;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+        const std::size_t expStart = j;
+        while (j < text.size() && isDigit(text[j])) ++j;
+        if (j > expStart) {
+            exponentAt = i;
+            end = j;
+        }
+    }
+    // from_chars, unlike strtod, ignores the locale that the GUI library may have set.
+    const std::size_t from = text[0] == '+' ? 1 : 0;
+    std::string normal(text.substr(from, end - from));
+    if (exponentAt != std::string_view::npos) normal[exponentAt - from] = 'e';
+    double value = 0;
+    const auto result = std::from_chars(normal.data(), normal.data() + normal.size(), value);
+    if (result.ec == std::errc::result_out_of_range) {
+        // Too large or too small for a double: infinity or zero, with the sign written.
+        const bool negative = normal[0] == '-';
+        const bool tiny = exponentAt != std::string_view::npos && normal.find("e-") != std::string::npos;
+        value = tiny ? 0.0 : (negative ? -HUGE_VAL : HUGE_VAL);
+    }
+    return {value, end};
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+}  // namespace
+
+ScannedNumber scanNumber(std::string_view text) {
+    if (text.size() >= 2 && text[0] == '&') {
+        if (text[1] == 'H' || text[1] == 'h') return scanRadix(text, 16);
+        if (text[1] == 'O' || text[1] == 'o') return scanRadix(text, 8);
+        return {};
+    }
+    return scanDecimal(text);
+}
+
+double numericPrefix(std::string_view text) {
+    std::string compact;
+    compact.reserve(text.size());
+    for (char c : text) {
+        if (c != ' ' && c != '\t' && c != '\n') compact.push_back(c);
+    }
+    return scanNumber(compact).value;
+}
+
+std::optional<double> parseNumber(std::string_view text) {
+    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+    const ScannedNumber n = scanNumber(text);
+    if (n.length == 0 || n.length != text.size()) return std::nullopt;
+    return n.value;
+}
+
+}  // namespace veldran

@@ -1,0 +1,29 @@
+#pragma once
+// Numbers written as text, the way the program reads answers and settings:
+//   [sign] digits [. digits] [E|D [sign] digits]   decimal, the full stop as separator
+//   &H hexdigits, &O octdigits                      either prefix in any letter case
+// A hexadecimal or octal value up to 0xFFFF is a signed 16-bit value (&HFFFF is -1), one up to
+// 0xFFFFFFFF a signed 32-bit value (&HFFFFFFFF is -1); larger ones keep their magnitude.
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+namespace veldran {
+
+struct ScannedNumber {
+    double value = 0;
+    std::size_t length = 0;  // characters taken; 0 when the text does not start with a number
+};
+
+// The longest number at the start of `text`.
+[[nodiscard]] ScannedNumber scanNumber(std::string_view text);
+
+// The numeric prefix of an answer: blanks, tabs and line feeds anywhere are ignored, then the
+// longest leading number is read; no leading number reads as 0.
+[[nodiscard]] double numericPrefix(std::string_view text);
+
+// A text that is a number as a whole, blanks around it aside; no value otherwise.
+[[nodiscard]] std::optional<double> parseNumber(std::string_view text);
+
+}  // namespace veldran

@@ -1,0 +1,48 @@
+#include "core/UndoRedo.h"
+
+#include "core/DataChange.h"
+
+namespace veldran {
+namespace {
+
+constexpr const char* kNoDataTitle = "データがないので";
+
+// Drops entries past the end of the buffer from the top of a journal.
+void dropEntriesPastEnd(ChangeStack& journal, std::int32_t lastIndex) {
+    while (!journal.isEmpty() && journal.newest().Address > lastIndex) (void)journal.pop();
+}
+
+}  // namespace
+
+void setUpJournals(EditorState& state) {
+    const std::int32_t capacity = state.MaxUndo < 0 ? kDefaultMaxUndo : state.MaxUndo;
+    state.UndoStack.setUp(capacity);
+    state.RedoStack.setUp(capacity);
+}
+
+void undoCommand(EditorState& state, Platform& platform) {
+    dropEntriesPastEnd(state.UndoStack, state.LastIndex);
+    if (state.UndoStack.isEmpty()) {
+        platform.messageBox().show("元に戻せません", kNoDataTitle);
+        return;
+    }
+    const JournalEntry e = state.UndoStack.newest();
+    std::uint8_t& byte = state.DataBuffer[static_cast<std::size_t>(e.Address)];
+    state.RedoStack.push(e.Address, byte);  // a full redo journal drops its oldest entry
+    state.ValueDelta += static_cast<std::int64_t>(e.Value) - byte;
+    byte = e.Value;
+    (void)state.UndoStack.pop();
+}
+
+void redoCommand(EditorState& state, Platform& platform) {
+    dropEntriesPastEnd(state.RedoStack, state.LastIndex);
+    if (state.RedoStack.isEmpty()) {
+        platform.messageBox().show("やり直しできません", kNoDataTitle);
+        return;
+    }
+    const JournalEntry e = state.RedoStack.newest();
+    DataChange(state, e.Address, e.Value);
+    (void)state.RedoStack.pop();
+}
+
+}  // namespace veldran

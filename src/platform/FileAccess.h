@@ -1,0 +1,53 @@
+#pragma once
+// File access for loading and saving, on POSIX calls. The file being edited is never mapped:
+// a file that shrinks under a mapping kills the process.
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace veldran {
+
+enum class OpenError {
+    None,
+    NotFound,       // no such file (it is not created)
+    MalformedName,  // the name itself is rejected; on Linux a name wrapped in double quotes
+    NotRegular,     // a directory, a FIFO, a device, a socket
+    TooLarge,       // 2 GiB or more: indices are signed 32-bit
+    Other,          // permission, I/O error, a name that holds a NUL
+};
+
+// A file open for sequential reading. Closed by close() or on destruction.
+class ReadFile {
+public:
+    ReadFile() = default;
+    ReadFile(const ReadFile&) = delete;
+    ReadFile& operator=(const ReadFile&) = delete;
+    ReadFile(ReadFile&& other) noexcept;
+    ReadFile& operator=(ReadFile&& other) noexcept;
+    ~ReadFile();
+
+    // Opens a regular file without blocking (a FIFO never stalls the open) and without
+    // creating anything.
+    [[nodiscard]] static ReadFile open(const std::string& name, OpenError& error);
+
+    [[nodiscard]] bool isOpen() const { return fd_ >= 0; }
+    // The length the file had when it was opened.
+    [[nodiscard]] std::int64_t length() const { return length_; }
+    // Reads up to `count` bytes from the current position; fewer only at the end of the file.
+    // Returns the number read, or -1 on a read error.
+    [[nodiscard]] std::int64_t read(std::uint8_t* destination, std::int64_t count);
+    void close();
+
+private:
+    int fd_ = -1;
+    std::int64_t length_ = 0;
+};
+
+// Replaces the file `name` with exactly `bytes`, or leaves it untouched and returns false.
+// The new content goes to a temporary file beside the target, is flushed to disk and renamed
+// over the target; the directory is flushed too. An existing file keeps its permissions, and a
+// symbolic link is followed to its target rather than replaced.
+[[nodiscard]] bool replaceFileContents(const std::string& name, std::span<const std::uint8_t> bytes);
+
+}  // namespace veldran

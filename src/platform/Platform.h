@@ -1,0 +1,223 @@
+#pragma once
+// The thin layer under the whole program: one interface per GUI service. The program's logic
+// sees only these; platform/qt/ implements them with Qt 6 Widgets, tests/fake/ with a recorder.
+//
+// Texts are UTF-8 (`std::string`) unless a parameter says otherwise; file names are the bytes
+// the operating system uses. Pixel units are those of the window's client area.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace veldran {
+
+// A 24-bit colour written 0xBBGGRR (blue in the high byte).
+using Colour = std::uint32_t;
+
+// Everything the font dialog shows and the drawing surface draws with.
+struct FontSpec {
+    std::string family;
+    double pointSize = 0;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+    Colour colour = 0xE0E0E0;  // text colour
+
+    bool operator==(const FontSpec&) const = default;
+};
+
+// Mouse buttons and modifier bits as the handlers receive them.
+inline constexpr int kButtonLeft = 1;
+inline constexpr int kButtonRight = 2;
+inline constexpr int kButtonMiddle = 4;
+inline constexpr int kShiftMask = 1;
+inline constexpr int kCtrlMask = 2;
+inline constexpr int kAltMask = 4;
+
+class MainWindow {
+public:
+    virtual ~MainWindow() = default;
+    virtual void setCaption(const std::string& caption) = 0;
+    [[nodiscard]] virtual std::string caption() const = 0;
+    // The client area includes the status bar and excludes the menu bar.
+    [[nodiscard]] virtual int clientWidth() const = 0;
+    [[nodiscard]] virtual int clientHeight() const = 0;
+    // Outer width including the frame. A real change of the client size raises the resize event.
+    virtual void setOuterWidthTwips(double twips) = 0;
+    [[nodiscard]] virtual bool isMinimized() const = 0;
+    [[nodiscard]] virtual bool isMaximized() const = 0;
+    // Width in pixels of a text in the window's own font (not the surface's).
+    [[nodiscard]] virtual double windowTextWidth(std::u16string_view text) const = 0;
+    [[nodiscard]] virtual double twipsPerPixelX() const = 0;
+    // Ends the program at once: nothing is asked, nothing is saved.
+    virtual void endProgram() = 0;
+};
+
+// The drawing surface: an image that survives covering and uncovering, cleared only on request.
+class Surface {
+public:
+    virtual ~Surface() = default;
+    virtual void clear() = 0;
+    // Draws one line of text whose top edge is at `y`; character i starts at x = xs[i].
+    // `xs` holds one entry per UTF-16 unit of `text`.
+    virtual void printRow(int y, std::u16string_view text, std::span<const int> xs) = 0;
+    // A line from (x1, y1) towards (x2, y2), and a rectangle outline through both corners.
+    virtual void drawLine(int x1, int y1, int x2, int y2, Colour colour) = 0;
+    virtual void drawBox(int x1, int y1, int x2, int y2, Colour colour) = 0;
+    [[nodiscard]] virtual double textWidth(std::u16string_view text) const = 0;
+    [[nodiscard]] virtual double textHeight(std::u16string_view text) const = 0;
+    [[nodiscard]] virtual FontSpec font() const = 0;
+    virtual void setFont(const FontSpec& font) = 0;
+    virtual void setSize(int width, int height) = 0;
+    [[nodiscard]] virtual int width() const = 0;
+    [[nodiscard]] virtual int height() const = 0;
+};
+
+// The vertical track bar. Its minimum is 0. Setting a value, or a maximum below the value,
+// raises the change event before the call returns when the value really changes; values are
+// clamped into 0..maximum.
+class Slider {
+public:
+    virtual ~Slider() = default;
+    virtual void setLeft(int x) = 0;
+    virtual void setHeight(int height) = 0;
+    [[nodiscard]] virtual int width() const = 0;
+    virtual void setLargeChange(int step) = 0;
+    [[nodiscard]] virtual int largeChange() const = 0;
+    virtual void setMax(int maximum) = 0;
+    [[nodiscard]] virtual int max() const = 0;
+    virtual void setValue(int value) = 0;
+    [[nodiscard]] virtual int value() const = 0;
+};
+
+// What a status panel shows. The lock, time and date kinds keep their own content current.
+enum class PanelKind { Text, CapsLock, NumLock, Insert, ScrollLock, Time, Date, KanaLock };
+
+class StatusBar {
+public:
+    static constexpr int kPanelCount = 12;  // panels are numbered 1 to 12
+    virtual ~StatusBar() = default;
+    virtual void setPanelKind(int panel, PanelKind kind) = 0;
+    virtual void setPanelText(int panel, const std::string& text) = 0;
+    [[nodiscard]] virtual std::string panelText(int panel) const = 0;
+    // Width in pixels; panel 1 takes whatever the other visible panels leave (at least 60).
+    virtual void setPanelWidth(int panel, int width) = 0;
+    [[nodiscard]] virtual int panelWidth(int panel) const = 0;
+    virtual void setPanelVisible(int panel, bool visible) = 0;
+    [[nodiscard]] virtual bool isPanelVisible(int panel) const = 0;
+    [[nodiscard]] virtual int height() const = 0;
+};
+
+enum class MenuId { Main, File, Edit, Find, Option };
+
+struct MenuItemSpec {
+    MenuId menu = MenuId::Main;
+    int index = 0;
+    std::string caption;   // "&" before the access key; "-" makes a separator
+    std::string shortcut;  // portable text such as "Ctrl+S" or "F3"; empty for none
+    bool enabled = true;
+    bool visible = true;
+    bool checkable = false;
+};
+
+// Menus are arrays of items addressed by menu and index. The items of MenuId::Main are the
+// top-level menus, holding File, Edit, Find and Option in that order.
+class Menus {
+public:
+    virtual ~Menus() = default;
+    virtual void build(std::span<const MenuItemSpec> items) = 0;
+    virtual void setCaption(MenuId menu, int index, const std::string& caption) = 0;
+    [[nodiscard]] virtual std::string caption(MenuId menu, int index) const = 0;
+    virtual void setChecked(MenuId menu, int index, bool checked) = 0;
+    [[nodiscard]] virtual bool isChecked(MenuId menu, int index) const = 0;
+    [[nodiscard]] virtual bool isEnabled(MenuId menu, int index) const = 0;
+    [[nodiscard]] virtual bool isVisible(MenuId menu, int index) const = 0;
+};
+
+// The loader's repeating 1 ms timer.
+class Timer {
+public:
+    virtual ~Timer() = default;
+    virtual void setEnabled(bool enabled) = 0;
+    [[nodiscard]] virtual bool isEnabled() const = 0;
+};
+
+// The common dialog (open, save, font) and the one-line text entry box.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    // Configuration kept between uses, as a common dialog keeps its properties.
+    virtual void setFileDialogTitle(const std::string& title) = 0;
+    virtual void setFont(const FontSpec& font) = 0;
+    [[nodiscard]] virtual FontSpec font() const = 0;
+    // A cancel gives no value (the failure the caller reports or ignores).
+    [[nodiscard]] virtual std::optional<std::string> showOpen() = 0;
+    [[nodiscard]] virtual std::optional<std::string> showSave() = 0;
+    // True when the user chose a font; font() then holds the choice.
+    [[nodiscard]] virtual bool showFont() = 0;
+    // The answer, or an empty text on cancel.
+    [[nodiscard]] virtual std::string inputBox(const std::string& prompt, const std::string& title,
+                                               const std::string& defaultAnswer) = 0;
+};
+
+class MessageBox {
+public:
+    virtual ~MessageBox() = default;
+    // A modal box with an OK button.
+    virtual void show(const std::string& text, const std::string& title) = 0;
+};
+
+class Beep {
+public:
+    virtual ~Beep() = default;
+    virtual void beep() = 0;
+};
+
+class Clipboard {
+public:
+    virtual ~Clipboard() = default;
+    [[nodiscard]] virtual std::string text() const = 0;  // empty when it holds no text
+    virtual void setText(const std::string& text) = 0;
+};
+
+// The window events, forwarded by the platform to the program.
+class WindowEvents {
+public:
+    virtual ~WindowEvents() = default;
+    virtual void resized() = 0;
+    virtual void closing() = 0;
+    virtual void surfaceMouseMove(int button, int shift, float x, float y) = 0;
+    virtual void surfaceMouseDown(int button, int shift, float x, float y) = 0;
+    virtual void surfaceDoubleClick() = 0;
+    virtual void surfaceKeyUp(int keyCode, int shift) = 0;
+    // `files` is empty when the drop carries no list of local files.
+    virtual void surfaceDrop(const std::vector<std::string>& files) = 0;
+    virtual void sliderScroll() = 0;
+    virtual void sliderChange() = 0;
+    virtual void sliderKeyUp(int keyCode, int shift) = 0;
+    virtual void loadTimerTick() = 0;
+    virtual void menuClick(MenuId menu, int index) = 0;
+};
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+    [[nodiscard]] virtual MainWindow& window() = 0;
+    [[nodiscard]] virtual Surface& surface() = 0;
+    [[nodiscard]] virtual Slider& slider() = 0;
+    [[nodiscard]] virtual StatusBar& statusBar() = 0;
+    [[nodiscard]] virtual Menus& menus() = 0;
+    [[nodiscard]] virtual Timer& loadTimer() = 0;
+    [[nodiscard]] virtual Dialogs& dialogs() = 0;
+    [[nodiscard]] virtual MessageBox& messageBox() = 0;
+    [[nodiscard]] virtual Beep& beep() = 0;
+    [[nodiscard]] virtual Clipboard& clipboard() = 0;
+    // Where events go; null until the program attaches itself.
+    virtual void setEventSink(WindowEvents* sink) = 0;
+};
+
+}  // namespace veldran

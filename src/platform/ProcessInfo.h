@@ -1,0 +1,21 @@
+#pragma once
+// The program's own facts: its title, the directory that holds it, its command line.
+
+#include <string>
+
+namespace veldran {
+
+inline constexpr const char* kProgramTitle = "veldran";
+
+struct ProcessInfo {
+    std::string title = kProgramTitle;
+    std::string appDirectory;  // no trailing '/' unless it is the root
+    std::string commandLine;   // the arguments joined with single blanks
+};
+
+// The directory of the running executable (from /proc/self/exe), or "." when it cannot be told.
+[[nodiscard]] std::string executableDirectory();
+// The arguments after the program's name joined with single blanks, bytes kept as they are.
+[[nodiscard]] std::string joinArguments(int argc, char** argv);
+
+}  // namespace veldran

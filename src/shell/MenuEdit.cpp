@@ -1,0 +1,31 @@
+#include "shell/MenuEdit.h"
+
+#include "core/Markers.h"
+#include "core/UndoRedo.h"
+#include "shell/MenuTree.h"
+#include "view/GridLayout.h"
+#include "view/RowRendering.h"
+
+namespace veldran {
+
+void MenuEdit_Click(EditorState& state, Platform& platform, int Index) {
+    switch (Index) {
+        case edit_item::kUndo:
+            undoCommand(state, platform);
+            break;
+        case edit_item::kRedo:
+            redoCommand(state, platform);
+            break;
+        case edit_item::kFont:
+            fontCommand(state, platform);
+            break;
+        case edit_item::kClearMarkers:
+            clearMarkers(state);
+            break;
+        default:
+            break;
+    }
+    GraphChange(state, platform);
+}
+
+}  // namespace veldran

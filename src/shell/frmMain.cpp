@@ -1,0 +1,77 @@
+#include "shell/frmMain.h"
+
+#include <utility>
+
+#include "core/UndoRedo.h"
+#include "shell/MenuEdit.h"
+#include "shell/MenuTree.h"
+#include "shell/mdlINIProc.h"
+#include "status/StatusPanels.h"
+#include "view/GridLayout.h"
+#include "view/RowRendering.h"
+
+namespace veldran {
+
+frmMain::frmMain(Platform& platform, ProcessInfo process)
+    : platform_(platform), process_(std::move(process)) {
+    platform_.menus().build(menuTree());
+    setUpStatusPanels(platform_);
+    platform_.loadTimer().setEnabled(false);
+    platform_.setEventSink(this);
+}
+
+frmMain::~frmMain() { platform_.setEventSink(nullptr); }
+
+void frmMain::Form_Load() {
+    EditorState& s = state_;
+    platform_.window().setCaption(process_.title);
+    s.IniFile = InAppDir(process_.appDirectory, kIniFileName);
+
+    s.MaxUndo = kDefaultMaxUndo;
+    s.DisplayDigits = 1;
+    s.Markers[0].Color = kCursorColour;
+    s.Markers[1].Color = kSelectionEndColour;
+
+    Dialogs& dialogs = platform_.dialogs();
+    dialogs.setFileDialogTitle("ファイルの読込・保存");
+    dialogs.setFont(platform_.surface().font());
+
+    setUpJournals(s);
+
+    measureCells(s, platform_.surface());
+    measureArea(s, platform_);
+    s.Cols = colsForArea(s);
+    s.Rows = rowsForArea(s);
+
+    s.LastIndex = s.Cols * s.Rows;
+    (void)s.DataBuffer.recreate(static_cast<std::size_t>(s.LastIndex) + 1);
+
+    Form_Resize(s, platform_);
+}
+
+void frmMain::resized() { Form_Resize(state_, platform_); }
+void frmMain::closing() {}
+void frmMain::surfaceMouseMove(int, int, float, float) {}
+void frmMain::surfaceMouseDown(int, int, float, float) {}
+void frmMain::surfaceDoubleClick() {}
+void frmMain::surfaceKeyUp(int, int) {}
+void frmMain::surfaceDrop(const std::vector<std::string>&) {}
+void frmMain::sliderScroll() { Vscroll_Scroll(state_, platform_); }
+void frmMain::sliderChange() { VScroll_Change(state_, platform_); }
+void frmMain::sliderKeyUp(int, int) {}
+void frmMain::loadTimerTick() {}
+
+void frmMain::menuClick(MenuId menu, int index) {
+    switch (menu) {
+        case MenuId::Edit:
+            MenuEdit_Click(state_, platform_, index);
+            break;
+        case MenuId::Main:
+        case MenuId::File:
+        case MenuId::Find:
+        case MenuId::Option:
+            break;
+    }
+}
+
+}  // namespace veldran

@@ -1,0 +1,44 @@
+#pragma once
+// The main window: owns the editor state, runs start-up, and holds the one table that maps
+// each window event to its handler.
+
+#include "core/EditorState.h"
+#include "platform/Platform.h"
+#include "platform/ProcessInfo.h"
+
+namespace veldran {
+
+class frmMain final : public WindowEvents {
+public:
+    // Attaches itself to the platform's events and gives the controls their designed state.
+    frmMain(Platform& platform, ProcessInfo process);
+    ~frmMain() override;
+    frmMain(const frmMain&) = delete;
+    frmMain& operator=(const frmMain&) = delete;
+
+    void Form_Load();
+
+    [[nodiscard]] EditorState& state() { return state_; }
+    [[nodiscard]] const EditorState& state() const { return state_; }
+
+    // The event table.
+    void resized() override;
+    void closing() override;
+    void surfaceMouseMove(int button, int shift, float x, float y) override;
+    void surfaceMouseDown(int button, int shift, float x, float y) override;
+    void surfaceDoubleClick() override;
+    void surfaceKeyUp(int keyCode, int shift) override;
+    void surfaceDrop(const std::vector<std::string>& files) override;
+    void sliderScroll() override;
+    void sliderChange() override;
+    void sliderKeyUp(int keyCode, int shift) override;
+    void loadTimerTick() override;
+    void menuClick(MenuId menu, int index) override;
+
+private:
+    Platform& platform_;
+    ProcessInfo process_;
+    EditorState state_;
+};
+
+}  // namespace veldran

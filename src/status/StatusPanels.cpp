@@ -1,0 +1,51 @@
+#include "status/StatusPanels.h"
+
+#include <array>
+
+#include "core/Rounding.h"
+
+namespace veldran {
+namespace {
+
+struct PanelDesign {
+    PanelKind kind;
+    const char* text;
+    int widthTwips;
+    bool visible;
+};
+
+// Panel 1 first. Its width is where it starts; the bar stretches it over what the others leave.
+constexpr std::array<PanelDesign, StatusBar::kPanelCount> kPanels{{
+    {PanelKind::Text, "For Information", 2025, true},
+    {PanelKind::CapsLock, "CAPS", 500, false},
+    {PanelKind::NumLock, "NUM", 500, false},
+    {PanelKind::Insert, "INS", 500, false},
+    {PanelKind::ScrollLock, "SCRL", 500, false},
+    {PanelKind::Time, "", 1200, false},
+    {PanelKind::Date, "", 800, false},
+    {PanelKind::KanaLock, "KANA", 500, false},
+    {PanelKind::Text, "cValue", 600, true},
+    {PanelKind::Text, "Pos", 600, true},
+    {PanelKind::Text, "&HFF", 600, true},
+    {PanelKind::Text, "255", 500, true},
+}};
+
+}  // namespace
+
+int twipsToPixels(double twips, const MainWindow& window) {
+    return roundPixels(twips / window.twipsPerPixelX());
+}
+
+void setUpStatusPanels(Platform& platform) {
+    StatusBar& bar = platform.statusBar();
+    for (int i = 0; i < StatusBar::kPanelCount; ++i) {
+        const PanelDesign& d = kPanels[i];
+        const int panel = i + 1;
+        bar.setPanelKind(panel, d.kind);
+        bar.setPanelText(panel, d.text);
+        bar.setPanelWidth(panel, twipsToPixels(d.widthTwips, platform.window()));
+        bar.setPanelVisible(panel, d.visible);
+    }
+}
+
+}  // namespace veldran

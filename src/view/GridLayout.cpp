@@ -1,0 +1,85 @@
+#include "view/GridLayout.h"
+
+#include <algorithm>
+#include <string>
+
+#include "core/Rounding.h"
+#include "view/RowRendering.h"
+
+namespace veldran {
+
+void measureCells(EditorState& state, const Surface& surface) {
+    // A font that measures a blank as nothing would leave every division by zero.
+    state.CellWidth = std::max(roundPixels(surface.textWidth(u" ")), 1);
+    state.CellHeight = std::max(roundPixels(surface.textHeight(u" ")), 1);
+}
+
+void measureArea(EditorState& state, Platform& platform) {
+    MainWindow& window = platform.window();
+    state.AreaWidth = window.clientWidth() - platform.slider().width();
+    state.AreaHeight = window.clientHeight() - platform.statusBar().height();
+}
+
+std::int32_t colsForArea(const EditorState& state) {
+    return std::max(state.AreaWidth / state.CellWidth, 1);
+}
+
+std::int32_t rowsForArea(const EditorState& state) {
+    return std::max(state.AreaHeight / state.CellHeight, 0);
+}
+
+std::int32_t sliderMaximum(const EditorState& state) {
+    const std::int32_t c = state.LastIndex / state.Cols - state.Rows;
+    return c > 0 ? c + 1 : 1;
+}
+
+void showScrollPosition(const EditorState& state, Platform& platform) {
+    platform.statusBar().setPanelText(10,
+                                      std::to_string(state.TopRow) + "/" + std::to_string(state.Cols));
+}
+
+void Form_Resize(EditorState& state, Platform& platform) {
+    measureArea(state, platform);
+    if (state.AreaWidth <= 0 || state.AreaHeight <= 0) return;
+
+    const std::int32_t newCols = colsForArea(state);
+    const std::int64_t oldCols = std::max(state.Cols, 1);
+    for (Marker& m : state.Markers) {
+        const std::int64_t lin = m.Row * oldCols + m.Col;
+        m.Col = static_cast<std::int32_t>(lin % newCols);
+        m.Row = static_cast<std::int32_t>(lin / newCols);
+    }
+    state.Cols = newCols;
+    state.Rows = rowsForArea(state);
+
+    platform.surface().setSize(state.AreaWidth, state.AreaHeight);
+    Slider& slider = platform.slider();
+    slider.setLeft(platform.window().clientWidth() - slider.width());
+    slider.setHeight(platform.window().clientHeight() - platform.statusBar().height());
+    slider.setLargeChange(state.Rows);
+    // The maximum is set once, to its final value: passing through 1 first would clamp the
+    // slider, and with it TopRow, to 1 on every resize.
+    slider.setMax(sliderMaximum(state));
+
+    GraphChange(state, platform);
+    showScrollPosition(state, platform);
+}
+
+void Vscroll_Scroll(EditorState& state, Platform& platform) {
+    state.TopRow = platform.slider().value();
+    GraphChange(state, platform);
+    showScrollPosition(state, platform);
+}
+
+void VScroll_Change(EditorState& state, Platform& platform) { Vscroll_Scroll(state, platform); }
+
+void fontCommand(EditorState& state, Platform& platform) {
+    Dialogs& dialogs = platform.dialogs();
+    if (!dialogs.showFont()) return;
+    platform.surface().setFont(dialogs.font());
+    measureCells(state, platform.surface());
+    state.Cols = colsForArea(state);
+    state.Rows = rowsForArea(state);
+}
+
+}  // namespace veldran

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/EditorState.h"
+#include "platform/Platform.h"
+
+namespace veldran {
+
+// Cell size from the surface's font: the rounded width and height of one blank (at least 1).
+void measureCells(EditorState& state, const Surface& surface);
+// Drawing area from the window's client size, less the slider and the status bar.
+void measureArea(EditorState& state, Platform& platform);
+// Columns and rows that the last measured area holds; Cols is at least 1.
+[[nodiscard]] std::int32_t colsForArea(const EditorState& state);
+[[nodiscard]] std::int32_t rowsForArea(const EditorState& state);
+// The slider's maximum for the buffer and grid: never below 1.
+[[nodiscard]] std::int32_t sliderMaximum(const EditorState& state);
+// Status panel 10's scroll position, "TopRow/Cols".
+void showScrollPosition(const EditorState& state, Platform& platform);
+
+// The window's resize event; also run by start-up and by the loader.
+void Form_Resize(EditorState& state, Platform& platform);
+// The slider's scroll and change events.
+void Vscroll_Scroll(EditorState& state, Platform& platform);
+void VScroll_Change(EditorState& state, Platform& platform);
+// The Edit menu's font command, without the redraw that the menu does after every command.
+void fontCommand(EditorState& state, Platform& platform);
+
+}  // namespace veldran

@@ -1,0 +1,137 @@
+#include "view/RowRendering.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "platform/CodePage932.h"
+
+namespace veldran {
+namespace {
+
+// What a byte shows when it stands alone in a cell; 0 marks a lead byte.
+std::array<char16_t, 256> buildSingleGlyphs() {
+    const CodePage932& cp = CodePage932::instance();
+    std::array<char16_t, 256> glyphs{};
+    for (int b = 0; b < 256; ++b) {
+        const auto byte = static_cast<std::uint8_t>(b);
+        if (b == 8 || b == 9 || b == 10 || b == 12 || b == 13 || b == 24) {
+            glyphs[b] = kControlPlaceholder;
+        } else if (b < 0x20 || b == 0x7F) {
+            glyphs[b] = kOtherControlGlyph;
+        } else if (CodePage932::isLeadByte(byte)) {
+            glyphs[b] = 0;
+        } else if (cp.isMappedSingle(byte)) {
+            glyphs[b] = cp.single(byte);
+        } else {
+            glyphs[b] = kUndefinedCellGlyph;
+        }
+    }
+    return glyphs;
+}
+
+const std::array<char16_t, 256>& singleGlyphs() {
+    static const std::array<char16_t, 256> glyphs = buildSingleGlyphs();
+    return glyphs;
+}
+
+// Pixel coordinates of markers far off the surface are kept in a range every painter takes.
+int clampPixel(std::int64_t v) {
+    constexpr std::int64_t kLimit = 1 << 24;
+    return static_cast<int>(std::clamp<std::int64_t>(v, -kLimit, kLimit));
+}
+
+}  // namespace
+
+void buildRowText(EditorState& state) {
+    const CodePage932& cp = CodePage932::instance();
+    const auto& glyphs = singleGlyphs();
+    const std::int32_t rows = std::max(state.Rows, 0);
+    const std::int32_t cols = std::max(state.Cols, 1);
+    const std::int64_t last = state.LastIndex;
+    const std::uint8_t* buffer = state.DataBuffer.data();
+
+    state.RowText.resize(static_cast<std::size_t>(rows) + 1);
+    state.RowCells.resize(static_cast<std::size_t>(rows) + 1);
+    for (std::int32_t r = 0; r <= rows; ++r) {
+        std::u16string& text = state.RowText[r];
+        std::vector<std::int32_t>& cells = state.RowCells[r];
+        text.clear();
+        cells.clear();
+        const std::int64_t rowStart = (static_cast<std::int64_t>(state.TopRow) + r) * cols;
+        if (rowStart > last || rowStart < 0) continue;
+        for (std::int32_t j = 0; j <= cols; ++j) {
+            const std::int64_t a = rowStart + j;
+            if (a > last) break;
+            const std::uint8_t b = buffer[a];
+            cells.push_back(j);
+            if (const char16_t g = glyphs[b]; g != 0) {
+                text.push_back(g);
+                continue;
+            }
+            if (a == last) {  // a lead byte with no byte after it
+                text.push_back(kUndefinedCellGlyph);
+                continue;
+            }
+            const std::uint8_t t = buffer[a + 1];
+            if (t == 0) {  // the zero byte is not consumed and gets its own cell
+                text.push_back(kUndefinedCellGlyph);
+                continue;
+            }
+            const char16_t c = cp.pair(b, t);
+            text.push_back(c == CodePage932::kSubstitute ? kUndefinedPairGlyph : c);
+            ++j;  // the trail byte has no cell of its own
+        }
+    }
+}
+
+std::string valueText(std::int64_t valueDelta) {
+    if (valueDelta > 0) return "Value:+" + std::to_string(valueDelta);
+    if (valueDelta < 0) return "Value:" + std::to_string(valueDelta);
+    return "Value:unchanged";
+}
+
+void GraphChange(EditorState& state, Platform& platform) {
+    buildRowText(state);
+
+    Surface& surface = platform.surface();
+    surface.clear();
+    const std::int64_t cw = state.CellWidth;
+    const std::int64_t ch = state.CellHeight;
+    std::vector<int> xs;
+    for (std::size_t r = 0; r < state.RowText.size(); ++r) {
+        const auto& cells = state.RowCells[r];
+        xs.resize(cells.size());
+        for (std::size_t i = 0; i < cells.size(); ++i) xs[i] = clampPixel(cells[i] * cw);
+        surface.printRow(clampPixel(static_cast<std::int64_t>(r) * ch), state.RowText[r], xs);
+    }
+
+    const Marker& m0 = state.Markers[0];
+    const Marker& m1 = state.Markers[1];
+    const std::int64_t top = state.TopRow;
+    auto cellX = [&](const Marker& m) { return clampPixel(m.Col * cw); };
+    auto cellTop = [&](const Marker& m) { return clampPixel((m.Row - top) * ch); };
+    auto cellBottom = [&](const Marker& m) { return clampPixel((m.Row - top + 1) * ch); };
+
+    if (m1.Active) {
+        if (m0.Row == m1.Row) {
+            surface.drawBox(cellX(m0), cellTop(m0), clampPixel(m1.Col * cw + cw), cellBottom(m1),
+                            kSelectionOutlineColour);
+        } else {
+            for (const Marker* m : {&m0, &m1}) {
+                surface.drawLine(cellX(*m), cellTop(*m), state.AreaWidth, cellTop(*m),
+                                 kSelectionOutlineColour);
+                surface.drawLine(cellX(*m), cellBottom(*m), 0, cellBottom(*m),
+                                 kSelectionOutlineColour);
+            }
+        }
+    }
+    for (const Marker& m : state.Markers) {
+        if (!m.Active) continue;
+        surface.drawBox(cellX(m), cellTop(m), clampPixel(m.Col * cw + cw), cellBottom(m), m.Color);
+    }
+
+    platform.statusBar().setPanelText(1, valueText(state.ValueDelta));
+}
+
+}  // namespace veldran

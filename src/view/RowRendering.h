@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/EditorState.h"
+#include "platform/Platform.h"
+
+namespace veldran {
+
+// Glyphs the grid shows for bytes that have no character of their own.
+inline constexpr char16_t kControlPlaceholder = u'\uFF65';  // for 8, 9, 10, 12, 13 and 24
+inline constexpr char16_t kOtherControlGlyph = u'.';        // other control codes and 0x7F
+// A byte sequence the code page does not define: one cell (an unmapped single byte, a lead byte
+// at the end of the buffer or before a zero byte) or two (an undefined pair).
+inline constexpr char16_t kUndefinedCellGlyph = u'?';
+inline constexpr char16_t kUndefinedPairGlyph = u'\u30FB';
+
+// Rebuilds RowText and RowCells for the visible grid: Rows + 1 lines of up to Cols + 1 cells.
+void buildRowText(EditorState& state);
+
+// The value total as status panel 1 shows it: "Value:+12", "Value:-3", "Value:unchanged".
+[[nodiscard]] std::string valueText(std::int64_t valueDelta);
+
+// The one redraw: rows, selection outline, marker boxes, and the value total in panel 1.
+void GraphChange(EditorState& state, Platform& platform);
+
+}  // namespace veldran

@@ -1,0 +1,257 @@
+#pragma once
+// A platform for tests: records what the program shows, answers dialogs from a script, and
+// lets a test raise window events. Slider and window behave as the real ones do: setting a
+// value or a maximum raises the change event at once, a real client-size change the resize.
+
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/Platform.h"
+
+namespace veldran::fake {
+
+struct SurfaceOp {
+    enum class Kind { Clear, Row, Line, Box } kind = Kind::Clear;
+    int y = 0;
+    std::u16string text;
+    std::vector<int> xs;
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    Colour colour = 0;
+};
+
+class FakeWindow final : public MainWindow {
+public:
+    explicit FakeWindow(WindowEvents*& sink) : sink_(sink) {}
+    void setCaption(const std::string& caption) override { caption_ = caption; }
+    [[nodiscard]] std::string caption() const override { return caption_; }
+    [[nodiscard]] int clientWidth() const override { return clientWidth_; }
+    [[nodiscard]] int clientHeight() const override { return clientHeight_; }
+    void setOuterWidthTwips(double twips) override;
+    [[nodiscard]] bool isMinimized() const override { return minimized; }
+    [[nodiscard]] bool isMaximized() const override { return maximized; }
+    [[nodiscard]] double windowTextWidth(std::u16string_view text) const override {
+        return windowCharWidth * static_cast<double>(text.size());
+    }
+    [[nodiscard]] double twipsPerPixelX() const override { return twipsPerPixel; }
+    void endProgram() override { ++endProgramCalls; }
+
+    // Changes the client size as the user would, raising the resize event when it changes.
+    void resizeClient(int width, int height);
+
+    bool minimized = false;
+    bool maximized = false;
+    double windowCharWidth = 8;
+    double twipsPerPixel = 15;
+    int frameWidth = 4;  // on each side
+    int endProgramCalls = 0;
+    std::vector<double> outerWidthRequests;  // twips
+
+private:
+    WindowEvents*& sink_;
+    std::string caption_;
+    int clientWidth_ = 311;
+    int clientHeight_ = 242;
+};
+
+class FakeSurface final : public Surface {
+public:
+    void clear() override { ops.push_back(SurfaceOp{}); }
+    void printRow(int y, std::u16string_view text, std::span<const int> xs) override;
+    void drawLine(int x1, int y1, int x2, int y2, Colour colour) override;
+    void drawBox(int x1, int y1, int x2, int y2, Colour colour) override;
+    [[nodiscard]] double textWidth(std::u16string_view text) const override;
+    [[nodiscard]] double textHeight(std::u16string_view text) const override;
+    [[nodiscard]] FontSpec font() const override { return font_; }
+    void setFont(const FontSpec& font) override { font_ = font; }
+    void setSize(int width, int height) override { width_ = width, height_ = height; }
+    [[nodiscard]] int width() const override { return width_; }
+    [[nodiscard]] int height() const override { return height_; }
+
+    // The operations since the last clear, of one kind.
+    [[nodiscard]] std::vector<SurfaceOp> lastFrame(SurfaceOp::Kind kind) const;
+    [[nodiscard]] int clearCount() const;
+
+    std::vector<SurfaceOp> ops;
+    // Character width and line height by font family; other families measure 8 x 16.
+    std::map<std::string, std::pair<double, double>> metricsByFamily;
+
+private:
+    FontSpec font_{"Fake Mono", 10.5};
+    int width_ = 0;
+    int height_ = 0;
+};
+
+class FakeSlider final : public Slider {
+public:
+    explicit FakeSlider(WindowEvents*& sink) : sink_(sink) {}
+    void setLeft(int x) override { left = x; }
+    void setHeight(int h) override { height = h; }
+    [[nodiscard]] int width() const override { return 18; }
+    void setLargeChange(int step) override { largeChange_ = step; }
+    [[nodiscard]] int largeChange() const override { return largeChange_; }
+    void setMax(int maximum) override;
+    [[nodiscard]] int max() const override { return max_; }
+    void setValue(int value) override;
+    [[nodiscard]] int value() const override { return value_; }
+
+    // The user dragging the thumb: the scroll event, then the change event.
+    void dragTo(int value);
+
+    int left = 0;
+    int height = 0;
+    int changeEvents = 0;
+
+private:
+    void changeTo(int value);
+    WindowEvents*& sink_;
+    int largeChange_ = 0;
+    int max_ = 10;
+    int value_ = 0;
+};
+
+class FakeStatusBar final : public StatusBar {
+public:
+    void setPanelKind(int panel, PanelKind kind) override { at(panel).kind = kind; }
+    void setPanelText(int panel, const std::string& text) override;
+    [[nodiscard]] std::string panelText(int panel) const override { return at(panel).text; }
+    void setPanelWidth(int panel, int width) override { at(panel).width = width; }
+    [[nodiscard]] int panelWidth(int panel) const override { return at(panel).width; }
+    void setPanelVisible(int panel, bool visible) override { at(panel).visible = visible; }
+    [[nodiscard]] bool isPanelVisible(int panel) const override { return at(panel).visible; }
+    [[nodiscard]] int height() const override { return 20; }
+    [[nodiscard]] PanelKind kind(int panel) const { return at(panel).kind; }
+
+    struct Panel {
+        PanelKind kind = PanelKind::Text;
+        std::string text;
+        int width = 0;
+        bool visible = true;
+        std::vector<std::string> history;  // every text written, in order
+    };
+    [[nodiscard]] Panel& at(int panel);
+    [[nodiscard]] const Panel& at(int panel) const;
+
+private:
+    Panel panels_[kPanelCount];
+};
+
+class FakeMenus final : public Menus {
+public:
+    void build(std::span<const MenuItemSpec> items) override;
+    void setCaption(MenuId menu, int index, const std::string& caption) override;
+    [[nodiscard]] std::string caption(MenuId menu, int index) const override;
+    void setChecked(MenuId menu, int index, bool checked) override;
+    [[nodiscard]] bool isChecked(MenuId menu, int index) const override;
+    [[nodiscard]] bool isEnabled(MenuId menu, int index) const override;
+    [[nodiscard]] bool isVisible(MenuId menu, int index) const override;
+
+    struct Item {
+        MenuItemSpec spec;
+        bool checked = false;
+    };
+    [[nodiscard]] const Item* find(MenuId menu, int index) const;
+    std::vector<Item> items;
+};
+
+class FakeTimer final : public Timer {
+public:
+    void setEnabled(bool enabled) override { enabled_ = enabled; }
+    [[nodiscard]] bool isEnabled() const override { return enabled_; }
+
+private:
+    bool enabled_ = false;
+};
+
+struct InputPrompt {
+    std::string prompt, title, defaultAnswer;
+};
+
+class FakeDialogs final : public Dialogs {
+public:
+    void setFileDialogTitle(const std::string& title) override { fileDialogTitle = title; }
+    void setFont(const FontSpec& font) override { font_ = font; }
+    [[nodiscard]] FontSpec font() const override { return font_; }
+    [[nodiscard]] std::optional<std::string> showOpen() override;
+    [[nodiscard]] std::optional<std::string> showSave() override;
+    [[nodiscard]] bool showFont() override;
+    [[nodiscard]] std::string inputBox(const std::string& prompt, const std::string& title,
+                                       const std::string& defaultAnswer) override;
+
+    // Scripted answers, taken in order; a dialog without a scripted answer fails the test.
+    std::deque<std::string> inputAnswers;
+    std::deque<std::optional<std::string>> openAnswers;
+    std::deque<std::optional<std::string>> saveAnswers;
+    std::deque<std::optional<FontSpec>> fontAnswers;  // nullopt: cancel
+
+    std::string fileDialogTitle;
+    std::vector<InputPrompt> prompts;
+    int openShown = 0;
+    int saveShown = 0;
+    int fontShown = 0;
+
+private:
+    FontSpec font_;
+};
+
+struct ShownMessage {
+    std::string text, title;
+    bool operator==(const ShownMessage&) const = default;
+};
+
+class FakeMessageBox final : public MessageBox {
+public:
+    void show(const std::string& text, const std::string& title) override {
+        shown.push_back({text, title});
+    }
+    std::vector<ShownMessage> shown;
+};
+
+class FakeBeep final : public Beep {
+public:
+    void beep() override { ++count; }
+    int count = 0;
+};
+
+class FakeClipboard final : public Clipboard {
+public:
+    [[nodiscard]] std::string text() const override { return text_; }
+    void setText(const std::string& text) override { text_ = text; }
+
+private:
+    std::string text_;
+};
+
+class FakePlatform final : public Platform {
+public:
+    [[nodiscard]] FakeWindow& window() override { return window_; }
+    [[nodiscard]] FakeSurface& surface() override { return surface_; }
+    [[nodiscard]] FakeSlider& slider() override { return slider_; }
+    [[nodiscard]] FakeStatusBar& statusBar() override { return statusBar_; }
+    [[nodiscard]] FakeMenus& menus() override { return menus_; }
+    [[nodiscard]] FakeTimer& loadTimer() override { return timer_; }
+    [[nodiscard]] FakeDialogs& dialogs() override { return dialogs_; }
+    [[nodiscard]] FakeMessageBox& messageBox() override { return messageBox_; }
+    [[nodiscard]] FakeBeep& beep() override { return beep_; }
+    [[nodiscard]] FakeClipboard& clipboard() override { return clipboard_; }
+    void setEventSink(WindowEvents* sink) override { sink_ = sink; }
+    [[nodiscard]] WindowEvents* sink() const { return sink_; }
+
+private:
+    WindowEvents* sink_ = nullptr;
+    FakeWindow window_{sink_};
+    FakeSurface surface_;
+    FakeSlider slider_{sink_};
+    FakeStatusBar statusBar_;
+    FakeMenus menus_;
+    FakeTimer timer_;
+    FakeDialogs dialogs_;
+    FakeMessageBox messageBox_;
+    FakeBeep beep_;
+    FakeClipboard clipboard_;
+};
+
+}  // namespace veldran::fake
