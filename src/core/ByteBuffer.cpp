@@ -25,7 +25,7 @@ bool ByteBuffer::resize(std::size_t size) {
     }
     auto* block = static_cast<std::uint8_t*>(std::realloc(data_.get(), size == 0 ? 1 : size));
     if (block == nullptr) return false;  // the old block is still ours, untouched
-    (void)data_.release();                // realloc took it over
+    (void)data_.release();               // realloc took it over
     if (size > size_) std::memset(block + size_, 0, size - size_);
     data_.reset(block);
     size_ = size;

@@ -15,12 +15,14 @@ struct JournalEntry {
 };
 
 class ChangeStack {
-public:
+  public:
     // Empties the journal and sets its highest usable index.
     void setUp(std::int32_t capacity);
 
     // Index of the newest entry; -1 when empty.
-    [[nodiscard]] std::int32_t Top() const { return static_cast<std::int32_t>(entries_.size()) - 1; }
+    [[nodiscard]] std::int32_t Top() const {
+        return static_cast<std::int32_t>(entries_.size()) - 1;
+    }
     [[nodiscard]] std::int32_t Capacity() const { return capacity_; }
     [[nodiscard]] bool isEmpty() const { return entries_.empty(); }
     [[nodiscard]] bool isFull() const { return Top() >= capacity_; }
@@ -33,7 +35,7 @@ public:
     // Entry i, 0 the oldest.
     [[nodiscard]] const JournalEntry& entry(std::int32_t i) const { return entries_[i]; }
 
-private:
+  private:
     std::deque<JournalEntry> entries_;
     std::int32_t capacity_ = -1;
 };

@@ -15,34 +15,34 @@
 namespace veldran {
 
 struct EditorState {
-    std::string IniFile;              // settings: full path of the settings file
-    std::int32_t MaxUndo = 0;         // undo: journal depth from the settings
-    std::string FindText;             // search: last search text (UTF-8)
-    std::array<Marker, 2> Markers{};  // markers: 0 the cursor, 1 the selection end
-    std::string CurrentFile;          // loading: name of the current file, as passed
-    std::int32_t LastIndex = 0;       // index of the last byte of DataBuffer
-    ReadFile LoadFileNo;              // loading: the file being loaded
-    bool Loading = false;             // loading: a chunked load is in progress
-    std::int32_t LoadPos = 0;         // loading: next buffer index the loader fills
-    ByteBuffer DataBuffer;            // the document, indices 0 to LastIndex
+    std::string IniFile;                  // settings: full path of the settings file
+    std::int32_t MaxUndo = 0;             // undo: journal depth from the settings
+    std::string FindText;                 // search: last search text (UTF-8)
+    std::array<Marker, 2> Markers{};      // markers: 0 the cursor, 1 the selection end
+    std::string CurrentFile;              // loading: name of the current file, as passed
+    std::int32_t LastIndex = 0;           // index of the last byte of DataBuffer
+    ReadFile LoadFileNo;                  // loading: the file being loaded
+    bool Loading = false;                 // loading: a chunked load is in progress
+    std::int32_t LoadPos = 0;             // loading: next buffer index the loader fills
+    ByteBuffer DataBuffer;                // the document, indices 0 to LastIndex
     std::vector<std::uint8_t> DataStock;  // data stock: copied text as UTF-16LE
     std::vector<std::uint8_t> ReadChunk;  // loading: the read buffer
-    std::int16_t DisplayDigits = 0;   // status: bytes combined by the pointer readout, 1 to 4
+    std::int16_t DisplayDigits = 0;       // status: bytes combined by the pointer readout, 1 to 4
     std::vector<std::u16string> RowText;  // rendering: text of each visible row, 0 to Rows
     // Running total of (new byte - old byte) since the load. 64-bit: a 2 GiB buffer can move
     // it by far more than a 32-bit total holds.
     std::int64_t ValueDelta = 0;
-    ChangeStack UndoStack;            // undo journal
-    ChangeStack RedoStack;            // redo journal
-    std::int32_t PointerCol = 0;      // status: cell and byte index under the mouse pointer
+    ChangeStack UndoStack;        // undo journal
+    ChangeStack RedoStack;        // redo journal
+    std::int32_t PointerCol = 0;  // status: cell and byte index under the mouse pointer
     std::int32_t PointerRow = 0;
     std::int32_t PointerAddress = 0;
-    std::int32_t AreaWidth = 0;       // layout: drawing area in pixels
+    std::int32_t AreaWidth = 0;  // layout: drawing area in pixels
     std::int32_t AreaHeight = 0;
-    std::int32_t Cols = 0;            // layout: bytes per row
-    std::int32_t Rows = 0;            // layout: whole rows that fit
-    std::int32_t TopRow = 0;          // layout: first row shown
-    std::int32_t CellWidth = 0;       // layout: pixel size of one character cell
+    std::int32_t Cols = 0;       // layout: bytes per row
+    std::int32_t Rows = 0;       // layout: whole rows that fit
+    std::int32_t TopRow = 0;     // layout: first row shown
+    std::int32_t CellWidth = 0;  // layout: pixel size of one character cell
     std::int32_t CellHeight = 0;
 
     // Rendering: the cell column where each character of RowText(r) starts, one entry per

@@ -14,8 +14,8 @@ struct Marker {
     bool Active = false;
 };
 
-inline constexpr Colour kCursorColour = 0xFFFFFF;        // white
-inline constexpr Colour kSelectionEndColour = 0x0000FF;  // red
+inline constexpr Colour kCursorColour = 0xFFFFFF;            // white
+inline constexpr Colour kSelectionEndColour = 0x0000FF;      // red
 inline constexpr Colour kSelectionOutlineColour = 0xFF0000;  // blue
 
 }  // namespace veldran

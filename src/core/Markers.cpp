@@ -60,7 +60,9 @@ ByteRange selectionRangeInBuffer(const EditorState& state) {
     return {first, last - first + 1};
 }
 
-void hideSelectionEnd(EditorState& state) { state.Markers[1].Active = false; }
+void hideSelectionEnd(EditorState& state) {
+    state.Markers[1].Active = false;
+}
 
 void placeMatch(EditorState& state, std::int64_t p, std::int64_t length) {
     const std::int32_t cols = std::max(state.Cols, 1);

@@ -1,21 +1,26 @@
 #include "core/NumberText.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <charconv>
-#include <system_error>
 #include <string>
+#include <system_error>
 
 namespace veldran {
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 int digitValue(char c, int radix) {
     int d = -1;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        d = c - '0';
+    else if (c >= 'a' && c <= 'f')
+        d = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+        d = c - 'A' + 10;
     return d < radix ? d : -1;
 }
 
@@ -71,13 +76,16 @@ ScannedNumber scanDecimal(std::string_view text) {
     if (result.ec == std::errc::result_out_of_range) {
         // Too large or too small for a double: infinity or zero, with the sign written.
         const bool negative = normal[0] == '-';
-        const bool tiny = exponentAt != std::string_view::npos && normal.find("e-") != std::string::npos;
+        const bool tiny =
+            exponentAt != std::string_view::npos && normal.find("e-") != std::string::npos;
         value = tiny ? 0.0 : (negative ? -HUGE_VAL : HUGE_VAL);
     }
     return {value, end};
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 }  // namespace
 

@@ -77,8 +77,9 @@ void loadMenuCaptions(Platform& platform, const std::string& iniFile) {
         int count;
     };
     // "Menuedit" is spelt with a lower-case e, unlike the other two.
-    constexpr Section kSections[] = {
-        {MenuId::Main, "MenuMain", 4}, {MenuId::File, "MenuFile", 8}, {MenuId::Edit, "Menuedit", 10}};
+    constexpr Section kSections[] = {{MenuId::Main, "MenuMain", 4},
+                                     {MenuId::File, "MenuFile", 8},
+                                     {MenuId::Edit, "Menuedit", 10}};
     Menus& menus = platform.menus();
     for (const Section& s : kSections) {
         for (int i = 0; i < s.count; ++i) {

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/UndoRedo.h"
+#include "input/MouseEntry.h"
 #include "shell/MenuEdit.h"
 #include "shell/MenuTree.h"
 #include "shell/mdlINIProc.h"
@@ -17,13 +18,16 @@ frmMain::frmMain(Platform& platform, ProcessInfo process)
     platform_.menus().build(menuTree());
     setUpStatusPanels(platform_);
     platform_.loadTimer().setEnabled(false);
-    platform_.setEventSink(this);
 }
 
-frmMain::~frmMain() { platform_.setEventSink(nullptr); }
+frmMain::~frmMain() {
+    platform_.setEventSink(nullptr);
+}
 
 void frmMain::Form_Load() {
     EditorState& s = state_;
+    // Events reach the handlers from here on, once the window is being brought up.
+    platform_.setEventSink(this);
     platform_.window().setCaption(process_.title);
     s.IniFile = InAppDir(process_.appDirectory, kIniFileName);
 
@@ -49,15 +53,23 @@ void frmMain::Form_Load() {
     Form_Resize(s, platform_);
 }
 
-void frmMain::resized() { Form_Resize(state_, platform_); }
+void frmMain::resized() {
+    Form_Resize(state_, platform_);
+}
 void frmMain::closing() {}
 void frmMain::surfaceMouseMove(int, int, float, float) {}
 void frmMain::surfaceMouseDown(int, int, float, float) {}
-void frmMain::surfaceDoubleClick() {}
+void frmMain::surfaceDoubleClick() {
+    bgWork_DblClick(state_, platform_);
+}
 void frmMain::surfaceKeyUp(int, int) {}
 void frmMain::surfaceDrop(const std::vector<std::string>&) {}
-void frmMain::sliderScroll() { Vscroll_Scroll(state_, platform_); }
-void frmMain::sliderChange() { VScroll_Change(state_, platform_); }
+void frmMain::sliderScroll() {
+    Vscroll_Scroll(state_, platform_);
+}
+void frmMain::sliderChange() {
+    VScroll_Change(state_, platform_);
+}
 void frmMain::sliderKeyUp(int, int) {}
 void frmMain::loadTimerTick() {}
 

@@ -9,8 +9,8 @@
 namespace veldran {
 
 class frmMain final : public WindowEvents {
-public:
-    // Attaches itself to the platform's events and gives the controls their designed state.
+  public:
+    // Gives the controls their designed state; events are taken from Form_Load on.
     frmMain(Platform& platform, ProcessInfo process);
     ~frmMain() override;
     frmMain(const frmMain&) = delete;
@@ -35,7 +35,7 @@ public:
     void loadTimerTick() override;
     void menuClick(MenuId menu, int index) override;
 
-private:
+  private:
     Platform& platform_;
     ProcessInfo process_;
     EditorState state_;

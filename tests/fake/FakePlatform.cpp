@@ -62,8 +62,9 @@ double FakeSurface::textHeight(std::u16string_view) const {
 }
 
 std::vector<SurfaceOp> FakeSurface::lastFrame(SurfaceOp::Kind kind) const {
-    auto start = std::find_if(ops.rbegin(), ops.rend(),
-                              [](const SurfaceOp& op) { return op.kind == SurfaceOp::Kind::Clear; });
+    auto start = std::find_if(ops.rbegin(), ops.rend(), [](const SurfaceOp& op) {
+        return op.kind == SurfaceOp::Kind::Clear;
+    });
     std::vector<SurfaceOp> result;
     for (auto it = start.base(); it != ops.end(); ++it) {
         if (it->kind == kind) result.push_back(*it);
@@ -82,7 +83,9 @@ void FakeSlider::setMax(int maximum) {
     if (value_ > max_) changeTo(max_);
 }
 
-void FakeSlider::setValue(int value) { changeTo(std::clamp(value, 0, max_)); }
+void FakeSlider::setValue(int value) {
+    changeTo(std::clamp(value, 0, max_));
+}
 
 void FakeSlider::dragTo(int value) {
     value = std::clamp(value, 0, max_);

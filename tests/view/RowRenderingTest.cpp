@@ -43,25 +43,42 @@ TEST_P(RowTextTest, BuildsCellsAsTheBytesSay) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, RowTextTest,
     ::testing::Values(
-        RowCase{"CrLfArePlaceholders", {0x41, 0x0D, 0x0A, 0x42}, 8, 1,
+        RowCase{"CrLfArePlaceholders",
+                {0x41, 0x0D, 0x0A, 0x42},
+                8,
+                1,
                 {{u"A\uFF65\uFF65B", {0, 1, 2, 3}}}},
-        RowCase{"SixControlCodesOnly", {8, 9, 10, 12, 13, 24, 11, 0}, 8, 1,
+        RowCase{"SixControlCodesOnly",
+                {8, 9, 10, 12, 13, 24, 11, 0},
+                8,
+                1,
                 {{u"\uFF65\uFF65\uFF65\uFF65\uFF65\uFF65..", {0, 1, 2, 3, 4, 5, 6, 7}}}},
         RowCase{"DoubleByteSpansTwoCells", {0x82, 0xA0, 0x41}, 8, 1, {{u"\u3042A", {0, 2}}}},
         RowCase{"ZeroTrailIsNotConsumed", {0x88, 0x00, 0x41}, 8, 1, {{u"?.A", {0, 1, 2}}}},
         RowCase{"UndefinedPairCoversTwoCells", {0x82, 0x0D, 0x41}, 8, 1, {{u"\u30FBA", {0, 2}}}},
         RowCase{"LeadByteAtTheLastIndex", {0x41, 0x82}, 8, 1, {{u"A?", {0, 1}}}},
-        RowCase{"UnmappedAndOtherControlBytes", {0x80, 0xA0, 0xFD, 0xFE, 0xFF, 0x01, 0x7F, 0xB1}, 8,
-                1, {{u"?????..\uFF71", {0, 1, 2, 3, 4, 5, 6, 7}}}},
+        RowCase{"UnmappedAndOtherControlBytes",
+                {0x80, 0xA0, 0xFD, 0xFE, 0xFF, 0x01, 0x7F, 0xB1},
+                8,
+                1,
+                {{u"?????..\uFF71", {0, 1, 2, 3, 4, 5, 6, 7}}}},
         // The cell at j = Cols is the first byte of the next row, in the partial column.
         RowCase{"PartialColumnRepeatsNextRowsFirstByte",
-                {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I'}, 4, 2,
+                {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I'},
+                4,
+                2,
                 {{u"ABCDE", {0, 1, 2, 3, 4}}, {u"EFGHI", {0, 1, 2, 3, 4}}, {u"I", {0}}}},
         // A lead byte in the last regular column takes its trail from the next row, whose
         // first cell still shows that trail byte on its own.
-        RowCase{"LeadInLastRegularColumn", {'A', 'A', 'A', 0x82, 0xA0, 'B'}, 4, 1,
+        RowCase{"LeadInLastRegularColumn",
+                {'A', 'A', 'A', 0x82, 0xA0, 'B'},
+                4,
+                1,
                 {{u"AAA\u3042", {0, 1, 2, 3}}, {u"?B", {0, 1}}}},
-        RowCase{"ShortBufferLeavesEmptyRows", {'x', 'y', 'z'}, 2, 3,
+        RowCase{"ShortBufferLeavesEmptyRows",
+                {'x', 'y', 'z'},
+                2,
+                3,
                 {{u"xyz", {0, 1, 2}}, {u"z", {0}}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -78,7 +95,8 @@ TEST(RowTextTest, RandomBuffersStayInsideTheirCells) {
     std::mt19937 rng(7);
     for (int round = 0; round < 400; ++round) {
         std::vector<std::uint8_t> bytes(1 + rng() % 300);
-        for (auto& b : bytes) b = static_cast<std::uint8_t>(rng() % 4 == 0 ? 0x81 + rng() % 3 : rng());
+        for (auto& b : bytes)
+            b = static_cast<std::uint8_t>(rng() % 4 == 0 ? 0x81 + rng() % 3 : rng());
         const std::int32_t cols = 1 + static_cast<std::int32_t>(rng() % 40);
         const std::int32_t rows = static_cast<std::int32_t>(rng() % 12);
         EditorState s = fake::makeState(bytes, cols, rows);
@@ -180,8 +198,9 @@ TEST(GraphChangeTest, PanelOneShowsTheValueTotal) {
         std::int64_t delta;
         const char* text;
     };
-    for (const Case& c : {Case{0, "Value:unchanged"}, Case{255, "Value:+255"}, Case{12, "Value:+12"},
-                          Case{-1, "Value:-1"}, Case{-3000000000, "Value:-3000000000"}}) {
+    for (const Case& c :
+         {Case{0, "Value:unchanged"}, Case{255, "Value:+255"}, Case{12, "Value:+12"},
+          Case{-1, "Value:-1"}, Case{-3000000000, "Value:-3000000000"}}) {
         fake::FakePlatform p;
         EditorState s = fake::makeZeroState(10);
         s.ValueDelta = c.delta;

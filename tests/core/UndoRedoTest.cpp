@@ -1,0 +1,148 @@
+#include "core/UndoRedo.h"
+
+#include <gtest/gtest.h>
+
+#include "core/DataChange.h"
+#include "fake/FakePlatform.h"
+#include "fake/TestState.h"
+
+namespace veldran {
+namespace {
+
+using fake::makeZeroState;
+
+std::vector<JournalEntry> entries(const ChangeStack& stack) {
+    std::vector<JournalEntry> out;
+    for (std::int32_t i = 0; i <= stack.Top(); ++i) out.push_back(stack.entry(i));
+    return out;
+}
+
+struct UndoRedoTest : ::testing::Test {
+    fake::FakePlatform p;
+    std::vector<fake::ShownMessage> messages() { return p.messageBox().shown; }
+};
+
+TEST_F(UndoRedoTest, UndoThenRedoOneChange) {
+    EditorState s = makeZeroState(16);
+    DataChange(s, 5, 0x41);
+    undoCommand(s, p);
+    EXPECT_EQ(s.DataBuffer[5], 0x00);
+    EXPECT_EQ(s.ValueDelta, 0);
+    EXPECT_TRUE(s.UndoStack.isEmpty());
+    EXPECT_EQ(entries(s.RedoStack), (std::vector<JournalEntry>{{5, 0x41}}));
+    redoCommand(s, p);
+    EXPECT_EQ(s.DataBuffer[5], 0x41);
+    EXPECT_EQ(s.ValueDelta, 65);
+    EXPECT_EQ(entries(s.UndoStack), (std::vector<JournalEntry>{{5, 0x00}}));
+    EXPECT_TRUE(s.RedoStack.isEmpty());
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(UndoRedoTest, RedoReturnsValuesInReverseOrderOfTheUndos) {
+    EditorState s = makeZeroState(16);
+    DataChange(s, 5, 0x41);
+    DataChange(s, 5, 0x42);
+    undoCommand(s, p);
+    undoCommand(s, p);
+    EXPECT_EQ(s.DataBuffer[5], 0x00);
+    redoCommand(s, p);
+    EXPECT_EQ(s.DataBuffer[5], 0x41);
+    redoCommand(s, p);
+    EXPECT_EQ(s.DataBuffer[5], 0x42);
+    EXPECT_EQ(s.ValueDelta, 0x42);
+}
+
+TEST_F(UndoRedoTest, DepthZeroKeepsOneEntry) {
+    EditorState s = makeZeroState(16, 16, 20, /*maxUndo=*/0);
+    DataChange(s, 1, 1);
+    DataChange(s, 2, 2);
+    EXPECT_EQ(entries(s.UndoStack), (std::vector<JournalEntry>{{2, 0}}));
+    undoCommand(s, p);
+    undoCommand(s, p);
+    EXPECT_EQ(s.DataBuffer[1], 1);  // its entry was dropped
+    EXPECT_EQ(s.DataBuffer[2], 0);
+    EXPECT_EQ(messages(),
+              (std::vector<fake::ShownMessage>{{"元に戻せません", "データがないので"}}));
+}
+
+TEST_F(UndoRedoTest, EmptyJournalsSayWhyAndChangeNothing) {
+    EditorState s = fake::makeState({1, 2, 3});
+    undoCommand(s, p);
+    redoCommand(s, p);
+    EXPECT_EQ(fake::bufferBytes(s), (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_EQ(messages(),
+              (std::vector<fake::ShownMessage>{{"元に戻せません", "データがないので"},
+                                               {"やり直しできません", "データがないので"}}));
+}
+
+TEST_F(UndoRedoTest, NewEditsKeepTheRedoJournal) {
+    EditorState s = makeZeroState(16);
+    DataChange(s, 3, 7);
+    undoCommand(s, p);
+    DataChange(s, 3, 9);
+    redoCommand(s, p);  // writes the remembered 7 over the 9
+    EXPECT_EQ(s.DataBuffer[3], 7);
+    EXPECT_EQ(s.ValueDelta, 7);
+    EXPECT_EQ(entries(s.UndoStack), (std::vector<JournalEntry>{{3, 0}, {3, 9}}));
+}
+
+TEST_F(UndoRedoTest, FullRedoJournalDropsItsOldestEntry) {
+    // Depth 2: three changes undone fill the redo journal; one more change undone overflows it.
+    EditorState s = makeZeroState(16, 16, 20, /*maxUndo=*/2);
+    for (int a = 0; a < 3; ++a) DataChange(s, a, static_cast<std::uint8_t>(10 + a));
+    for (int i = 0; i < 3; ++i) undoCommand(s, p);
+    ASSERT_TRUE(s.RedoStack.isFull());
+    DataChange(s, 9, 99);
+    undoCommand(s, p);
+    EXPECT_EQ(entries(s.RedoStack), (std::vector<JournalEntry>{{1, 11}, {0, 10}, {9, 99}}));
+    for (int i = 0; i < 3; ++i) redoCommand(s, p);
+    EXPECT_EQ(s.DataBuffer[9], 99);
+    EXPECT_EQ(s.DataBuffer[0], 10);
+    EXPECT_EQ(s.DataBuffer[1], 11);
+    EXPECT_EQ(s.DataBuffer[2], 0);  // its redo entry was the oldest
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(UndoRedoTest, EntriesPastTheEndAreDroppedNotWritten) {
+    EditorState s = makeZeroState(100);
+    DataChange(s, 10, 1);
+    DataChange(s, 90, 2);
+    DataChange(s, 95, 3);
+    (void)s.DataBuffer.resize(50);  // as after loading a shorter file
+    s.LastIndex = 49;
+    undoCommand(s, p);  // 95 and 90 are gone; byte 10 is undone
+    EXPECT_EQ(s.DataBuffer[10], 0);
+    EXPECT_TRUE(s.UndoStack.isEmpty());
+    EXPECT_EQ(entries(s.RedoStack), (std::vector<JournalEntry>{{10, 1}}));
+    undoCommand(s, p);
+    EXPECT_EQ(messages().size(), 1u);
+
+    (void)s.DataBuffer.resize(5);
+    s.LastIndex = 4;
+    redoCommand(s, p);
+    EXPECT_TRUE(s.RedoStack.isEmpty());
+    EXPECT_EQ(messages().back(), (fake::ShownMessage{"やり直しできません", "データがないので"}));
+}
+
+TEST(JournalSetUpTest, NegativeDepthFallsBackToTheDefault) {
+    for (auto [maxUndo, capacity] :
+         {std::pair{-1, 50}, std::pair{-7, 50}, std::pair{0, 0}, std::pair{5, 5}}) {
+        EditorState s;
+        s.MaxUndo = maxUndo;
+        setUpJournals(s);
+        EXPECT_EQ(s.UndoStack.Capacity(), capacity);
+        EXPECT_EQ(s.RedoStack.Capacity(), capacity);
+        EXPECT_EQ(s.UndoStack.Top(), -1);
+    }
+}
+
+TEST(JournalSetUpTest, HugeDepthCostsNothingUntilUsed) {
+    EditorState s = makeZeroState(4, 16, 20, 2'000'000'000);
+    EXPECT_EQ(s.UndoStack.Capacity(), 2'000'000'000);
+    for (int i = 0; i < 1000; ++i) DataChange(s, i % 4, static_cast<std::uint8_t>(i));
+    EXPECT_EQ(s.UndoStack.Top(), 999);
+    EXPECT_EQ(s.UndoStack.entry(0), (JournalEntry{0, 0}));
+}
+
+}  // namespace
+}  // namespace veldran
