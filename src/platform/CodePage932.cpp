@@ -1,0 +1,164 @@
+#include "platform/CodePage932.h"
+
+#include <iconv.h>
+
+#include <cstddef>
+
+#include "platform/Utf.h"
+
+namespace veldran {
+
+namespace {
+
+// No Shift_JIS code has 0xFF as its first byte, so this never collides with a real code.
+constexpr std::uint16_t kNoCode = 0xFFFF;
+
+class Converter {
+  public:
+    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    ~Converter() {
+        if (ok()) iconv_close(cd_);
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    [[nodiscard]] bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+    // Converts all of `in`, or gives -1 when iconv refuses any part of it.
+    [[nodiscard]] int convert(const unsigned char* in, std::size_t inLength, unsigned char* out,
+                              std::size_t outCapacity) {
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        char* inPtr = reinterpret_cast<char*>(const_cast<unsigned char*>(in));
+        char* outPtr = reinterpret_cast<char*>(out);
+        std::size_t inLeft = inLength;
+        std::size_t outLeft = outCapacity;
+        if (iconv(cd_, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) ||
+            inLeft != 0) {
+            return -1;
+        }
+        return static_cast<int>(outCapacity - outLeft);
+    }
+
+  private:
+    iconv_t cd_;
+};
+
+// The one UTF-16 unit iconv gives for `length` Shift_JIS bytes, or nothing when the bytes are
+// not exactly one BMP character.
+bool decodeOne(Converter& toUtf16, const unsigned char* bytes, std::size_t length,
+               char16_t& result) {
+    unsigned char out[8];
+    if (toUtf16.convert(bytes, length, out, sizeof out) != 2) return false;
+    result = static_cast<char16_t>(out[0] | (out[1] << 8));
+    return true;
+}
+
+}  // namespace
+
+const CodePage932& CodePage932::instance() {
+    static const CodePage932 shared;
+    return shared;
+}
+
+CodePage932::CodePage932() : double_(kLeadCount * 256, kSubstitute), reverse_(0x10000, kNoCode) {
+    for (char16_t& c : single_) c = kSubstitute;
+
+    Converter toUtf16("UTF-16LE", "CP932");
+    Converter fromUtf16("CP932", "UTF-16LE");
+    if (!toUtf16.ok() || !fromUtf16.ok()) {
+        // Without the gconv module only the parts that need no table survive.
+        for (int b = 0; b < 0x80; ++b) single_[b] = static_cast<char16_t>(b);
+        for (int b = 0xA1; b <= 0xDF; ++b) single_[b] = static_cast<char16_t>(0xFF61 + b - 0xA1);
+        for (int b = 0; b < 256; ++b) {
+            if (single_[b] != kSubstitute) reverse_[single_[b]] = static_cast<std::uint16_t>(b);
+        }
+        return;
+    }
+
+    for (int b = 0; b < 256; ++b) {
+        const unsigned char byte = static_cast<unsigned char>(b);
+        char16_t c;
+        if (!isLeadByte(byte) && decodeOne(toUtf16, &byte, 1, c)) single_[b] = c;
+    }
+    for (int lead = 0x81; lead <= 0xFC; ++lead) {
+        if (!isLeadByte(static_cast<std::uint8_t>(lead))) continue;
+        const int slot = leadSlot(static_cast<std::uint8_t>(lead));
+        for (int trail = 0; trail < 256; ++trail) {
+            const unsigned char bytes[2] = {static_cast<unsigned char>(lead),
+                                            static_cast<unsigned char>(trail)};
+            char16_t c;
+            if (decodeOne(toUtf16, bytes, 2, c)) {
+                double_[slot * 256 + trail] = c;
+            }
+        }
+    }
+
+    // iconv decides which of the duplicate codes (NEC and IBM rows) a character gets, and it also
+    // maps the JIS-style characters Linux input methods type (U+301C, U+2212, U+00A5, ...).
+    for (unsigned u = 0; u < 0x10000; ++u) {
+        if (u >= 0xD800 && u <= 0xDFFF) continue;
+        const unsigned char in[2] = {static_cast<unsigned char>(u & 0xFF),
+                                     static_cast<unsigned char>(u >> 8)};
+        unsigned char out[8];
+        const int n = fromUtf16.convert(in, 2, out, sizeof out);
+        if (n == 1 && !isLeadByte(out[0])) {
+            reverse_[u] = out[0];
+        } else if (n == 2 && isLeadByte(out[0])) {
+            reverse_[u] = static_cast<std::uint16_t>(out[0] << 8 | out[1]);
+        }
+    }
+}
+
+std::u16string CodePage932::decode(std::span<const std::uint8_t> bytes) const {
+    std::u16string text;
+    text.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const std::uint8_t b = bytes[i];
+        if (!isLeadByte(b)) {
+            text.push_back(single_[b]);
+            continue;
+        }
+        if (i + 1 < bytes.size()) {
+            const std::uint8_t trail = bytes[i + 1];
+            const char16_t c = pair(b, trail);
+            // 0x81 0x45 is U+30FB itself, the one code that character has.
+            if (c != kSubstitute || reverse_[kSubstitute] == (b << 8 | trail)) {
+                text.push_back(c);
+                ++i;
+                continue;
+            }
+        }
+        text.push_back(kSubstitute);
+    }
+    return text;
+}
+
+std::vector<std::uint8_t> CodePage932::encode(std::u16string_view text) const {
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(text.size() * 2);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
+            ++i;  // a non-BMP character: one '?' for the pair
+            bytes.push_back(kMissingByte);
+            continue;
+        }
+        const std::uint16_t code = reverse_[c];
+        if (code == kNoCode) {
+            bytes.push_back(kMissingByte);
+        } else if (code < 0x100) {
+            bytes.push_back(static_cast<std::uint8_t>(code));
+        } else {
+            bytes.push_back(static_cast<std::uint8_t>(code >> 8));
+            bytes.push_back(static_cast<std::uint8_t>(code & 0xFF));
+        }
+    }
+    return bytes;
+}
+
+std::vector<std::uint8_t> CodePage932::encodeUtf8(std::string_view text) const {
+    return encode(utf8ToUtf16(text));
+}
+
+}  // namespace veldran

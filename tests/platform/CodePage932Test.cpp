@@ -1,0 +1,257 @@
+#include "platform/CodePage932.h"
+
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace veldran {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+const CodePage932& cp() {
+    return CodePage932::instance();
+}
+
+std::string hex(const Bytes& bytes) {
+    std::string s;
+    char buffer[4];
+    for (std::uint8_t b : bytes) {
+        std::snprintf(buffer, sizeof buffer, "%02X ", b);
+        s += buffer;
+    }
+    return s;
+}
+
+// glibc's own answer for one conversion, to check the tables against.
+class Iconv {
+  public:
+    Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    ~Iconv() {
+        if (ok()) iconv_close(cd_);
+    }
+    Iconv(const Iconv&) = delete;
+    Iconv& operator=(const Iconv&) = delete;
+    [[nodiscard]] bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+    [[nodiscard]] std::optional<Bytes> convert(const Bytes& in) {
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        Bytes out(16);
+        char* inPtr = reinterpret_cast<char*>(const_cast<std::uint8_t*>(in.data()));
+        char* outPtr = reinterpret_cast<char*>(out.data());
+        std::size_t inLeft = in.size();
+        std::size_t outLeft = out.size();
+        if (iconv(cd_, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) ||
+            inLeft != 0) {
+            return std::nullopt;
+        }
+        out.resize(out.size() - outLeft);
+        return out;
+    }
+
+  private:
+    iconv_t cd_;
+};
+
+struct TwoWayCase {
+    const char* name;
+    Bytes bytes;
+    std::u16string text;
+};
+
+TEST(CodePage932Test, KnownCharactersConvertBothWays) {
+    const TwoWayCase cases[] = {
+        {"hiragana a", {0x82, 0xA0}, u"あ"},
+        {"nihon", {0x93, 0xFA, 0x96, 0x7B}, u"日本"},
+        {"halfwidth katakana a", {0xB1}, u"\uFF71"},
+        {"backslash stays ASCII", {0x5C}, u"\\"},
+        {"tilde stays ASCII", {0x7E}, u"~"},
+        {"trail byte that is a backslash", {0x95, 0x5C}, u"表"},
+        {"trail byte that is a bracket", {0x83, 0x5D}, u"ゾ"},
+        {"middle dot is a real character", {0x81, 0x45}, u"・"},
+        {"NEC circled digit", {0x87, 0x40}, u"\u2460"},
+        {"user-defined area", {0xF0, 0x40}, u"\uE000"},
+        {"mixed widths", {0x41, 0x82, 0xA0, 0xB1, 0x31}, u"Aあ\uFF711"},
+        {"empty", {}, u""},
+    };
+    for (const TwoWayCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(cp().decode(c.bytes), c.text);
+        EXPECT_EQ(cp().encode(c.text), c.bytes) << hex(cp().encode(c.text));
+    }
+}
+
+TEST(CodePage932Test, InvalidSequencesBecomeTheSubstitute) {
+    const struct {
+        const char* name;
+        Bytes bytes;
+        std::u16string text;
+    } cases[] = {
+        {"0x80", {0x80}, u"・"},
+        {"0xA0", {0xA0}, u"・"},
+        {"0xFD", {0xFD}, u"・"},
+        {"0xFE", {0xFE}, u"・"},
+        {"0xFF", {0xFF}, u"・"},
+        {"lead before CR", {0x82, 0x0D}, u"・\r"},
+        {"lead at the end", {0x41, 0x82}, u"A・"},
+        {"lead alone", {0x82}, u"・"},
+        {"lead before NUL", {0x88, 0x00}, std::u16string(u"・\0", 2)},
+        {"lead before DEL", {0x81, 0x7F}, u"・\x7F"},
+        {"undefined pair, the trail is read afresh", {0xFC, 0x4C}, u"・L"},
+        {"undefined row, the next lead starts a pair", {0x85, 0x82, 0xA0}, u"・あ"},
+        {"a defined U+30FB pair takes both bytes", {0x81, 0x45, 0x41}, u"・A"},
+        {"lone trail-range bytes", {0x40, 0xFC}, u"@・"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(cp().decode(c.bytes), c.text);
+    }
+}
+
+TEST(CodePage932Test, SingleBytesOfTheCodePageRoundTrip) {
+    for (int b = 0; b < 256; ++b) {
+        SCOPED_TRACE(b);
+        const auto byte = static_cast<std::uint8_t>(b);
+        const bool mapped = b < 0x80 || (b >= 0xA1 && b <= 0xDF);
+        EXPECT_EQ(cp().isMappedSingle(byte), mapped);
+        if (!mapped) {
+            EXPECT_EQ(cp().single(byte), CodePage932::kSubstitute);
+            continue;
+        }
+        const std::u16string text = cp().decode(Bytes{byte});
+        ASSERT_EQ(text.size(), 1u);
+        EXPECT_EQ(text[0], cp().single(byte));
+        if (b < 0x80) {
+            EXPECT_EQ(text[0], static_cast<char16_t>(b));
+        }
+        EXPECT_EQ(cp().encode(text), Bytes{byte});
+    }
+}
+
+TEST(CodePage932Test, EveryPairDecodesAsIconvSaysAndEncodesBackToTheSameCharacter) {
+    Iconv toUtf16("UTF-16LE", "CP932");
+    ASSERT_TRUE(toUtf16.ok());
+    int defined = 0;
+    for (int lead = 0x81; lead <= 0xFC; ++lead) {
+        if (!CodePage932::isLeadByte(static_cast<std::uint8_t>(lead))) continue;
+        for (int trail = 0; trail < 256; ++trail) {
+            const Bytes bytes{static_cast<std::uint8_t>(lead), static_cast<std::uint8_t>(trail)};
+            const std::optional<Bytes> expected = toUtf16.convert(bytes);
+            const std::u16string text = cp().decode(bytes);
+            if (!expected) {
+                // The lead stands alone and the trail is a byte of its own.
+                ASSERT_EQ(text, u"・" + cp().decode(Bytes{bytes[1]})) << hex(bytes);
+                ASSERT_EQ(cp().pair(bytes[0], bytes[1]), CodePage932::kSubstitute) << hex(bytes);
+                continue;
+            }
+            ++defined;
+            ASSERT_EQ(expected->size(), 2u) << hex(bytes);
+            const char16_t c = static_cast<char16_t>((*expected)[0] | (*expected)[1] << 8);
+            ASSERT_EQ(text, std::u16string(1, c)) << hex(bytes);
+            ASSERT_EQ(cp().pair(bytes[0], bytes[1]), c) << hex(bytes);
+            const Bytes back = cp().encode(text);
+            ASSERT_EQ(back.size(), 2u) << hex(bytes);
+            ASSERT_EQ(cp().decode(back), text) << hex(bytes) << "-> " << hex(back);
+        }
+    }
+    EXPECT_GT(defined, 7000);
+}
+
+TEST(CodePage932Test, DuplicateCodesEncodeAsIconvChooses) {
+    const struct {
+        const char* name;
+        std::u16string text;
+        Bytes encoded;
+        Bytes otherCode;  // decodes to the same character
+    } cases[] = {
+        {"approximately equal: JIS row, not NEC row 13", u"\u2252", {0x81, 0xE0}, {0x87, 0x90}},
+        {"because: JIS row, not NEC row 13 or IBM", u"\u2235", {0x81, 0xE6}, {0xFA, 0x5B}},
+        {"not sign: JIS row", u"\uFFE2", {0x81, 0xCA}, {0xEE, 0xF9}},
+        {"small roman one: IBM, not NEC-selected", u"\u2170", {0xFA, 0x40}, {0xEE, 0xEF}},
+        {"kanji: IBM, not NEC-selected", u"\u4F8A", {0xFA, 0x70}, {0xED, 0x54}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(cp().encode(c.text), c.encoded) << hex(cp().encode(c.text));
+        EXPECT_EQ(cp().decode(c.encoded), c.text);
+        EXPECT_EQ(cp().decode(c.otherCode), c.text);
+    }
+}
+
+TEST(CodePage932Test, EncodingAgreesWithIconvForEveryBmpCharacter) {
+    Iconv fromUtf16("CP932", "UTF-16LE");
+    ASSERT_TRUE(fromUtf16.ok());
+    for (unsigned u = 0; u < 0x10000; ++u) {
+        if (u >= 0xD800 && u <= 0xDFFF) continue;
+        const std::optional<Bytes> expected = fromUtf16.convert(
+            Bytes{static_cast<std::uint8_t>(u & 0xFF), static_cast<std::uint8_t>(u >> 8)});
+        const Bytes actual = cp().encode(std::u16string(1, static_cast<char16_t>(u)));
+        ASSERT_EQ(actual, expected.value_or(Bytes{CodePage932::kMissingByte}))
+            << "U+" << std::hex << u;
+    }
+}
+
+TEST(CodePage932Test, TextOutsideTheCodePageGivesOneQuestionMarkPerCodePoint) {
+    const struct {
+        const char* name;
+        std::u16string text;
+        Bytes bytes;
+    } cases[] = {
+        {"Latin e acute", u"\u00E9", {0x3F}},
+        {"A macron", u"\u0100", {0x3F}},
+        {"C1 control", u"\u0080", {0x3F}},
+        {"emoji, a surrogate pair", u"\U0001F600", {0x3F}},
+        {"lone high surrogate", std::u16string(1, char16_t{0xD800}), {0x3F}},
+        {"lone low surrogate", std::u16string(1, char16_t{0xDC00}), {0x3F}},
+        {"reversed pair", {char16_t{0xDC00}, char16_t{0xD800}}, {0x3F, 0x3F}},
+        {"lone high between letters", {u'A', char16_t{0xD83D}, u'B'}, {0x41, 0x3F, 0x42}},
+        {"around kana", u"\u0100あ\U0001F600", {0x3F, 0x82, 0xA0, 0x3F}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(cp().encode(c.text), c.bytes) << hex(cp().encode(c.text));
+    }
+}
+
+TEST(CodePage932Test, JisStyleCharactersFromInputMethodsEncodeAsIconvMapsThem) {
+    const struct {
+        const char* name;
+        std::u16string text;
+        Bytes bytes;
+    } cases[] = {
+        {"wave dash", u"\u301C", {0x81, 0x60}},
+        {"minus sign", u"\u2212", {0x81, 0x7C}},
+        {"yen sign", u"\u00A5", {0x5C}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(cp().encode(c.text), c.bytes) << hex(cp().encode(c.text));
+    }
+}
+
+TEST(CodePage932Test, EncodeUtf8ReadsTheTextAsUtf8) {
+    const struct {
+        const char* name;
+        std::string text;
+        Bytes bytes;
+    } cases[] = {
+        {"nihon", "日本", {0x93, 0xFA, 0x96, 0x7B}},
+        {"ASCII", "a\\b", {0x61, 0x5C, 0x62}},
+        {"ill-formed byte", "a\xFFz", {0x61, 0x3F, 0x7A}},
+        {"truncated sequence", "\xE3\x81", {0x3F}},
+        {"four-byte emoji", "\xF0\x9F\x98\x80", {0x3F}},
+        {"empty", "", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(cp().encodeUtf8(c.text), c.bytes) << hex(cp().encodeUtf8(c.text));
+    }
+}
+
+}  // namespace
+}  // namespace veldran
