@@ -11,7 +11,7 @@
 namespace veldran {
 
 class ByteBuffer {
-  public:
+public:
     ByteBuffer() = default;
 
     // Replaces the contents with `size` zero bytes. On failure nothing changes.
@@ -27,7 +27,7 @@ class ByteBuffer {
     [[nodiscard]] std::uint8_t operator[](std::size_t i) const { return data_.get()[i]; }
     [[nodiscard]] std::span<const std::uint8_t> bytes() const { return {data_.get(), size_}; }
 
-  private:
+private:
     struct Free {
         void operator()(std::uint8_t* p) const { std::free(p); }
     };

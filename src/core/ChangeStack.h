@@ -15,7 +15,7 @@ struct JournalEntry {
 };
 
 class ChangeStack {
-  public:
+public:
     // Empties the journal and sets its highest usable index.
     void setUp(std::int32_t capacity);
 
@@ -35,7 +35,7 @@ class ChangeStack {
     // Entry i, 0 the oldest.
     [[nodiscard]] const JournalEntry& entry(std::int32_t i) const { return entries_[i]; }
 
-  private:
+private:
     std::deque<JournalEntry> entries_;
     std::int32_t capacity_ = -1;
 };

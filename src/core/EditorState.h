@@ -15,16 +15,17 @@
 namespace veldran {
 
 struct EditorState {
-    std::string IniFile;                  // settings: full path of the settings file
-    std::int32_t MaxUndo = 0;             // undo: journal depth from the settings
-    std::string FindText;                 // search: last search text (UTF-8)
-    std::array<Marker, 2> Markers{};      // markers: 0 the cursor, 1 the selection end
-    std::string CurrentFile;              // loading: name of the current file, as passed
-    std::int32_t LastIndex = 0;           // index of the last byte of DataBuffer
-    ReadFile LoadFileNo;                  // loading: the file being loaded
-    bool Loading = false;                 // loading: a chunked load is in progress
-    std::int32_t LoadPos = 0;             // loading: next buffer index the loader fills
-    ByteBuffer DataBuffer;                // the document, indices 0 to LastIndex
+    std::string IniFile;              // settings: full path of the settings file
+    std::int32_t MaxUndo = 0;         // undo: journal depth from the settings
+    std::string FindText;             // search: last search text (UTF-8)
+    std::array<Marker, 2> Markers{};  // markers: 0 the cursor, 1 the selection end
+    std::string CurrentFile;          // loading: name of the current file, as passed
+    std::int32_t LastIndex = 0;       // index of the last byte of DataBuffer
+    ReadFile LoadFileNo;              // loading: the file being loaded
+    bool Loading = false;             // loading: a chunked load is in progress
+    bool LoadFailed = false;          // loading: the file stopped delivering; the next tick ends it
+    std::int32_t LoadPos = 0;         // loading: next buffer index the loader fills
+    ByteBuffer DataBuffer;            // the document, indices 0 to LastIndex
     std::vector<std::uint8_t> DataStock;  // data stock: copied text as UTF-16LE
     std::vector<std::uint8_t> ReadChunk;  // loading: the read buffer
     std::int16_t DisplayDigits = 0;       // status: bytes combined by the pointer readout, 1 to 4

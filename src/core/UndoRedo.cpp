@@ -1,6 +1,7 @@
 #include "core/UndoRedo.h"
 
 #include "core/DataChange.h"
+#include "core/LoadedBytes.h"
 
 namespace veldran {
 namespace {
@@ -27,6 +28,7 @@ void undoCommand(EditorState& state, Platform& platform) {
         return;
     }
     const JournalEntry e = state.UndoStack.newest();
+    bringInThrough(state, e.Address);
     std::uint8_t& byte = state.DataBuffer[static_cast<std::size_t>(e.Address)];
     state.RedoStack.push(e.Address, byte);  // a full redo journal drops its oldest entry
     state.ValueDelta += static_cast<std::int64_t>(e.Value) - byte;

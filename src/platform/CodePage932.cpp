@@ -14,7 +14,7 @@ namespace {
 constexpr std::uint16_t kNoCode = 0xFFFF;
 
 class Converter {
-  public:
+public:
     Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
     ~Converter() {
         if (ok()) iconv_close(cd_);
@@ -39,7 +39,7 @@ class Converter {
         return static_cast<int>(outCapacity - outLeft);
     }
 
-  private:
+private:
     iconv_t cd_;
 };
 

@@ -52,7 +52,7 @@ private:
     static constexpr int kLeadCount = 31 + 29;
 
     char16_t single_[256];
-    std::vector<char16_t> double_;  // kLeadCount * 256 entries
+    std::vector<char16_t> double_;        // kLeadCount * 256 entries
     std::vector<std::uint16_t> reverse_;  // 65536 entries: Shift_JIS code for a BMP character
 };
 

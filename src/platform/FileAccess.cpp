@@ -146,7 +146,7 @@ struct PathParts {
 
 // The temporary file beside the target: removed unless it has been renamed over the target.
 class TemporaryFile {
-  public:
+public:
     TemporaryFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
@@ -163,7 +163,7 @@ class TemporaryFile {
         return renamed_;
     }
 
-  private:
+private:
     int fd_;
     std::string path_;
     bool renamed_ = false;

@@ -48,6 +48,7 @@ private:
 // The new content goes to a temporary file beside the target, is flushed to disk and renamed
 // over the target; the directory is flushed too. An existing file keeps its permissions, and a
 // symbolic link is followed to its target rather than replaced.
-[[nodiscard]] bool replaceFileContents(const std::string& name, std::span<const std::uint8_t> bytes);
+[[nodiscard]] bool replaceFileContents(const std::string& name,
+                                       std::span<const std::uint8_t> bytes);
 
 }  // namespace veldran

@@ -3,10 +3,13 @@
 #include <utility>
 
 #include "core/UndoRedo.h"
+#include "files/FileLoading.h"
 #include "input/MouseEntry.h"
 #include "shell/MenuEdit.h"
 #include "shell/MenuTree.h"
 #include "shell/mdlINIProc.h"
+#include "status/DisplaySettings.h"
+#include "status/PointerReadout.h"
 #include "status/StatusPanels.h"
 #include "view/GridLayout.h"
 #include "view/RowRendering.h"
@@ -31,7 +34,11 @@ void frmMain::Form_Load() {
     platform_.window().setCaption(process_.title);
     s.IniFile = InAppDir(process_.appDirectory, kIniFileName);
 
-    s.MaxUndo = kDefaultMaxUndo;
+    const auto captionLoad =
+        settingToBoolean(ReadINI("Initialize", "CaptionLoad", "False", s.IniFile));
+    if (captionLoad.value_or(false)) loadMenuCaptions(platform_, s.IniFile);
+    s.MaxUndo = settingToInteger(ReadINI("Initialize", "MaxUndo", "50", s.IniFile))
+                    .value_or(kDefaultMaxUndo);
     s.DisplayDigits = 1;
     s.Markers[0].Color = kCursorColour;
     s.Markers[1].Color = kSelectionEndColour;
@@ -50,6 +57,7 @@ void frmMain::Form_Load() {
     s.LastIndex = s.Cols * s.Rows;
     (void)s.DataBuffer.recreate(static_cast<std::size_t>(s.LastIndex) + 1);
 
+    fLoad(s, platform_, process_.commandLine);
     Form_Resize(s, platform_);
 }
 
@@ -57,7 +65,9 @@ void frmMain::resized() {
     Form_Resize(state_, platform_);
 }
 void frmMain::closing() {}
-void frmMain::surfaceMouseMove(int, int, float, float) {}
+void frmMain::surfaceMouseMove(int, int, float x, float y) {
+    bgWork_MouseMove(state_, platform_, x, y);
+}
 void frmMain::surfaceMouseDown(int, int, float, float) {}
 void frmMain::surfaceDoubleClick() {
     bgWork_DblClick(state_, platform_);
@@ -71,17 +81,21 @@ void frmMain::sliderChange() {
     VScroll_Change(state_, platform_);
 }
 void frmMain::sliderKeyUp(int, int) {}
-void frmMain::loadTimerTick() {}
+void frmMain::loadTimerTick() {
+    fOpenTimer_Timer(state_, platform_);
+}
 
 void frmMain::menuClick(MenuId menu, int index) {
     switch (menu) {
         case MenuId::Edit:
             MenuEdit_Click(state_, platform_, index);
             break;
+        case MenuId::Option:
+            MenuOption_Click(state_, platform_, index);
+            break;
         case MenuId::Main:
         case MenuId::File:
         case MenuId::Find:
-        case MenuId::Option:
             break;
     }
 }

@@ -9,7 +9,7 @@
 namespace veldran {
 
 class frmMain final : public WindowEvents {
-  public:
+public:
     // Gives the controls their designed state; events are taken from Form_Load on.
     frmMain(Platform& platform, ProcessInfo process);
     ~frmMain() override;
@@ -35,7 +35,7 @@ class frmMain final : public WindowEvents {
     void loadTimerTick() override;
     void menuClick(MenuId menu, int index) override;
 
-  private:
+private:
     Platform& platform_;
     ProcessInfo process_;
     EditorState state_;

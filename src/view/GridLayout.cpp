@@ -34,8 +34,8 @@ std::int32_t sliderMaximum(const EditorState& state) {
 }
 
 void showScrollPosition(const EditorState& state, Platform& platform) {
-    platform.statusBar().setPanelText(10,
-                                      std::to_string(state.TopRow) + "/" + std::to_string(state.Cols));
+    platform.statusBar().setPanelText(
+        10, std::to_string(state.TopRow) + "/" + std::to_string(state.Cols));
 }
 
 void Form_Resize(EditorState& state, Platform& platform) {
@@ -71,7 +71,9 @@ void Vscroll_Scroll(EditorState& state, Platform& platform) {
     showScrollPosition(state, platform);
 }
 
-void VScroll_Change(EditorState& state, Platform& platform) { Vscroll_Scroll(state, platform); }
+void VScroll_Change(EditorState& state, Platform& platform) {
+    Vscroll_Scroll(state, platform);
+}
 
 void fontCommand(EditorState& state, Platform& platform) {
     Dialogs& dialogs = platform.dialogs();

@@ -24,7 +24,7 @@ struct SurfaceOp {
 };
 
 class FakeWindow final : public MainWindow {
-  public:
+public:
     explicit FakeWindow(WindowEvents*& sink) : sink_(sink) {}
     void setCaption(const std::string& caption) override { caption_ = caption; }
     [[nodiscard]] std::string caption() const override { return caption_; }
@@ -50,7 +50,7 @@ class FakeWindow final : public MainWindow {
     int endProgramCalls = 0;
     std::vector<double> outerWidthRequests;  // twips
 
-  private:
+private:
     WindowEvents*& sink_;
     std::string caption_;
     int clientWidth_ = 311;
@@ -58,7 +58,7 @@ class FakeWindow final : public MainWindow {
 };
 
 class FakeSurface final : public Surface {
-  public:
+public:
     void clear() override { ops.push_back(SurfaceOp{}); }
     void printRow(int y, std::u16string_view text, std::span<const int> xs) override;
     void drawLine(int x1, int y1, int x2, int y2, Colour colour) override;
@@ -79,14 +79,14 @@ class FakeSurface final : public Surface {
     // Character width and line height by font family; other families measure 8 x 16.
     std::map<std::string, std::pair<double, double>> metricsByFamily;
 
-  private:
+private:
     FontSpec font_{"Fake Mono", 10.5};
     int width_ = 0;
     int height_ = 0;
 };
 
 class FakeSlider final : public Slider {
-  public:
+public:
     explicit FakeSlider(WindowEvents*& sink) : sink_(sink) {}
     void setLeft(int x) override { left = x; }
     void setHeight(int h) override { height = h; }
@@ -105,7 +105,7 @@ class FakeSlider final : public Slider {
     int height = 0;
     int changeEvents = 0;
 
-  private:
+private:
     void changeTo(int value);
     WindowEvents*& sink_;
     int largeChange_ = 0;
@@ -114,7 +114,7 @@ class FakeSlider final : public Slider {
 };
 
 class FakeStatusBar final : public StatusBar {
-  public:
+public:
     void setPanelKind(int panel, PanelKind kind) override { at(panel).kind = kind; }
     void setPanelText(int panel, const std::string& text) override;
     [[nodiscard]] std::string panelText(int panel) const override { return at(panel).text; }
@@ -135,12 +135,12 @@ class FakeStatusBar final : public StatusBar {
     [[nodiscard]] Panel& at(int panel);
     [[nodiscard]] const Panel& at(int panel) const;
 
-  private:
+private:
     Panel panels_[kPanelCount];
 };
 
 class FakeMenus final : public Menus {
-  public:
+public:
     void build(std::span<const MenuItemSpec> items) override;
     void setCaption(MenuId menu, int index, const std::string& caption) override;
     [[nodiscard]] std::string caption(MenuId menu, int index) const override;
@@ -158,11 +158,11 @@ class FakeMenus final : public Menus {
 };
 
 class FakeTimer final : public Timer {
-  public:
+public:
     void setEnabled(bool enabled) override { enabled_ = enabled; }
     [[nodiscard]] bool isEnabled() const override { return enabled_; }
 
-  private:
+private:
     bool enabled_ = false;
 };
 
@@ -171,7 +171,7 @@ struct InputPrompt {
 };
 
 class FakeDialogs final : public Dialogs {
-  public:
+public:
     void setFileDialogTitle(const std::string& title) override { fileDialogTitle = title; }
     void setFont(const FontSpec& font) override { font_ = font; }
     [[nodiscard]] FontSpec font() const override { return font_; }
@@ -193,7 +193,7 @@ class FakeDialogs final : public Dialogs {
     int saveShown = 0;
     int fontShown = 0;
 
-  private:
+private:
     FontSpec font_;
 };
 
@@ -203,7 +203,7 @@ struct ShownMessage {
 };
 
 class FakeMessageBox final : public MessageBox {
-  public:
+public:
     void show(const std::string& text, const std::string& title) override {
         shown.push_back({text, title});
     }
@@ -211,22 +211,22 @@ class FakeMessageBox final : public MessageBox {
 };
 
 class FakeBeep final : public Beep {
-  public:
+public:
     void beep() override { ++count; }
     int count = 0;
 };
 
 class FakeClipboard final : public Clipboard {
-  public:
+public:
     [[nodiscard]] std::string text() const override { return text_; }
     void setText(const std::string& text) override { text_ = text; }
 
-  private:
+private:
     std::string text_;
 };
 
 class FakePlatform final : public Platform {
-  public:
+public:
     [[nodiscard]] FakeWindow& window() override { return window_; }
     [[nodiscard]] FakeSurface& surface() override { return surface_; }
     [[nodiscard]] FakeSlider& slider() override { return slider_; }
@@ -240,7 +240,7 @@ class FakePlatform final : public Platform {
     void setEventSink(WindowEvents* sink) override { sink_ = sink; }
     [[nodiscard]] WindowEvents* sink() const { return sink_; }
 
-  private:
+private:
     WindowEvents* sink_ = nullptr;
     FakeWindow window_{sink_};
     FakeSurface surface_;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,7 @@ namespace veldran::fake {
 
 // A temporary directory that is removed with everything in it.
 class TempDir {
-  public:
+public:
     TempDir() {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "veldran-test-XXXXXX").string();
@@ -40,7 +41,7 @@ class TempDir {
         return write(name, std::string(bytes.begin(), bytes.end()));
     }
 
-  private:
+private:
     std::string path_;
 };
 
@@ -51,14 +52,23 @@ class TempDir {
 
 // The program in the directory `appDir` (where its settings file would lie), with a
 // command line. Form_Load is left to the test so that it can prepare the platform first.
+// `prepare` runs on the platform before the window is made.
 struct Harness {
-    explicit Harness(std::string appDir = {}, std::string commandLine = {})
-        : form(platform, ProcessInfo{kProgramTitle, std::move(appDir), std::move(commandLine)}) {}
+    explicit Harness(std::string appDir = {}, std::string commandLine = {},
+                     const std::function<void(FakePlatform&)>& prepare = {})
+        : form(prepared(platform, prepare),
+               ProcessInfo{kProgramTitle, std::move(appDir), std::move(commandLine)}) {}
 
     [[nodiscard]] EditorState& state() { return form.state(); }
 
     FakePlatform platform;
     frmMain form;
+
+private:
+    static FakePlatform& prepared(FakePlatform& p, const std::function<void(FakePlatform&)>& f) {
+        if (f) f(p);
+        return p;
+    }
 };
 
 }  // namespace veldran::fake

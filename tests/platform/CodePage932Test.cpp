@@ -30,7 +30,7 @@ std::string hex(const Bytes& bytes) {
 
 // glibc's own answer for one conversion, to check the tables against.
 class Iconv {
-  public:
+public:
     Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
     ~Iconv() {
         if (ok()) iconv_close(cd_);
@@ -54,7 +54,7 @@ class Iconv {
         return out;
     }
 
-  private:
+private:
     iconv_t cd_;
 };
 

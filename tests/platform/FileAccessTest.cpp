@@ -91,7 +91,7 @@ void writeBytes(const std::string& path, const Bytes& bytes) {
 }
 
 class FileAccessTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "veldran-files-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
@@ -132,7 +132,7 @@ class FileAccessTest : public ::testing::Test {
 
     std::string dir_;
 
-  private:
+private:
     mode_t savedUmask_ = 022;
     fs::path savedCwd_;
     std::vector<std::string> mounts_;

@@ -19,7 +19,7 @@ namespace veldran {
 namespace {
 
 class ProfileStringTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         std::string pattern = (std::filesystem::temp_directory_path() / "veldran-ini-XXXXXX");
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);

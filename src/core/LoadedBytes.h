@@ -1,0 +1,22 @@
+#pragma once
+// The bytes of a file under a chunked load arrive in order, 10,000 at a time. Writing a byte
+// that has not arrived yet first brings the file in up to it, so that its old value is the
+// file's and no later chunk overwrites the edit.
+
+#include <cstdint>
+
+#include "core/EditorState.h"
+
+namespace veldran {
+
+inline constexpr std::int32_t kLoadChunkSize = 10000;
+
+// Reads the next chunk at LoadPos (fewer bytes at the end of the buffer) and copies it into the
+// buffer; LoadPos moves on by a whole chunk. False when the file could not deliver every byte
+// (a read error, or the file shrank): LoadFailed is then set and nothing is copied.
+[[nodiscard]] bool copyNextChunk(EditorState& state);
+
+// Brings the file in up to and including `index`, if a load is running and has not got there.
+void bringInThrough(EditorState& state, std::int64_t index);
+
+}  // namespace veldran

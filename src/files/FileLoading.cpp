@@ -1,0 +1,109 @@
+#include "files/FileLoading.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/LoadedBytes.h"
+#include "platform/ProcessInfo.h"
+#include "shell/mdlINIProc.h"
+#include "view/GridLayout.h"
+#include "view/RowRendering.h"
+
+namespace veldran {
+namespace {
+
+void fitWindowWidth(EditorState& state, Platform& platform) {
+    MainWindow& window = platform.window();
+    if (window.isMinimized() || window.isMaximized()) return;
+    const double w = window.windowTextWidth(u" ");
+    const double s = platform.slider().width();
+    window.setOuterWidthTwips(((state.Cols + 2.0) * w + s) * window.twipsPerPixelX());
+}
+
+// Ends a load that could not go on. `bufferReplaced`: the buffer was re-created for the file,
+// so it holds zeros where the file did not arrive.
+void failLoad(EditorState& state, Platform& platform, bool bufferReplaced) {
+    state.LoadFileNo.close();
+    state.Loading = false;
+    state.LoadFailed = false;
+    platform.loadTimer().setEnabled(false);
+    if (bufferReplaced) state.CurrentFile.clear();
+    platform.messageBox().show(kOpenFailedMessage, kProgramTitle);
+}
+
+}  // namespace
+
+std::string extensionKey(const std::string& FileName) {
+    const std::size_t dot = FileName.find('.');
+    return dot == std::string::npos ? FileName : FileName.substr(dot + 1);
+}
+
+void fLoad(EditorState& state, Platform& platform, const std::string& FileName) {
+    if (FileName.empty()) return;
+
+    const std::string current = std::to_string(state.Cols);
+    const auto cols =
+        settingToInteger(ReadINI("Expressions", extensionKey(FileName), current, state.IniFile));
+    if (cols && *cols >= 1) state.Cols = *cols;  // anything else keeps the current width
+    fitWindowWidth(state, platform);
+
+    state.ValueDelta = 0;
+    std::int64_t n = static_cast<std::int64_t>(state.Cols) * state.Rows;
+    state.CurrentFile = FileName;
+
+    OpenError error = OpenError::None;
+    ReadFile file = ReadFile::open(state.CurrentFile, error);
+    while (!file.isOpen() && error == OpenError::MalformedName && state.CurrentFile.size() >= 2) {
+        state.CurrentFile = state.CurrentFile.substr(1, state.CurrentFile.size() - 2);
+        file = ReadFile::open(state.CurrentFile, error);
+    }
+    if (!file.isOpen() || file.length() < 1) {
+        failLoad(state, platform, false);
+        return;
+    }
+    if (!state.DataBuffer.recreate(static_cast<std::size_t>(file.length()))) {
+        failLoad(state, platform, false);
+        return;
+    }
+    state.LastIndex = static_cast<std::int32_t>(file.length() - 1);
+
+    n = std::min<std::int64_t>(n, state.LastIndex);
+    state.ReadChunk.resize(static_cast<std::size_t>(n) + 1);
+    if (file.read(state.ReadChunk.data(), n + 1) != n + 1) {
+        failLoad(state, platform, true);
+        return;
+    }
+    std::memcpy(state.DataBuffer.data(), state.ReadChunk.data(), static_cast<std::size_t>(n) + 1);
+    state.LoadPos = static_cast<std::int32_t>(n + 1);
+    state.ReadChunk.assign(kLoadChunkSize, 0);
+
+    state.LoadFileNo = std::move(file);
+    state.LoadFailed = false;
+    state.Loading = true;
+    platform.loadTimer().setEnabled(true);
+
+    GraphChange(state, platform);
+    Form_Resize(state, platform);
+    platform.window().setCaption(state.CurrentFile);
+}
+
+void fOpenTimer_Timer(EditorState& state, Platform& platform) {
+    if (!state.Loading) return;
+    StatusBar& bar = platform.statusBar();
+    bar.setPanelText(1, "Loading File... " + std::to_string(state.LoadPos) + "/" +
+                            std::to_string(state.LastIndex));
+    const bool last =
+        state.LastIndex < static_cast<std::int64_t>(state.LoadPos) + (kLoadChunkSize - 1);
+    if (!copyNextChunk(state)) {
+        failLoad(state, platform, true);
+        return;
+    }
+    if (last) {
+        bar.setPanelText(1, "Loading File... Done");
+        state.Loading = false;
+        platform.loadTimer().setEnabled(false);
+        state.LoadFileNo.close();
+    }
+}
+
+}  // namespace veldran

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+#include "core/EditorState.h"
+#include "platform/Platform.h"
+
+namespace veldran {
+
+inline constexpr const char* kOpenFailedMessage = "ファイルのオープン失敗";
+
+// The "Expressions" key for a file name: what follows its first ".", or the whole name.
+[[nodiscard]] std::string extensionKey(const std::string& FileName);
+
+// Loads a file: the first screenful at once, the rest by the loader's timer. A failure is
+// reported to the user. When the buffer no longer holds any file's content after a failure,
+// CurrentFile is emptied, so that a save asks for a name instead of writing zeros over a file.
+void fLoad(EditorState& state, Platform& platform, const std::string& FileName);
+
+// One tick of the loader's timer: the next chunk, and the end of the load after the last one.
+void fOpenTimer_Timer(EditorState& state, Platform& platform);
+
+}  // namespace veldran

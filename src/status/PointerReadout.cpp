@@ -1,0 +1,57 @@
+#include "status/PointerReadout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <string>
+
+namespace veldran {
+namespace {
+
+std::string upperHex(std::uint64_t v) {
+    char text[20];
+    std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(v));
+    return text;
+}
+
+// A position in whole pixels, saturated far outside any window.
+std::int32_t wholePixels(float v) {
+    if (!std::isfinite(v)) return 0;
+    return static_cast<std::int32_t>(std::clamp(std::nearbyint(v), -1e9f, 1e9f));
+}
+
+}  // namespace
+
+void bgWork_MouseMove(EditorState& state, Platform& platform, float x, float y) {
+    const std::int32_t px = wholePixels(x);
+    const std::int32_t py = wholePixels(y);
+    state.PointerCol = px / state.CellWidth;
+    state.PointerRow = py / state.CellHeight;
+    const std::int64_t address =
+        (static_cast<std::int64_t>(state.TopRow) + state.PointerRow) * state.Cols +
+        state.PointerCol;
+    state.PointerAddress = static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(address, -1, std::numeric_limits<std::int32_t>::max()));
+
+    const bool insideArea = px >= 0 && py >= 0 && px < state.AreaWidth && py < state.AreaHeight;
+    if (!insideArea || state.PointerAddress < 0 || state.PointerAddress > state.LastIndex) return;
+
+    const std::int64_t p = state.PointerAddress;
+    const std::int64_t digits = std::clamp<std::int64_t>(state.DisplayDigits, 1, 4);
+    const std::int64_t available = std::min<std::int64_t>(digits, state.LastIndex - p + 1);
+    std::uint64_t value = 0;
+    for (std::int64_t k = 0; k < available; ++k) {
+        value |= static_cast<std::uint64_t>(state.DataBuffer[static_cast<std::size_t>(p + k)])
+                 << (8 * k);
+    }
+
+    StatusBar& bar = platform.statusBar();
+    bar.setPanelText(9, upperHex(static_cast<std::uint64_t>(p)));
+    // The readout's hexadecimal form is a signed 32-bit conversion: larger values overflow it.
+    bar.setPanelText(11, value >= 0x80000000u ? "?" : "&H" + upperHex(value));
+    bar.setPanelText(12, std::to_string(value));
+}
+
+}  // namespace veldran

@@ -1,0 +1,277 @@
+#include "files/FileLoading.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <numeric>
+
+#include "core/DataChange.h"
+#include "fake/Harness.h"
+#include "fake/TestState.h"
+#include "shell/MenuTree.h"
+
+namespace veldran {
+namespace {
+
+using fake::bufferBytes;
+
+std::vector<std::uint8_t> pattern(std::size_t size, std::uint8_t seed = 1) {
+    std::vector<std::uint8_t> bytes(size);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + seed);
+    return bytes;
+}
+
+// A maximised window of 16 columns and 20 rows: the loader does not fit its width.
+struct LoadTest : ::testing::Test {
+    LoadTest() : h(dir.path()) {
+        h.platform.window().resizeClient(16 * 8 + 18, 20 * 16 + 20);
+        h.platform.window().maximized = true;
+        h.form.Form_Load();
+    }
+    EditorState& s() { return h.state(); }
+    fake::FakePlatform& p() { return h.platform; }
+    std::vector<std::string> panel1Since(std::size_t from) {
+        const auto& history = p().statusBar().at(1).history;
+        return {history.begin() + static_cast<std::ptrdiff_t>(from), history.end()};
+    }
+    // Ticks until the loader stops its timer; the number of ticks it took.
+    int tickToEnd() {
+        int ticks = 0;
+        while (p().loadTimer().isEnabled() && ticks < 1000000) {
+            h.form.loadTimerTick();
+            ++ticks;
+        }
+        return ticks;
+    }
+    std::vector<fake::ShownMessage> messages() { return p().messageBox().shown; }
+
+    fake::TempDir dir;
+    fake::Harness h;
+};
+
+TEST_F(LoadTest, TickTextsFollowTheChunks) {
+    struct Case {
+        std::size_t size;
+        std::vector<std::string> texts;  // panel 1 from the first tick on
+    };
+    const Case cases[] = {
+        {100, {"Loading File... 100/99", "Loading File... Done"}},
+        {10321,
+         {"Loading File... 321/10320", "Loading File... 10321/10320", "Loading File... Done"}},
+        {25000,
+         {"Loading File... 321/24999", "Loading File... 10321/24999", "Loading File... 20321/24999",
+          "Loading File... Done"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size) + " bytes");
+        const auto bytes = pattern(c.size);
+        const std::string name = dir.write("f" + std::to_string(c.size) + ".bin", bytes);
+        fLoad(s(), p(), name);
+        ASSERT_TRUE(s().Loading);
+        EXPECT_EQ(s().LoadPos, std::min<std::int32_t>(321, static_cast<std::int32_t>(c.size)));
+        EXPECT_EQ(p().window().caption(), name);
+        EXPECT_EQ(p().statusBar().panelText(1), "Value:unchanged");
+        const std::size_t from = p().statusBar().at(1).history.size();
+        EXPECT_EQ(tickToEnd(), static_cast<int>(c.texts.size()) - 1);
+        EXPECT_EQ(panel1Since(from), c.texts);
+        EXPECT_FALSE(s().Loading);
+        EXPECT_FALSE(s().LoadFileNo.isOpen());
+        EXPECT_EQ(bufferBytes(s()), bytes);
+        EXPECT_EQ(s().LastIndex, static_cast<std::int32_t>(c.size) - 1);
+        EXPECT_EQ(s().ReadChunk.size(), 10000u);
+    }
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(LoadTest, TicksDrawNothing) {
+    fLoad(s(), p(), dir.write("a.bin", pattern(50000)));
+    const int clears = p().surface().clearCount();
+    tickToEnd();
+    EXPECT_EQ(p().surface().clearCount(), clears);
+}
+
+TEST_F(LoadTest, FirstScreenIsDrawnAtOnce) {
+    fLoad(s(), p(), dir.write("a.bin", std::string(400, 'Q')));
+    const auto rows = p().surface().lastFrame(fake::SurfaceOp::Kind::Row);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0].text, std::u16string(17, u'Q'));
+}
+
+TEST_F(LoadTest, LoadKeepsJournalsMarkersAndScrollPosition) {
+    fLoad(s(), p(), dir.write("big.bin", pattern(20000)));
+    tickToEnd();
+    DataChange(s(), 3, 0xEE);
+    s().Markers[0] = {2, 5, kCursorColour, true};
+    p().slider().setValue(40);
+    ASSERT_EQ(s().TopRow, 40);
+    fLoad(s(), p(), dir.write("other.bin", pattern(30000, 9)));
+    tickToEnd();
+    EXPECT_EQ(s().UndoStack.Top(), 0);
+    EXPECT_EQ(s().ValueDelta, 0);
+    EXPECT_EQ(std::make_tuple(s().Markers[0].Col, s().Markers[0].Row, s().Markers[0].Active),
+              std::make_tuple(2, 5, true));
+    EXPECT_EQ(s().TopRow, 40);
+}
+
+TEST_F(LoadTest, EmptyNameDoesNothing) {
+    s().ValueDelta = 5;
+    const auto before = bufferBytes(s());
+    fLoad(s(), p(), "");
+    EXPECT_EQ(s().ValueDelta, 5);
+    EXPECT_EQ(bufferBytes(s()), before);
+    EXPECT_TRUE(messages().empty());
+    EXPECT_FALSE(s().Loading);
+}
+
+TEST_F(LoadTest, UnopenableNamesFailAtOnceAndKeepTheDocument) {
+    fLoad(s(), p(), dir.write("doc.bin", pattern(500)));
+    tickToEnd();
+    DataChange(s(), 0, 1);
+    const auto document = bufferBytes(s());
+    const std::string fifo = dir.file("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ::mkdir(dir.file("folder.d").c_str(), 0700);
+    const std::string cases[] = {dir.file("missing.bin"), dir.write("empty.bin", ""), fifo,
+                                 dir.file("folder.d"), "/dev/zero"};
+    for (const std::string& name : cases) {
+        SCOPED_TRACE(name);
+        const auto start = std::chrono::steady_clock::now();
+        fLoad(s(), p(), name);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));  // no hang
+        EXPECT_EQ(messages().back(), (fake::ShownMessage{"ファイルのオープン失敗", "veldran"}));
+        EXPECT_FALSE(s().Loading);
+        EXPECT_FALSE(p().loadTimer().isEnabled());
+        EXPECT_EQ(bufferBytes(s()), document);
+        EXPECT_EQ(s().LastIndex, 499);
+        EXPECT_EQ(s().ValueDelta, 0);
+        EXPECT_EQ(s().CurrentFile, name);  // the name tried, which a save writes to
+        EXPECT_EQ(p().window().caption(), dir.file("doc.bin"));
+    }
+    EXPECT_EQ(messages().size(), 5u);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("missing.bin")));
+}
+
+TEST_F(LoadTest, QuotedNameIsUnwrappedButItsKeyKeepsTheQuote) {
+    dir.write("VELDRAN.INI", "[Expressions]\nbin=8\nbin\"=4\n");
+    const std::string name = dir.write("a.bin", pattern(1000));
+    fLoad(s(), p(), "\"" + name + "\"");
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(s().CurrentFile, name);
+    EXPECT_EQ(p().window().caption(), name);
+    EXPECT_EQ(s().LoadPos, 4 * 20 + 1);  // the first step used the quoted key's 4 columns
+    tickToEnd();
+    EXPECT_EQ(bufferBytes(s()), pattern(1000));
+}
+
+TEST_F(LoadTest, ColumnsComeFromTheExtension) {
+    dir.write("VELDRAN.INI", "[Expressions]\nbin=8\ntxt=abc\nneg=-4\nzero=0\n");
+    struct Case {
+        const char* name;
+        std::int32_t firstStep;  // bytes the first step read: Cols x Rows + 1
+    };
+    for (const Case& c : {Case{"a.bin", 161}, Case{"a.txt", 321}, Case{"a.neg", 321},
+                          Case{"a.zero", 321}, Case{"a.dat", 321}}) {
+        fLoad(s(), p(), dir.write(c.name, pattern(2000)));
+        EXPECT_EQ(s().LoadPos, c.firstStep) << c.name;
+        tickToEnd();
+        EXPECT_EQ(s().Cols, 16) << c.name;  // the layout sets it from the window again
+    }
+}
+
+TEST(ExtensionKeyTest, TakesEverythingAfterTheFirstDot) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"C:\\data\\dump.bin", "bin"},
+        {"archive.tar.gz", "tar.gz"},
+        {"C:\\work.old\\dump", "old\\dump"},
+        {"C:\\data\\dump", "C:\\data\\dump"},
+        {"/home/u/a.b/c.bin", "b/c.bin"},
+        {"name.", ""},
+        {"\"a.bin\"", "bin\""},
+        {".hidden", "hidden"},
+    };
+    for (auto [name, key] : cases) EXPECT_EQ(extensionKey(name), key) << name;
+}
+
+TEST(WidthFitTest, AsksForTheColumnsPlusTwoAndTheSlider) {
+    fake::TempDir dir;
+    fake::Harness h(dir.path());
+    h.form.Form_Load();
+    dir.write("VELDRAN.INI", "[Expressions]\nbin=16\n");
+    fLoad(h.state(), h.platform, dir.write("a.bin", std::string(100, 'x')));
+    // w = 8, s = 18, t = 15: ((16 + 2) x 8 + 18) x 15 twips; with a frame of 4 pixels a side
+    // that leaves a drawing area of 136 pixels, which holds 17 columns.
+    ASSERT_FALSE(h.platform.window().outerWidthRequests.empty());
+    EXPECT_DOUBLE_EQ(h.platform.window().outerWidthRequests.back(), 2430);
+    EXPECT_EQ(h.state().Cols, 17);
+    EXPECT_EQ(h.state().LoadPos, 100);
+
+    h.platform.window().minimized = true;
+    const auto requests = h.platform.window().outerWidthRequests.size();
+    fLoad(h.state(), h.platform, dir.write("b.bin", std::string(100, 'y')));
+    EXPECT_EQ(h.platform.window().outerWidthRequests.size(), requests);
+}
+
+TEST_F(LoadTest, FileThatShrinksDuringTheLoadFailsAndForgetsItsName) {
+    const std::string name = dir.write("shrinks.bin", pattern(40000));
+    fLoad(s(), p(), name);
+    h.form.loadTimerTick();
+    ASSERT_EQ(::truncate(name.c_str(), 15000), 0);
+    tickToEnd();
+    EXPECT_EQ(messages(), (std::vector<fake::ShownMessage>{{"ファイルのオープン失敗", "veldran"}}));
+    EXPECT_FALSE(s().Loading);
+    EXPECT_FALSE(s().LoadFileNo.isOpen());
+    EXPECT_FALSE(p().loadTimer().isEnabled());
+    // The buffer holds zeros where the file did not arrive: a save must not write them over
+    // the file without a name chosen again.
+    EXPECT_EQ(s().CurrentFile, "");
+    EXPECT_EQ(s().LastIndex, 39999);
+    const auto bytes = bufferBytes(s());
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.begin() + 10321, pattern(40000).begin()));
+    EXPECT_EQ(std::accumulate(bytes.begin() + 10321, bytes.end(), 0), 0);
+}
+
+TEST_F(LoadTest, EditAheadOfTheLoadBringsTheFileInFirst) {
+    const auto bytes = pattern(45000);
+    fLoad(s(), p(), dir.write("ahead.bin", bytes));
+    DataChange(s(), 30000, 0xAA);  // not arrived yet
+    EXPECT_EQ(s().UndoStack.newest(), (JournalEntry{30000, bytes[30000]}));
+    EXPECT_EQ(s().ValueDelta, 0xAA - bytes[30000]);
+    tickToEnd();
+    auto expected = bytes;
+    expected[30000] = 0xAA;
+    EXPECT_EQ(bufferBytes(s()), expected);
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(p().statusBar().panelText(1), "Loading File... Done");
+    h.form.menuClick(MenuId::Edit, edit_item::kUndo);
+    EXPECT_EQ(bufferBytes(s()), bytes);
+    EXPECT_EQ(s().ValueDelta, 0);
+}
+
+TEST_F(LoadTest, UndoAheadOfTheLoadBringsTheFileInFirst) {
+    fLoad(s(), p(), dir.write("first.bin", pattern(45000)));
+    tickToEnd();
+    DataChange(s(), 40000, 0x11);  // journaled against the first file
+    const auto second = pattern(45000, 3);
+    fLoad(s(), p(), dir.write("second.bin", second));
+    h.form.menuClick(MenuId::Edit, edit_item::kUndo);
+    EXPECT_EQ(s().RedoStack.newest(), (JournalEntry{40000, second[40000]}));
+    tickToEnd();
+    EXPECT_EQ(s().DataBuffer[40000], pattern(45000)[40000]);
+    EXPECT_EQ(s().DataBuffer[39999], second[39999]);
+}
+
+TEST(StartUpLoadTest, CommandLineFileIsLoaded) {
+    fake::TempDir dir;
+    const std::string name = dir.write("start.bin", std::string("hello"));
+    fake::Harness h(dir.path(), name);
+    h.form.Form_Load();
+    EXPECT_EQ(h.platform.window().caption(), name);
+    EXPECT_TRUE(h.platform.loadTimer().isEnabled());
+    EXPECT_EQ(h.state().LastIndex, 4);
+    EXPECT_EQ(h.platform.surface().lastFrame(fake::SurfaceOp::Kind::Row)[0].text, u"hello");
+}
+
+}  // namespace
+}  // namespace veldran

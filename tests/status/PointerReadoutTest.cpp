@@ -1,0 +1,106 @@
+#include "status/PointerReadout.h"
+
+#include <gtest/gtest.h>
+
+#include "fake/FakePlatform.h"
+#include "fake/TestState.h"
+
+namespace veldran {
+namespace {
+
+struct Readout {
+    std::string address, hex, decimal;
+    bool operator==(const Readout&) const = default;
+};
+
+Readout panels(fake::FakePlatform& p) {
+    return {p.statusBar().panelText(9), p.statusBar().panelText(11), p.statusBar().panelText(12)};
+}
+
+void PrintTo(const Readout& r, std::ostream* os) {
+    *os << r.address << " | " << r.hex << " | " << r.decimal;
+}
+
+struct ReadoutCase {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    std::int16_t digits;
+    float x, y;  // pixels, cells of 8 x 16 on 16 columns
+    Readout expected;
+};
+
+class PointerReadoutTest : public ::testing::TestWithParam<ReadoutCase> {};
+
+TEST_P(PointerReadoutTest, ShowsAddressAndValue) {
+    const ReadoutCase& c = GetParam();
+    fake::FakePlatform p;
+    EditorState s = fake::makeState(c.bytes, 16, 4);
+    s.AreaWidth = 16 * 8 + 5;  // a strip of 5 pixels right of the last whole column
+    s.DisplayDigits = c.digits;
+    for (int panel : {9, 11, 12}) p.statusBar().setPanelText(panel, "-");
+    bgWork_MouseMove(s, p, c.x, c.y);
+    EXPECT_EQ(panels(p), c.expected);
+}
+
+std::vector<std::uint8_t> bytesAt(std::size_t size, std::size_t at, std::vector<std::uint8_t> v) {
+    std::vector<std::uint8_t> out(size, 0);
+    std::copy(v.begin(), v.end(), out.begin() + static_cast<std::ptrdiff_t>(at));
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PointerReadoutTest,
+    ::testing::Values(
+        // Byte 31 is column 15 of row 1.
+        ReadoutCase{
+            "OneByte", bytesAt(64, 31, {0xFF}), 1, 15 * 8 + 3, 16 + 2, {"1F", "&HFF", "255"}},
+        ReadoutCase{
+            "TwoBytesLittleEndian", bytesAt(64, 0, {0x34, 0x12}), 2, 2, 2, {"0", "&H1234", "4660"}},
+        ReadoutCase{"FourBytesBeyondSigned",
+                    bytesAt(64, 4, {0xFF, 0xFF, 0xFF, 0xFF}),
+                    4,
+                    32,
+                    0,
+                    {"4", "?", "4294967295"}},
+        ReadoutCase{"FourBytesSignedMaximum",
+                    bytesAt(64, 4, {0xFF, 0xFF, 0xFF, 0x7F}),
+                    4,
+                    32,
+                    0,
+                    {"4", "&H7FFFFFFF", "2147483647"}},
+        // Only the bytes that exist are read; the missing high bytes count as zero.
+        ReadoutCase{"LastByteWithFourDigits",
+                    bytesAt(20, 18, {0x01, 0x02}),
+                    4,
+                    2 * 8,
+                    16,
+                    {"12", "&H201", "513"}},
+        ReadoutCase{"PartialColumnReadsNextRowsFirstByte",
+                    bytesAt(64, 16, {0xAB}),
+                    1,
+                    16 * 8 + 2,
+                    0,
+                    {"10", "&HAB", "171"}},
+        ReadoutCase{"HalfPixelRoundsToEven", bytesAt(64, 1, {0x07}), 1, 8.5f, 0, {"1", "&H7", "7"}},
+        ReadoutCase{
+            "PastTheLastByteKeepsThePanels", bytesAt(20, 0, {}), 1, 8 * 8, 16 * 2, {"-", "-", "-"}},
+        ReadoutCase{"LeftOfTheAreaKeepsThePanels", bytesAt(64, 0, {}), 1, -9, 3, {"-", "-", "-"}},
+        ReadoutCase{"AboveTheAreaKeepsThePanels", bytesAt(64, 0, {}), 1, 3, -20, {"-", "-", "-"}},
+        ReadoutCase{
+            "RightOfTheAreaKeepsThePanels", bytesAt(64, 0, {}), 1, 16 * 8 + 6, 0, {"-", "-", "-"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PointerFieldsTest, FollowThePointerAndTheScrollPosition) {
+    fake::FakePlatform p;
+    EditorState s = fake::makeZeroState(1000, 16, 4);
+    s.TopRow = 3;
+    bgWork_MouseMove(s, p, 5 * 8 + 7.4f, 2 * 16 + 1);
+    EXPECT_EQ(std::make_tuple(s.PointerCol, s.PointerRow, s.PointerAddress),
+              std::make_tuple(5, 2, 5 * 16 + 5));
+    s.TopRow = 0;  // a scroll alone leaves them
+    EXPECT_EQ(s.PointerAddress, 85);
+    EXPECT_EQ(p.statusBar().panelText(9), "55");
+}
+
+}  // namespace
+}  // namespace veldran
