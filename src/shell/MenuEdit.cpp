@@ -2,6 +2,7 @@
 
 #include "core/Markers.h"
 #include "core/UndoRedo.h"
+#include "input/DataStock.h"
 #include "shell/MenuTree.h"
 #include "view/GridLayout.h"
 #include "view/RowRendering.h"
@@ -15,6 +16,18 @@ void MenuEdit_Click(EditorState& state, Platform& platform, int Index) {
             break;
         case edit_item::kRedo:
             redoCommand(state, platform);
+            break;
+        case edit_item::kPasteStock:
+            pasteFromStock(state);
+            break;
+        case edit_item::kCopyStock:
+            copyToStock(state);
+            break;
+        case edit_item::kPasteClipboard:
+            pasteFromClipboard(state, platform);
+            break;
+        case edit_item::kCopyClipboard:
+            copyToClipboard(state, platform);
             break;
         case edit_item::kFont:
             fontCommand(state, platform);

@@ -3,7 +3,9 @@
 #include <utility>
 
 #include "core/UndoRedo.h"
+#include "files/FileCommands.h"
 #include "files/FileLoading.h"
+#include "input/DirectInput.h"
 #include "input/MouseEntry.h"
 #include "shell/MenuEdit.h"
 #include "shell/MenuTree.h"
@@ -64,23 +66,33 @@ void frmMain::Form_Load() {
 void frmMain::resized() {
     Form_Resize(state_, platform_);
 }
-void frmMain::closing() {}
+void frmMain::closing() {
+    Form_Unload(state_);
+}
 void frmMain::surfaceMouseMove(int, int, float x, float y) {
     bgWork_MouseMove(state_, platform_, x, y);
 }
-void frmMain::surfaceMouseDown(int, int, float, float) {}
+void frmMain::surfaceMouseDown(int button, int shift, float, float) {
+    bgWork_MouseDown(state_, platform_, button, shift);
+}
 void frmMain::surfaceDoubleClick() {
     bgWork_DblClick(state_, platform_);
 }
-void frmMain::surfaceKeyUp(int, int) {}
-void frmMain::surfaceDrop(const std::vector<std::string>&) {}
+void frmMain::surfaceKeyUp(int keyCode, int shift) {
+    bgWork_KeyUp(state_, platform_, keyCode, shift);
+}
+void frmMain::surfaceDrop(const std::vector<std::string>& files) {
+    bgWork_OLEDragDrop(state_, platform_, files);
+}
 void frmMain::sliderScroll() {
     Vscroll_Scroll(state_, platform_);
 }
 void frmMain::sliderChange() {
     VScroll_Change(state_, platform_);
 }
-void frmMain::sliderKeyUp(int, int) {}
+void frmMain::sliderKeyUp(int keyCode, int shift) {
+    Vscroll_KeyUp(state_, platform_, keyCode, shift);
+}
 void frmMain::loadTimerTick() {
     fOpenTimer_Timer(state_, platform_);
 }
@@ -93,8 +105,10 @@ void frmMain::menuClick(MenuId menu, int index) {
         case MenuId::Option:
             MenuOption_Click(state_, platform_, index);
             break;
-        case MenuId::Main:
         case MenuId::File:
+            MenuFile_Click(state_, platform_, index);
+            break;
+        case MenuId::Main:
         case MenuId::Find:
             break;
     }

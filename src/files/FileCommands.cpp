@@ -1,0 +1,64 @@
+#include "files/FileCommands.h"
+
+#include "core/NumberText.h"
+#include "core/Rounding.h"
+#include "files/FileLoading.h"
+#include "files/FileSaving.h"
+#include "shell/MenuTree.h"
+
+namespace veldran {
+
+void MenuFile_Click(EditorState& state, Platform& platform, int Index) {
+    if (state.Loading) return;
+    switch (Index) {
+        case file_item::kOpen:
+            if (const auto name = platform.dialogs().showOpen()) {
+                state.CurrentFile = *name;
+                fLoad(state, platform, state.CurrentFile);
+            }
+            break;
+        case file_item::kRevert:
+            fLoad(state, platform, state.CurrentFile);
+            break;
+        case file_item::kSave:
+            fSave(state, platform);
+            break;
+        case file_item::kSaveAs:
+            if (const auto name = platform.dialogs().showSave()) {
+                state.CurrentFile = *name;
+                fSave(state, platform);
+            }
+            break;
+        case file_item::kQuit:
+            platform.window().endProgram();
+            break;
+        case file_item::kAddCapacity:
+            addCapacityCommand(state, platform);
+            break;
+        default:
+            break;
+    }
+}
+
+void addCapacityCommand(EditorState& state, Platform& platform) {
+    const std::string answer =
+        platform.dialogs().inputBox("追加バイト数", "ファイルの容量追加", "0");
+    const std::optional<double> added = parseNumber(answer);
+    if (!added) return;
+    const std::optional<std::int32_t> v = roundHalfEven32(state.LastIndex + *added);
+    if (!v || *v < 0) return;
+    if (!state.DataBuffer.resize(static_cast<std::size_t>(*v) + 1)) return;
+    state.LastIndex = *v;
+}
+
+void bgWork_OLEDragDrop(EditorState& state, Platform& platform,
+                        const std::vector<std::string>& files) {
+    if (files.empty() || files.front().empty() || state.Loading) return;
+    fLoad(state, platform, files.front());
+}
+
+void Form_Unload(EditorState& state) {
+    if (state.Loading) state.LoadFileNo.close();
+}
+
+}  // namespace veldran

@@ -1,0 +1,20 @@
+#pragma once
+// Copy and paste through the program's own data stock and the clipboard. Both carry text: the
+// selected bytes as Shift_JIS text, pasted back as that text's bytes.
+
+#include "core/EditorState.h"
+#include "platform/Platform.h"
+
+namespace veldran {
+
+// The selection as text into the stock (as UTF-16LE) or onto the clipboard; marker 1 is hidden
+// afterwards. Only the part of the selection that lies in the buffer is copied; a selection
+// wholly past the end leaves both stores as they were.
+void copyToStock(EditorState& state);
+void copyToClipboard(EditorState& state, Platform& platform);
+
+// The stock's or the clipboard's text as bytes at the cursor, stopping at the end of the buffer.
+void pasteFromStock(EditorState& state);
+void pasteFromClipboard(EditorState& state, Platform& platform);
+
+}  // namespace veldran

@@ -1,0 +1,199 @@
+#include "files/FileCommands.h"
+
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "core/DataChange.h"
+#include "fake/Harness.h"
+#include "fake/TestState.h"
+#include "files/FileLoading.h"
+#include "shell/MenuTree.h"
+
+namespace veldran {
+namespace {
+
+using fake::bufferBytes;
+using fake::readFileBytes;
+
+const fake::ShownMessage kSaveFailed{"ファイルのセーブ失敗", "veldran"};
+
+struct FileCommandsTest : ::testing::Test {
+    FileCommandsTest() : h(dir.path()) {
+        h.platform.window().resizeClient(16 * 8 + 18, 20 * 16 + 20);
+        h.platform.window().maximized = true;
+        h.form.Form_Load();
+    }
+    EditorState& s() { return h.state(); }
+    fake::FakePlatform& p() { return h.platform; }
+    void click(int item) { h.form.menuClick(MenuId::File, item); }
+    void loadWhole(const std::string& name) {
+        fLoad(s(), p(), name);
+        while (p().loadTimer().isEnabled()) h.form.loadTimerTick();
+    }
+    std::vector<fake::ShownMessage> messages() { return p().messageBox().shown; }
+
+    fake::TempDir dir;
+    fake::Harness h;
+};
+
+TEST_F(FileCommandsTest, OpenEditSaveWritesExactlyTheBuffer) {
+    const std::string name = dir.write("long.bin", std::string(5000, 'L'));
+    p().dialogs().openAnswers.push_back(name);
+    click(file_item::kOpen);
+    while (p().loadTimer().isEnabled()) h.form.loadTimerTick();
+    DataChange(s(), 1, 'x');
+    // A shorter buffer saved over the longer file leaves exactly LastIndex + 1 bytes.
+    p().dialogs().inputAnswers.push_back("-4000");
+    click(file_item::kAddCapacity);
+    ASSERT_EQ(s().LastIndex, 999);
+    click(file_item::kSave);
+    std::vector<std::uint8_t> expected(1000, 'L');
+    expected[1] = 'x';
+    EXPECT_EQ(readFileBytes(name), expected);
+    EXPECT_EQ(p().statusBar().at(1).history.back(), "Saving File... Done");
+    EXPECT_EQ(p().window().caption(), name);
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(s().ValueDelta, 'x' - 'L');  // a save resets nothing
+    EXPECT_EQ(s().UndoStack.Top(), 0);
+}
+
+TEST_F(FileCommandsTest, SaveWithoutANameAsksWithTheOpenDialog) {
+    p().dialogs().openAnswers.push_back(std::nullopt);
+    click(file_item::kSave);
+    EXPECT_EQ(messages(), (std::vector<fake::ShownMessage>{kSaveFailed}));
+    EXPECT_EQ(p().dialogs().saveShown, 0);
+
+    const std::string name = dir.file("new.bin");
+    p().dialogs().openAnswers.push_back(name);
+    click(file_item::kSave);
+    EXPECT_EQ(readFileBytes(name), bufferBytes(s()));
+    EXPECT_EQ(s().CurrentFile, name);
+    EXPECT_EQ(p().window().caption(), name);
+}
+
+TEST_F(FileCommandsTest, SaveAsTakesTheNewNameAndCancelDoesNothing) {
+    loadWhole(dir.write("a.bin", std::string(100, 'a')));
+    p().dialogs().saveAnswers.push_back(std::nullopt);
+    click(file_item::kSaveAs);
+    EXPECT_EQ(s().CurrentFile, dir.file("a.bin"));
+    EXPECT_TRUE(messages().empty());
+    p().dialogs().saveAnswers.push_back(dir.file("b.bin"));
+    click(file_item::kSaveAs);
+    EXPECT_EQ(readFileBytes(dir.file("b.bin")), std::vector<std::uint8_t>(100, 'a'));
+    EXPECT_EQ(p().window().caption(), dir.file("b.bin"));
+    EXPECT_EQ(p().dialogs().fileDialogTitle, "ファイルの読込・保存");
+}
+
+TEST_F(FileCommandsTest, SaveFollowsASymbolicLink) {
+    const std::string target = dir.write("target.bin", std::string(10, 't'));
+    const std::string link = dir.file("link.bin");
+    std::filesystem::create_symlink(target, link);
+    loadWhole(link);
+    DataChange(s(), 0, 'T');
+    click(file_item::kSave);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(readFileBytes(target)[0], 'T');
+}
+
+TEST_F(FileCommandsTest, FailedSaveLeavesTheOldFileAsItWas) {
+    const std::string mountPoint = dir.file("small");
+    std::filesystem::create_directory(mountPoint);
+    if (::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=64k") != 0) {
+        GTEST_SKIP() << "cannot mount a small file system here";
+    }
+    struct Unmount {
+        std::string path;
+        ~Unmount() { ::umount(path.c_str()); }
+    } unmount{mountPoint};
+    const std::string name = mountPoint + "/kept.bin";
+    std::ofstream(name, std::ios::binary) << std::string(1000, 'k');
+    loadWhole(name);
+    p().dialogs().inputAnswers.push_back("200000");  // more than the file system holds
+    click(file_item::kAddCapacity);
+    click(file_item::kSave);
+    EXPECT_EQ(messages(), (std::vector<fake::ShownMessage>{kSaveFailed}));
+    EXPECT_EQ(readFileBytes(name), std::vector<std::uint8_t>(1000, 'k'));
+    EXPECT_EQ(p().statusBar().panelText(1), "Saving File...");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(mountPoint),
+                            std::filesystem::directory_iterator()),
+              1);  // no temporary file left behind
+}
+
+TEST_F(FileCommandsTest, AddCapacityRoundsAndKeepsAtLeastOneByte) {
+    struct Case {
+        const char* answer;
+        std::int32_t lastIndex;  // from 99
+    };
+    for (const Case& c :
+         {Case{"100", 199}, Case{"-999", 99}, Case{"-1000", 99}, Case{"-99", 0}, Case{"-100", 99},
+          Case{"0.5", 100}, Case{"1.5", 100}, Case{"2.5", 102}, Case{"-0.5", 98}, Case{"abc", 99},
+          Case{"12abc", 99}, Case{"", 99}, Case{"1e10", 99}, Case{" 3 ", 102}}) {
+        SCOPED_TRACE(c.answer);
+        loadWhole(dir.write("c.bin", std::string(100, 'c')));
+        const int clears = p().surface().clearCount();
+        p().dialogs().inputAnswers.push_back(c.answer);
+        click(file_item::kAddCapacity);
+        EXPECT_EQ(s().LastIndex, c.lastIndex);
+        ASSERT_EQ(s().DataBuffer.size(), static_cast<std::size_t>(c.lastIndex) + 1);
+        const auto bytes = bufferBytes(s());
+        for (std::int32_t i = 0; i <= c.lastIndex; ++i) ASSERT_EQ(bytes[i], i < 100 ? 'c' : 0);
+        EXPECT_EQ(p().surface().clearCount(), clears);  // no redraw
+    }
+    const auto& prompt = p().dialogs().prompts.back();
+    EXPECT_EQ(std::tie(prompt.prompt, prompt.title, prompt.defaultAnswer),
+              std::make_tuple("追加バイト数", "ファイルの容量追加", "0"));
+}
+
+TEST_F(FileCommandsTest, RevertReadsTheFileAgain) {
+    click(file_item::kRevert);  // no current file: nothing
+    EXPECT_TRUE(messages().empty());
+    const std::string name = dir.write("r.bin", std::string(50, 'r'));
+    loadWhole(name);
+    DataChange(s(), 5, 'R');
+    click(file_item::kRevert);
+    while (p().loadTimer().isEnabled()) h.form.loadTimerTick();
+    EXPECT_EQ(s().DataBuffer[5], 'r');
+    EXPECT_EQ(s().ValueDelta, 0);
+    EXPECT_EQ(s().UndoStack.Top(), 0);  // the journal still holds the edit
+}
+
+TEST_F(FileCommandsTest, EveryItemIsIgnoredWhileLoading) {
+    fLoad(s(), p(), dir.write("big.bin", std::string(50000, 'b')));
+    ASSERT_TRUE(s().Loading);
+    for (int item = 0; item <= 7; ++item) click(item);
+    EXPECT_EQ(p().dialogs().openShown + p().dialogs().saveShown, 0);
+    EXPECT_TRUE(p().dialogs().prompts.empty());
+    EXPECT_EQ(p().window().endProgramCalls, 0);
+    EXPECT_EQ(s().LastIndex, 49999);
+    EXPECT_TRUE(messages().empty());
+    h.form.surfaceDrop({dir.write("other.bin", std::string(10, 'o'))});
+    EXPECT_EQ(s().LastIndex, 49999);
+    // Closing the window closes the file being loaded.
+    h.form.closing();
+    EXPECT_FALSE(s().LoadFileNo.isOpen());
+}
+
+TEST_F(FileCommandsTest, QuitEndsAtOnce) {
+    click(file_item::kQuit);
+    EXPECT_EQ(p().window().endProgramCalls, 1);
+    click(file_item::kNew);
+    click(4);
+    EXPECT_EQ(p().window().endProgramCalls, 1);
+}
+
+TEST_F(FileCommandsTest, DropLoadsTheFirstFile) {
+    const std::string first = dir.write("1.bin", std::string(30, '1'));
+    h.form.surfaceDrop({first, dir.write("2.bin", "2"), dir.write("3.bin", "3")});
+    EXPECT_EQ(s().CurrentFile, first);
+    EXPECT_EQ(s().LastIndex, 29);
+    h.form.surfaceDrop({});
+    h.form.surfaceDrop({""});
+    EXPECT_EQ(s().CurrentFile, first);
+    EXPECT_TRUE(messages().empty());
+}
+
+}  // namespace
+}  // namespace veldran
