@@ -5,9 +5,6 @@
 #include <optional>
 #include <span>
 
-#include "core/EditorState.h"
-#include "platform/Platform.h"
-
 namespace veldran {
 
 // The first position p after `start` (taken modulo the buffer's size) whose bytes, read round
@@ -18,14 +15,5 @@ namespace veldran {
 [[nodiscard]] std::optional<std::int64_t> findFrom(std::span<const std::uint8_t> buffer,
                                                    std::int64_t start,
                                                    std::span<const std::uint8_t> pattern);
-
-// Asks for the search text, keeps the answer (empty on cancel) in FindText, then finds next.
-void findCommand(EditorState& state, Platform& platform);
-// Finds FindText after the cursor: both markers on the match, scrolled into view, redrawn;
-// "見つかりません" when there is none. An empty FindText does nothing.
-void findNextCommand(EditorState& state, Platform& platform);
-
-// The Find menu's click event.
-void MenuFind_Click(EditorState& state, Platform& platform, int Index);
 
 }  // namespace veldran

@@ -8,6 +8,7 @@
 #include "input/DirectInput.h"
 #include "input/MouseEntry.h"
 #include "shell/MenuEdit.h"
+#include "shell/MenuFind.h"
 #include "shell/MenuTree.h"
 #include "shell/mdlINIProc.h"
 #include "status/DisplaySettings.h"
@@ -108,8 +109,10 @@ void frmMain::menuClick(MenuId menu, int index) {
         case MenuId::File:
             MenuFile_Click(state_, platform_, index);
             break;
-        case MenuId::Main:
         case MenuId::Find:
+            MenuFind_Click(state_, platform_, index);
+            break;
+        case MenuId::Main:
             break;
     }
 }

@@ -9,6 +9,7 @@
 #include "core/Markers.h"
 #include "fake/Harness.h"
 #include "fake/TestState.h"
+#include "shell/MenuFind.h"
 #include "shell/MenuTree.h"
 
 namespace veldran {
@@ -187,7 +188,7 @@ TEST(FindCommandTest, PromptOffersTheLastTextAndFindsTheAnswer) {
     auto& dialogs = h.platform.dialogs();
 
     dialogs.inputAnswers.push_back("AB");
-    MenuFind_Click(s, h.platform, find_item::kFind);
+    h.form.menuClick(MenuId::Find, find_item::kFind);
     ASSERT_EQ(dialogs.prompts.size(), 1u);
     EXPECT_EQ(dialogs.prompts[0].prompt, "検索する文字列を入力してください。");
     EXPECT_EQ(dialogs.prompts[0].title, "データの検索");
@@ -197,12 +198,12 @@ TEST(FindCommandTest, PromptOffersTheLastTextAndFindsTheAnswer) {
               std::make_pair(std::int64_t{100}, std::int64_t{101}));
 
     dialogs.inputAnswers.push_back("AB");
-    MenuFind_Click(s, h.platform, find_item::kFind);
+    h.form.menuClick(MenuId::Find, find_item::kFind);
     ASSERT_EQ(dialogs.prompts.size(), 2u);
     EXPECT_EQ(dialogs.prompts[1].defaultAnswer, "AB");
     EXPECT_EQ(markerIndex(s, s.Markers[0]), 300);
 
-    MenuFind_Click(s, h.platform, find_item::kFindNext);
+    h.form.menuClick(MenuId::Find, find_item::kFindNext);
     EXPECT_EQ(markerIndex(s, s.Markers[0]), 100);
     EXPECT_EQ(dialogs.prompts.size(), 2u);
     EXPECT_TRUE(h.platform.messageBox().shown.empty());
@@ -219,10 +220,10 @@ TEST(FindCommandTest, CancelEmptiesTheTextAndFindNextThenDoesNothing) {
     const int clears = h.platform.surface().clearCount();
 
     h.platform.dialogs().inputAnswers.push_back("");
-    MenuFind_Click(s, h.platform, find_item::kFind);
+    h.form.menuClick(MenuId::Find, find_item::kFind);
     EXPECT_EQ(h.platform.dialogs().prompts.back().defaultAnswer, "A");
     EXPECT_EQ(s.FindText, "");
-    for (int index : {find_item::kFindNext, 2, 4, -1}) MenuFind_Click(s, h.platform, index);
+    for (int index : {find_item::kFindNext, 2, 4, -1}) h.form.menuClick(MenuId::Find, index);
 
     EXPECT_EQ(h.platform.dialogs().prompts.size(), 1u);
     EXPECT_TRUE(h.platform.messageBox().shown.empty());
@@ -264,7 +265,7 @@ TEST(FindScrollTest, MatchOutsideTheViewIsCentredWithinTheSliderRange) {
         s.FindText = "AB";
         const int clears = h.platform.surface().clearCount();
 
-        MenuFind_Click(s, h.platform, find_item::kFindNext);
+        h.form.menuClick(MenuId::Find, find_item::kFindNext);
 
         EXPECT_EQ(h.platform.slider().value(), c.expectedTop);
         EXPECT_EQ(s.TopRow, c.expectedTop);

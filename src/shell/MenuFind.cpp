@@ -1,0 +1,60 @@
+#include "shell/MenuFind.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/Markers.h"
+#include "core/Search.h"
+#include "platform/CodePage932.h"
+#include "platform/ProcessInfo.h"
+#include "shell/MenuTree.h"
+#include "view/RowRendering.h"
+
+namespace veldran {
+
+void findCommand(EditorState& state, Platform& platform) {
+    state.FindText = platform.dialogs().inputBox("検索する文字列を入力してください。",
+                                                 "データの検索", state.FindText);
+    findNextCommand(state, platform);
+}
+
+void findNextCommand(EditorState& state, Platform& platform) {
+    if (state.FindText.empty()) return;
+    const Marker& cursor = state.Markers[0];
+    const std::int64_t start = cursor.Active ? markerIndex(state, cursor) : 0;
+    const std::vector<std::uint8_t> pattern = CodePage932::instance().encodeUtf8(state.FindText);
+    // LastIndex is trusted only as far as the block really reaches.
+    const std::int64_t size = std::clamp<std::int64_t>(
+        std::int64_t{state.LastIndex} + 1, 0, static_cast<std::int64_t>(state.DataBuffer.size()));
+    const auto bytes = state.DataBuffer.bytes().first(static_cast<std::size_t>(size));
+
+    const std::optional<std::int64_t> p = findFrom(bytes, start, pattern);
+    if (!p) {
+        platform.messageBox().show("見つかりません", kProgramTitle);
+        return;
+    }
+    placeMatch(state, *p, static_cast<std::int64_t>(pattern.size()));
+    // The line below the last whole row is partly visible and counts as in view.
+    const std::int64_t row = state.Markers[0].Row;
+    if (row < state.TopRow || row > std::int64_t{state.TopRow} + state.Rows) {
+        Slider& slider = platform.slider();
+        const std::int64_t centred = row - state.Rows / 2;
+        slider.setValue(static_cast<int>(std::clamp<std::int64_t>(centred, 0, slider.max())));
+    }
+    GraphChange(state, platform);
+}
+
+void MenuFind_Click(EditorState& state, Platform& platform, int Index) {
+    switch (Index) {
+        case find_item::kFind:
+            findCommand(state, platform);
+            break;
+        case find_item::kFindNext:
+            findNextCommand(state, platform);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace veldran
