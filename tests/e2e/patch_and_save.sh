@@ -1,0 +1,144 @@
+#!/usr/bin/env bash
+# Drives the real program under an X server, as a user would, and checks the bytes on disk:
+# a number typed into the entry dialog, find and find next, copy and paste through the data
+# stock, direct key input, and a save with Ctrl+S.
+# Usage: patch_and_save.sh path/to/veldran   (DISPLAY must name a running X server)
+set -euo pipefail
+
+exe="$1"
+work="$(mktemp -d)"
+pid=""
+cleanup() {
+    if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Waits until a window whose name matches the pattern exists; prints its id.
+wait_window() {
+    local pattern="$1" id=""
+    for _ in $(seq 1 100); do
+        id="$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n 1 || true)"
+        if [ -n "$id" ]; then echo "$id"; return 0; fi
+        sleep 0.1
+    done
+    fail "no window named $pattern"
+}
+
+# Waits until no visible window matches the pattern any more.
+wait_gone() {
+    for _ in $(seq 1 100); do
+        if ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; then return 0; fi
+        sleep 0.1
+    done
+    fail "window $1 did not close"
+}
+
+# Answers the text entry dialog titled $1 with $2.
+answer() {
+    local dialog
+    dialog="$(wait_window "^$1\$")"
+    xdotool windowactivate --sync "$dialog" 2>/dev/null || xdotool windowfocus --sync "$dialog"
+    xdotool key --clearmodifiers ctrl+a
+    xdotool type --delay 30 -- "$2"
+    xdotool key Return
+    wait_gone "^$1\$"
+}
+
+focus_main() {
+    xdotool windowfocus --sync "$main" 2>/dev/null || true
+    sleep 0.2
+}
+
+# 2,000 bytes: a repeating pattern of letters with two marked places far from the first screen.
+file="$work/sample.bin"
+original="$work/original.bin"
+python_free_pattern() {
+    local i line=""
+    for i in $(seq 0 79); do line+="abcdefghijklmnopqrstuvwxy"; done
+    printf '%s' "$line" | head -c 2000
+}
+python_free_pattern > "$original"
+printf 'XYZ' | dd of="$original" bs=1 seek=1500 conv=notrunc status=none
+printf '0123' | dd of="$original" bs=1 seek=1700 conv=notrunc status=none
+cp "$original" "$file"
+
+export QT_QPA_PLATFORM=xcb
+export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
+"$exe" "$file" &
+pid=$!
+
+main="$(wait_window "sample\\.bin")"
+sleep 1
+focus_main
+
+# A right click in the middle of the grid opens the entry dialog for the byte there.
+eval "$(xdotool getwindowgeometry --shell "$main")"
+xdotool mousemove --window "$main" $((WIDTH / 2)) $((HEIGHT / 2))
+sleep 0.2
+xdotool mousemove --window "$main" $((WIDTH / 2 + 1)) $((HEIGHT / 2))
+sleep 0.2
+xdotool click 3
+answer "データ入力" "1234"
+
+# Find the marked text, copy it to the data stock, find next (the only match is at the cursor:
+# "見つかりません"), then find the other mark and paste there.
+focus_main
+xdotool key ctrl+f
+answer "データの検索" "XYZ"
+focus_main
+xdotool key ctrl+c
+sleep 0.2
+xdotool key F3
+box="$(wait_window "^veldran\$")"
+xdotool windowfocus --sync "$box" 2>/dev/null || true
+xdotool key Return
+wait_gone "^veldran\$"
+focus_main
+xdotool key ctrl+f
+answer "データの検索" "0123"
+focus_main
+xdotool key ctrl+v
+sleep 0.2
+
+# Direct input on (Settings, second item), then one key released on the grid.
+xdotool key alt+o
+sleep 0.3
+xdotool key Down Return
+sleep 0.3
+xdotool key q
+sleep 0.3
+
+xdotool key ctrl+s
+for _ in $(seq 1 50); do
+    if ! cmp -s "$file" "$original"; then break; fi
+    sleep 0.1
+done
+sleep 0.3
+
+# What the file must hold now.
+od -An -v -tx1 "$file" | tr -s ' \n' '\n' | sed '/^$/d' > "$work/got.hex"
+od -An -v -tx1 "$original" | tr -s ' \n' '\n' | sed '/^$/d' > "$work/orig.hex"
+[ "$(wc -l < "$work/got.hex")" -eq 2000 ] || fail "the file is no longer 2000 bytes long"
+
+# The entry wrote d2 04 at the clicked byte somewhere on the first screen.
+changed="$(diff <(awk '{print NR-1, $0}' "$work/orig.hex") <(awk '{print NR-1, $0}' "$work/got.hex") \
+    | sed -n 's/^> //p' || true)"
+entry_at="$(echo "$changed" | awk '$2=="d2"{print $1; exit}')"
+[ -n "$entry_at" ] || fail "no d2 written by the entry dialog; changes: $changed"
+[ "$entry_at" -lt 1500 ] || fail "the entry landed at $entry_at"
+# The paste wrote 58 59 5a at 1700. The Return that chose the menu item was released on the
+# grid and written there like any other key (0d), and q after it (51).
+expected="$entry_at d2
+$((entry_at + 1)) 04
+1700 0d
+1701 51
+1702 5a"
+[ "$changed" = "$expected" ] || fail "changed bytes differ:
+$changed
+expected:
+$expected"
+echo "OK: entry at $entry_at, paste and direct input at 1700"
+
