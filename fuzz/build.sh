@@ -11,4 +11,13 @@ clang++ $flags -o "$out/fuzz_codepage" "$root/fuzz/fuzz_codepage.cpp" \
     "$platform/CodePage932.cpp" "$platform/Utf.cpp"
 clang++ $flags -o "$out/fuzz_profile_string" "$root/fuzz/fuzz_profile_string.cpp" \
     "$platform/ProfileString.cpp" "$platform/CodePage932.cpp" "$platform/Utf.cpp"
-echo "built $out/fuzz_codepage and $out/fuzz_profile_string"
+core="$root/src/core"
+clang++ $flags -o "$out/fuzz_numeric_answer" "$root/fuzz/fuzz_numeric_answer.cpp" \
+    "$root/src/input/MouseEntry.cpp" "$core/NumberText.cpp" "$core/DataChange.cpp" \
+    "$core/LoadedBytes.cpp" "$core/ChangeStack.cpp" "$core/ByteBuffer.cpp" "$core/Markers.cpp" \
+    "$core/UndoRedo.cpp" "$root/src/view/RowRendering.cpp" "$platform/FileAccess.cpp" \
+    "$platform/CodePage932.cpp" "$platform/Utf.cpp"
+clang++ $flags -o "$out/fuzz_row_rendering" "$root/fuzz/fuzz_row_rendering.cpp" \
+    "$root/src/view/RowRendering.cpp" "$core/ByteBuffer.cpp" "$core/ChangeStack.cpp" \
+    "$platform/FileAccess.cpp" "$platform/CodePage932.cpp" "$platform/Utf.cpp"
+echo "built the fuzz targets in $out"
