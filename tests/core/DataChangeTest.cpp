@@ -9,17 +9,12 @@ namespace {
 
 using fake::makeZeroState;
 
-std::vector<JournalEntry> entries(const ChangeStack& stack) {
-    std::vector<JournalEntry> out;
-    for (std::int32_t i = 0; i <= stack.Top(); ++i) out.push_back(stack.entry(i));
-    return out;
-}
-
 TEST(DataChangeTest, FullJournalDropsItsOldestEntry) {
     EditorState s = makeZeroState(32, 16, 20, /*maxUndo=*/2);
     for (std::int32_t a : {10, 11, 12, 13}) DataChange(s, a, static_cast<std::uint8_t>(a));
     EXPECT_EQ(s.UndoStack.Top(), 2);
-    EXPECT_EQ(entries(s.UndoStack), (std::vector<JournalEntry>{{11, 0}, {12, 0}, {13, 0}}));
+    EXPECT_EQ(fake::journalEntries(s.UndoStack),
+              (std::vector<JournalEntry>{{11, 0}, {12, 0}, {13, 0}}));
     EXPECT_TRUE(s.RedoStack.isEmpty());
 }
 
@@ -32,7 +27,8 @@ TEST(DataChangeTest, ValueDeltaFollowsEveryChange) {
     DataChange(s, 1, 0xFF);
     EXPECT_EQ(s.ValueDelta, 255);
     EXPECT_EQ(fake::bufferBytes(s), (std::vector<std::uint8_t>{0x41, 0xFF}));
-    EXPECT_EQ(entries(s.UndoStack), (std::vector<JournalEntry>{{0, 0x41}, {0, 0x40}, {1, 0x00}}));
+    EXPECT_EQ(fake::journalEntries(s.UndoStack),
+              (std::vector<JournalEntry>{{0, 0x41}, {0, 0x40}, {1, 0x00}}));
 }
 
 TEST(DataChangeTest, WritingTheSameValueIsJournaledAndLeavesTheTotal) {

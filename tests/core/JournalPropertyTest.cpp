@@ -71,7 +71,7 @@ void expectSame(const std::deque<JournalEntry>& model, const ChangeStack& real, 
 void runRandomSession(std::uint32_t seed, std::int32_t maxUndo, int steps) {
     std::mt19937 rng(seed);
     fake::Harness h;
-    h.platform.window().resizeClient(16 * 8 + 18, 8 * 16 + 20);
+    h.platform.window().resizeToGrid(16, 8);
     h.form.Form_Load();
     EditorState& s = h.state();
     s.MaxUndo = maxUndo;

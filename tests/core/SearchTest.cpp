@@ -234,7 +234,7 @@ TEST(FindCommandTest, CancelEmptiesTheTextAndFindNextThenDoesNothing) {
 // 400 rows of 16 bytes on a window of 16 x 20 cells: the slider's maximum is 380.
 void setUpTallBuffer(fake::Harness& h) {
     h.form.Form_Load();
-    h.platform.window().resizeClient(16 * 8 + 18, 20 * 16 + 20);
+    h.platform.window().resizeToGrid(16, 20);
     EditorState& s = h.state();
     constexpr std::int32_t n = 16 * 400;
     (void)s.DataBuffer.resize(n);

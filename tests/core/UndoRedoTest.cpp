@@ -11,12 +11,6 @@ namespace {
 
 using fake::makeZeroState;
 
-std::vector<JournalEntry> entries(const ChangeStack& stack) {
-    std::vector<JournalEntry> out;
-    for (std::int32_t i = 0; i <= stack.Top(); ++i) out.push_back(stack.entry(i));
-    return out;
-}
-
 struct UndoRedoTest : ::testing::Test {
     fake::FakePlatform p;
     std::vector<fake::ShownMessage> messages() { return p.messageBox().shown; }
@@ -29,11 +23,11 @@ TEST_F(UndoRedoTest, UndoThenRedoOneChange) {
     EXPECT_EQ(s.DataBuffer[5], 0x00);
     EXPECT_EQ(s.ValueDelta, 0);
     EXPECT_TRUE(s.UndoStack.isEmpty());
-    EXPECT_EQ(entries(s.RedoStack), (std::vector<JournalEntry>{{5, 0x41}}));
+    EXPECT_EQ(fake::journalEntries(s.RedoStack), (std::vector<JournalEntry>{{5, 0x41}}));
     redoCommand(s, p);
     EXPECT_EQ(s.DataBuffer[5], 0x41);
     EXPECT_EQ(s.ValueDelta, 65);
-    EXPECT_EQ(entries(s.UndoStack), (std::vector<JournalEntry>{{5, 0x00}}));
+    EXPECT_EQ(fake::journalEntries(s.UndoStack), (std::vector<JournalEntry>{{5, 0x00}}));
     EXPECT_TRUE(s.RedoStack.isEmpty());
     EXPECT_TRUE(messages().empty());
 }
@@ -56,7 +50,7 @@ TEST_F(UndoRedoTest, DepthZeroKeepsOneEntry) {
     EditorState s = makeZeroState(16, 16, 20, /*maxUndo=*/0);
     DataChange(s, 1, 1);
     DataChange(s, 2, 2);
-    EXPECT_EQ(entries(s.UndoStack), (std::vector<JournalEntry>{{2, 0}}));
+    EXPECT_EQ(fake::journalEntries(s.UndoStack), (std::vector<JournalEntry>{{2, 0}}));
     undoCommand(s, p);
     undoCommand(s, p);
     EXPECT_EQ(s.DataBuffer[1], 1);  // its entry was dropped
@@ -83,7 +77,7 @@ TEST_F(UndoRedoTest, NewEditsKeepTheRedoJournal) {
     redoCommand(s, p);  // writes the remembered 7 over the 9
     EXPECT_EQ(s.DataBuffer[3], 7);
     EXPECT_EQ(s.ValueDelta, 7);
-    EXPECT_EQ(entries(s.UndoStack), (std::vector<JournalEntry>{{3, 0}, {3, 9}}));
+    EXPECT_EQ(fake::journalEntries(s.UndoStack), (std::vector<JournalEntry>{{3, 0}, {3, 9}}));
 }
 
 TEST_F(UndoRedoTest, FullRedoJournalDropsItsOldestEntry) {
@@ -94,7 +88,8 @@ TEST_F(UndoRedoTest, FullRedoJournalDropsItsOldestEntry) {
     ASSERT_TRUE(s.RedoStack.isFull());
     DataChange(s, 9, 99);
     undoCommand(s, p);
-    EXPECT_EQ(entries(s.RedoStack), (std::vector<JournalEntry>{{1, 11}, {0, 10}, {9, 99}}));
+    EXPECT_EQ(fake::journalEntries(s.RedoStack),
+              (std::vector<JournalEntry>{{1, 11}, {0, 10}, {9, 99}}));
     for (int i = 0; i < 3; ++i) redoCommand(s, p);
     EXPECT_EQ(s.DataBuffer[9], 99);
     EXPECT_EQ(s.DataBuffer[0], 10);
@@ -113,7 +108,7 @@ TEST_F(UndoRedoTest, EntriesPastTheEndAreDroppedNotWritten) {
     undoCommand(s, p);  // 95 and 90 are gone; byte 10 is undone
     EXPECT_EQ(s.DataBuffer[10], 0);
     EXPECT_TRUE(s.UndoStack.isEmpty());
-    EXPECT_EQ(entries(s.RedoStack), (std::vector<JournalEntry>{{10, 1}}));
+    EXPECT_EQ(fake::journalEntries(s.RedoStack), (std::vector<JournalEntry>{{10, 1}}));
     undoCommand(s, p);
     EXPECT_EQ(messages().size(), 1u);
 

@@ -41,6 +41,9 @@ public:
 
     // Changes the client size as the user would, raising the resize event when it changes.
     void resizeClient(int width, int height);
+    // The client size whose drawing area holds cols x rows cells of the fake's 8 x 16 pixels,
+    // beside the slider (18 pixels) and above the status bar (20 pixels).
+    void resizeToGrid(int cols, int rows) { resizeClient(cols * 8 + 18, rows * 16 + 20); }
 
     bool minimized = false;
     bool maximized = false;

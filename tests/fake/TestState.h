@@ -35,6 +35,13 @@ inline EditorState makeZeroState(std::size_t size, std::int32_t cols = 16, std::
     return makeState(std::vector<std::uint8_t>(size, 0), cols, rows, maxUndo);
 }
 
+// A journal's entries, the oldest first.
+[[nodiscard]] inline std::vector<JournalEntry> journalEntries(const ChangeStack& stack) {
+    std::vector<JournalEntry> out;
+    for (std::int32_t i = 0; i <= stack.Top(); ++i) out.push_back(stack.entry(i));
+    return out;
+}
+
 [[nodiscard]] inline std::vector<std::uint8_t> bufferBytes(const EditorState& s) {
     const auto b = s.DataBuffer.bytes();
     return {b.begin(), b.end()};

@@ -22,7 +22,7 @@ const fake::ShownMessage kSaveFailed{"ファイルのセーブ失敗", "veldran"
 
 struct FileCommandsTest : ::testing::Test {
     FileCommandsTest() : h(dir.path()) {
-        h.platform.window().resizeClient(16 * 8 + 18, 20 * 16 + 20);
+        h.platform.window().resizeToGrid(16, 20);
         h.platform.window().maximized = true;
         h.form.Form_Load();
     }

@@ -26,7 +26,7 @@ std::vector<std::uint8_t> pattern(std::size_t size, std::uint8_t seed = 1) {
 // A maximised window of 16 columns and 20 rows: the loader does not fit its width.
 struct LoadTest : ::testing::Test {
     LoadTest() : h(dir.path()) {
-        h.platform.window().resizeClient(16 * 8 + 18, 20 * 16 + 20);
+        h.platform.window().resizeToGrid(16, 20);
         h.platform.window().maximized = true;
         h.form.Form_Load();
     }

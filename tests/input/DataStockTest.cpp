@@ -13,7 +13,7 @@ namespace {
 
 struct DataStockTest : ::testing::Test {
     DataStockTest() : h(dir.path()) {
-        h.platform.window().resizeClient(16 * 8 + 18, 20 * 16 + 20);
+        h.platform.window().resizeToGrid(16, 20);
         h.form.Form_Load();
     }
     EditorState& s() { return h.state(); }

@@ -12,7 +12,7 @@ namespace {
 
 struct DirectInputTest : ::testing::Test {
     DirectInputTest() {
-        h.platform.window().resizeClient(16 * 8 + 18, 20 * 16 + 20);
+        h.platform.window().resizeToGrid(16, 20);
         h.form.Form_Load();
     }
     EditorState& s() { return h.state(); }

@@ -14,7 +14,7 @@ namespace {
 // A window of 16 columns and 20 rows of 8 x 16 pixel cells over a 321-byte zero buffer.
 struct MouseTest : ::testing::Test {
     MouseTest() {
-        h.platform.window().resizeClient(16 * 8 + 18, 20 * 16 + 20);
+        h.platform.window().resizeToGrid(16, 20);
         h.form.Form_Load();
     }
     EditorState& s() { return h.state(); }

@@ -21,7 +21,7 @@ int clientHeightFor(int rows) {
 
 struct LayoutTest : ::testing::Test {
     LayoutTest() {
-        h.platform.window().resizeClient(clientWidthFor(16), clientHeightFor(20));
+        h.platform.window().resizeToGrid(16, 20);
         h.form.Form_Load();
     }
     EditorState& s() { return h.state(); }
@@ -46,7 +46,7 @@ TEST_F(LayoutTest, StartUpFitsTheGridToTheWindow) {
 TEST_F(LayoutTest, WiderWindowKeepsMarkersOnTheirBytes) {
     s().Markers[0] = {5, 2, kCursorColour, true};           // byte 37
     s().Markers[1] = {15, 19, kSelectionEndColour, false};  // byte 319, inactive
-    p().window().resizeClient(clientWidthFor(20), clientHeightFor(20));
+    p().window().resizeToGrid(20, 20);
     EXPECT_EQ(s().Cols, 20);
     EXPECT_EQ(std::make_pair(s().Markers[0].Col, s().Markers[0].Row), std::make_pair(17, 1));
     EXPECT_EQ(std::make_pair(s().Markers[1].Col, s().Markers[1].Row), std::make_pair(19, 15));
@@ -92,15 +92,15 @@ TEST(SliderMaximumTest, FollowsTheBufferAndGrid) {
 TEST_F(LayoutTest, ResizeKeepsTheScrollPositionThatStillFits) {
     (void)s().DataBuffer.resize(10000);
     s().LastIndex = 9999;
-    p().window().resizeClient(clientWidthFor(16), clientHeightFor(21));
+    p().window().resizeToGrid(16, 21);
     ASSERT_EQ(p().slider().max(), 604);
     p().slider().setValue(300);
     ASSERT_EQ(s().TopRow, 300);
-    p().window().resizeClient(clientWidthFor(16), clientHeightFor(20));
+    p().window().resizeToGrid(16, 20);
     EXPECT_EQ(p().slider().max(), 605);
     EXPECT_EQ(s().TopRow, 300);
     // A maximum below the value clamps it, and the change event moves TopRow along.
-    p().window().resizeClient(clientWidthFor(40), clientHeightFor(20));
+    p().window().resizeToGrid(40, 20);
     EXPECT_EQ(p().slider().max(), 9999 / 40 - 20 + 1);
     EXPECT_EQ(s().TopRow, p().slider().value());
     EXPECT_EQ(s().TopRow, 230);
