@@ -11,13 +11,8 @@ namespace {
 
 using fake::Harness;
 
-// Client sizes for a grid of cols x rows cells of the fake's 8 x 16 pixels.
-int clientWidthFor(int cols) {
-    return cols * 8 + 18;
-}
-int clientHeightFor(int rows) {
-    return rows * 16 + 20;
-}
+// The client width for a grid of cols cells of the fake's 8 pixels.
+int clientWidthFor(int cols) { return cols * 8 + 18; }
 
 struct LayoutTest : ::testing::Test {
     LayoutTest() {
