@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QFont>
+#include <QRawFont>
+#include <QtGlobal>
+#include <span>
+#include <string_view>
+#include <vector>
+
+class QColor;
+class QImage;
+class QPainter;
+
+namespace veldran {
+
+// Draws a row of characters at given cell positions into an RGB32 image. Qt's own text paths
+// cost about a microsecond per glyph (per-call setup and its glyph cache lookups), too slow for
+// a grid of 14,000 cells redrawn at once. Here each character's glyph is rendered once into a
+// coverage mask and later blended straight into the image's pixels.
+class GlyphPainter {
+public:
+    explicit GlyphPainter(const QFont& font);
+
+    void setFont(const QFont& font);
+    [[nodiscard]] const QFont& font() const { return font_; }
+
+    // `y` is the top of the line; character i starts at xs[i]. Transparent: only the ink is set.
+    void paintRow(QImage& image, int y, std::u16string_view text, std::span<const int> xs,
+                  const QColor& colour);
+
+private:
+    // Coverage of one glyph's inked box, rows `stride` bytes apart (padded with zeros to a
+    // multiple of 8 so that the blend can take whole groups of pixels).
+    struct Mask {
+        std::size_t offset = 0;  // into masks_
+        int left = 0;            // from the pen position on the baseline
+        int top = 0;
+        int width = 0;  // 0 for a glyph without ink
+        int height = 0;
+        int stride = 0;
+    };
+    struct Canvas {
+        uchar* bits;
+        qsizetype bytesPerLine;
+        int width;
+        int height;
+    };
+    static constexpr int kNotLookedUp = -1;
+    static constexpr int kMissing = -2;  // the raw font has no glyph: Qt's font fallback draws it
+
+    [[nodiscard]] int maskFor(char16_t unit);
+    [[nodiscard]] int renderMask(quint32 glyph);
+    // One glyph of the line being drawn, already clipped to the image's width.
+    struct Placement {
+        std::size_t offset;  // into masks_, which may still grow while the line is collected
+        int stride;
+        int top;
+        int height;
+        int x;
+        int count;
+        bool padded;
+    };
+    void place(const Canvas& canvas, const Mask& mask, int x, int baseline);
+    void blendLine(Canvas& canvas, quint32 colour) const;
+    void paintDecorations(QImage& image, int baseline, std::u16string_view text,
+                          std::span<const int> xs, const QColor& colour) const;
+
+    QFont font_;
+    QFont plainFont_;  // without underline and strike-out, which are drawn once per row
+    QRawFont raw_;
+    int ascent_ = 0;
+    int underlineOffset_ = 0;
+    int strikeOutOffset_ = 0;
+    int lineThickness_ = 1;
+    std::vector<int> maskIndex_;  // by UTF-16 unit: index into maskList_, or kNotLookedUp/kMissing
+    std::vector<Mask> maskList_;
+    std::vector<quint8> masks_;  // all masks back to back, for locality
+    std::vector<Placement> placements_;
+};
+
+}  // namespace veldran

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <Qt>
+
+namespace veldran {
+
+// The handlers' button and Shift/Ctrl/Alt bit sums (kButtonLeft..., kShiftMask...).
+[[nodiscard]] int buttonMaskFor(Qt::MouseButtons buttons);
+[[nodiscard]] int shiftMaskFor(Qt::KeyboardModifiers modifiers);
+
+}  // namespace veldran

@@ -1,0 +1,147 @@
+#include "platform/qt/MenuSet.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <algorithm>
+#include <vector>
+
+#include "platform/qt/SinkLink.h"
+
+namespace veldran {
+
+namespace {
+
+constexpr char kSeparatorCaption[] = "-";
+// Qt disables an action while it is hidden; the program's items keep the two apart.
+constexpr char kBuiltEnabled[] = "veldranEnabled";
+
+void setFlags(QAction* action, bool enabled, bool visible) {
+    action->setEnabled(enabled);
+    action->setVisible(visible);
+    action->setProperty(kBuiltEnabled, enabled);
+}
+
+std::size_t slot(MenuId menu) {
+    return static_cast<std::size_t>(menu);
+}
+
+}  // namespace
+
+MenuSet::MenuSet(SinkLink& link, QMenuBar& bar) : link_(link), bar_(bar) {}
+
+void MenuSet::clear() {
+    bar_.clear();
+    for (auto& menu : menus_) {
+        delete menu.data();
+        menu = nullptr;
+    }
+    for (auto& byIndex : actions_) byIndex.clear();
+}
+
+void MenuSet::build(std::span<const MenuItemSpec> items) {
+    clear();
+    std::vector<const MenuItemSpec*> ordered;
+    ordered.reserve(items.size());
+    for (const MenuItemSpec& item : items) ordered.push_back(&item);
+    std::stable_sort(ordered.begin(), ordered.end(), [](const auto* a, const auto* b) {
+        return a->menu != b->menu ? a->menu < b->menu : a->index < b->index;
+    });
+
+    for (int i = 0; i < kTopMenus; ++i) {
+        menus_[i] = new QMenu(&bar_);
+        setFlags(menus_[i]->menuAction(), true, true);
+    }
+    for (const MenuItemSpec* item : ordered) {
+        if (item->menu != MenuId::Main || item->index < 0 || item->index >= kTopMenus) continue;
+        QMenu* menu = menus_[item->index];
+        menu->setTitle(QString::fromUtf8(item->caption));
+        QAction* top = menu->menuAction();
+        setFlags(top, item->enabled, item->visible);
+        actions_[slot(MenuId::Main)][item->index] = top;
+    }
+    for (int i = 0; i < kTopMenus; ++i) bar_.addMenu(menus_[i]);
+    for (const MenuItemSpec* item : ordered) {
+        if (item->menu != MenuId::Main) addItem(*item);
+    }
+    if (afterBuild_) afterBuild_();
+}
+
+void MenuSet::addItem(const MenuItemSpec& item) {
+    QMenu* menu = menus_[slot(item.menu) - 1];
+    auto* action = new QAction(menu);
+    if (item.caption == kSeparatorCaption)
+        action->setSeparator(true);
+    else
+        action->setText(QString::fromUtf8(item.caption));
+    if (!item.shortcut.empty()) {
+        action->setShortcut(
+            QKeySequence::fromString(QString::fromUtf8(item.shortcut), QKeySequence::PortableText));
+        action->setShortcutContext(Qt::WindowShortcut);
+    }
+    action->setCheckable(item.checkable);
+    setFlags(action, item.enabled, item.visible);
+    const MenuId id = item.menu;
+    const int index = item.index;
+    QObject::connect(action, &QAction::triggered, action, [this, action, id, index] {
+        // Qt has already flipped the mark; the program decides it.
+        if (action->isCheckable()) action->setChecked(!action->isChecked());
+        link_.send([id, index](WindowEvents& sink) { sink.menuClick(id, index); });
+    });
+    menu->addAction(action);
+    actions_[slot(id)][index] = action;
+}
+
+QAction* MenuSet::action(MenuId menu, int index) const {
+    const auto& byIndex = actions_[slot(menu)];
+    const auto found = byIndex.find(index);
+    return found != byIndex.end() ? found->second.data() : nullptr;
+}
+
+void MenuSet::setCaption(MenuId menu, int index, const std::string& caption) {
+    QAction* item = action(menu, index);
+    if (item == nullptr) return;
+    if (menu == MenuId::Main) {
+        menus_[static_cast<std::size_t>(index)]->setTitle(QString::fromUtf8(caption));
+        return;
+    }
+    if (caption == kSeparatorCaption) {
+        item->setSeparator(true);
+        return;
+    }
+    item->setSeparator(false);
+    item->setText(QString::fromUtf8(caption));
+}
+
+std::string MenuSet::caption(MenuId menu, int index) const {
+    const QAction* item = action(menu, index);
+    if (item == nullptr) return {};
+    if (item->isSeparator()) return kSeparatorCaption;
+    return item->text().toUtf8().toStdString();
+}
+
+void MenuSet::setChecked(MenuId menu, int index, bool checked) {
+    QAction* item = action(menu, index);
+    if (item == nullptr) return;
+    // Any item may carry the mark, as it is the program that decides it.
+    if (checked && !item->isCheckable()) item->setCheckable(true);
+    item->setChecked(checked);
+}
+
+bool MenuSet::isChecked(MenuId menu, int index) const {
+    const QAction* item = action(menu, index);
+    return item != nullptr && item->isChecked();
+}
+
+bool MenuSet::isEnabled(MenuId menu, int index) const {
+    const QAction* item = action(menu, index);
+    return item != nullptr && item->property(kBuiltEnabled).toBool();
+}
+
+bool MenuSet::isVisible(MenuId menu, int index) const {
+    const QAction* item = action(menu, index);
+    return item != nullptr && item->isVisible();
+}
+
+}  // namespace veldran

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QPointer>
+#include <array>
+#include <functional>
+#include <map>
+
+#include "platform/Platform.h"
+
+class QAction;
+class QMenu;
+class QMenuBar;
+
+namespace veldran {
+
+class SinkLink;
+
+// The menu bar as arrays of items addressed by menu and index. Checkable items show a check
+// mark, but only the program changes it (through setChecked): a click reports the item and
+// leaves the mark as it was.
+class MenuSet final : public Menus {
+public:
+    MenuSet(SinkLink& link, QMenuBar& bar);
+
+    // Runs after each build, when the menu bar may have changed its height.
+    void setAfterBuild(std::function<void()> afterBuild) { afterBuild_ = std::move(afterBuild); }
+
+    void build(std::span<const MenuItemSpec> items) override;
+    void setCaption(MenuId menu, int index, const std::string& caption) override;
+    [[nodiscard]] std::string caption(MenuId menu, int index) const override;
+    void setChecked(MenuId menu, int index, bool checked) override;
+    [[nodiscard]] bool isChecked(MenuId menu, int index) const override;
+    [[nodiscard]] bool isEnabled(MenuId menu, int index) const override;
+    [[nodiscard]] bool isVisible(MenuId menu, int index) const override;
+
+    [[nodiscard]] QAction* action(MenuId menu, int index) const;
+
+private:
+    static constexpr int kTopMenus = 4;
+
+    void clear();
+    void addItem(const MenuItemSpec& item);
+
+    SinkLink& link_;
+    QMenuBar& bar_;
+    std::function<void()> afterBuild_;
+    std::array<QPointer<QMenu>, kTopMenus> menus_{};
+    std::array<std::map<int, QPointer<QAction>>, kTopMenus + 1> actions_{};  // by MenuId
+};
+
+}  // namespace veldran

@@ -1,0 +1,68 @@
+#include "platform/qt/QtMainWindow.h"
+
+#include <QCoreApplication>
+#include <QFontMetricsF>
+#include <QMetaObject>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/qt/MainFrame.h"
+#include "platform/qt/ScreenUnits.h"
+#include "platform/qt/SinkLink.h"
+
+namespace veldran {
+
+QtMainWindow::QtMainWindow(SinkLink& link, MainFrame& frame) : link_(link), frame_(frame) {}
+
+void QtMainWindow::setCaption(const std::string& caption) {
+    caption_ = caption;
+    frame_.setWindowTitle(QString::fromUtf8(caption));
+}
+
+int QtMainWindow::clientWidth() const {
+    return frame_.clientWidth();
+}
+
+int QtMainWindow::clientHeight() const {
+    return frame_.clientHeight();
+}
+
+void QtMainWindow::setOuterWidthTwips(double twips) {
+    const int outer = static_cast<int>(std::lround(twips / veldran::twipsPerPixelX(frame_)));
+    const int border = frame_.frameGeometry().width() - frame_.width();
+    frame_.resize(std::max(outer - border, 1), frame_.height());
+    // Visible, Qt resizes the widgets before resize() returns and the resize event has already
+    // gone out; hidden, it would wait until the window is shown.
+    frame_.settle();
+}
+
+bool QtMainWindow::isMinimized() const {
+    return frame_.isMinimized();
+}
+
+bool QtMainWindow::isMaximized() const {
+    return frame_.isMaximized();
+}
+
+double QtMainWindow::windowTextWidth(std::u16string_view text) const {
+    const QString s(reinterpret_cast<const QChar*>(text.data()),
+                    static_cast<qsizetype>(text.size()));
+    return QFontMetricsF(frame_.font()).horizontalAdvance(s);
+}
+
+double QtMainWindow::twipsPerPixelX() const {
+    return veldran::twipsPerPixelX(frame_);
+}
+
+void QtMainWindow::endProgram() {
+    // Nothing reaches the program any more, so the closing event is not raised either.
+    link_.end();
+    frame_.hide();
+    QCoreApplication::exit(0);
+    // Called before the event loop runs (during start-up), exit() does nothing; this quits as
+    // soon as it starts.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+}
+
+}  // namespace veldran

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+
+#include "platform/Platform.h"
+
+namespace veldran {
+
+class MainFrame;
+class SinkLink;
+
+class QtMainWindow final : public MainWindow {
+public:
+    QtMainWindow(SinkLink& link, MainFrame& frame);
+
+    void setCaption(const std::string& caption) override;
+    [[nodiscard]] std::string caption() const override { return caption_; }
+    [[nodiscard]] int clientWidth() const override;
+    [[nodiscard]] int clientHeight() const override;
+    void setOuterWidthTwips(double twips) override;
+    [[nodiscard]] bool isMinimized() const override;
+    [[nodiscard]] bool isMaximized() const override;
+    [[nodiscard]] double windowTextWidth(std::u16string_view text) const override;
+    [[nodiscard]] double twipsPerPixelX() const override;
+    void endProgram() override;
+
+private:
+    SinkLink& link_;
+    MainFrame& frame_;
+    std::string caption_;  // as given: a file name in it may be bytes that are not UTF-8
+};
+
+}  // namespace veldran

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/Platform.h"
+
+class QWidget;
+
+namespace veldran {
+
+class QtMessageBox final : public MessageBox {
+public:
+    explicit QtMessageBox(QWidget& parent) : parent_(parent) {}
+    void show(const std::string& text, const std::string& title) override;
+
+private:
+    QWidget& parent_;
+};
+
+}  // namespace veldran

@@ -1,0 +1,144 @@
+#include "platform/qt/QtPlatform.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QIcon>
+#include <QMenuBar>
+#include <QSlider>
+#include <QStatusBar>
+#include <cmath>
+
+#include "platform/qt/FontChoice.h"
+#include "platform/qt/LoadTimer.h"
+#include "platform/qt/MainFrame.h"
+#include "platform/qt/MenuSet.h"
+#include "platform/qt/QtBeep.h"
+#include "platform/qt/QtClipboard.h"
+#include "platform/qt/QtDialogs.h"
+#include "platform/qt/QtMainWindow.h"
+#include "platform/qt/QtMessageBox.h"
+#include "platform/qt/QtSlider.h"
+#include "platform/qt/QtSurface.h"
+#include "platform/qt/ScreenUnits.h"
+#include "platform/qt/StatusPanels.h"
+#include "platform/qt/SurfaceWidget.h"
+
+namespace veldran {
+
+namespace {
+
+constexpr double kDesignClientWidthTwips = 4665;
+constexpr double kDesignClientHeightTwips = 3630;
+const QString kIconResource = QStringLiteral(":/veldran.png");
+
+}  // namespace
+
+QtPlatform::QtPlatform() : frame_(std::make_unique<MainFrame>(link_)) {
+    MainFrame& frame = *frame_;
+    const FontSpec design = defaultFontSpec(frame);
+    frame.setFont(toQFont(design));
+    // The menus keep the desktop's menu font; only the window's own text uses the grid font.
+    frame.menuBar()->setFont(QApplication::font(frame.menuBar()));
+    if (QFile::exists(kIconResource)) frame.setWindowIcon(QIcon(kIconResource));
+
+    QWidget* area = frame.centralArea();
+    surfaceWidget_ = new SurfaceWidget(link_, area);
+    surfaceWidget_->setObjectName(QStringLiteral("bgWork"));
+    surfaceWidget_->setAccessibleName(QStringLiteral("bgWork"));
+    surfaceWidget_->setAccessibleDescription(QStringLiteral("データ表示領域"));
+
+    window_ = std::make_unique<QtMainWindow>(link_, frame);
+    surface_ = std::make_unique<QtSurface>(*surfaceWidget_, design);
+    slider_ = std::make_unique<QtSlider>(link_, area);
+    surfaceWidget_->setWheelTarget(slider_->widget());
+    status_ = std::make_unique<StatusPanels>(*frame.statusBarWidget());
+    menus_ = std::make_unique<MenuSet>(link_, *frame.menuBar());
+    timer_ = std::make_unique<LoadTimer>(link_, &frame);
+    dialogs_ = std::make_unique<QtDialogs>(frame, design);
+    messageBox_ = std::make_unique<QtMessageBox>(frame);
+    beep_ = std::make_unique<QtBeep>();
+    clipboard_ = std::make_unique<QtClipboard>();
+
+    const int width = twipsToPixelsX(kDesignClientWidthTwips, frame);
+    const int height = twipsToPixelsY(kDesignClientHeightTwips, frame);
+    frame.resize(width, height);
+    frame.relayout();
+    frame.resize(width + (width - frame.clientWidth()), height);
+    keepClientHeight(height);
+    // Until the window is laid out again, clientHeight() is still the one from before the build.
+    menus_->setAfterBuild([this] {
+        if (!frame_->isVisible()) keepClientHeight(frame_->clientHeight());
+    });
+    // The grid takes the keys when the window first comes up.
+    surfaceWidget_->setFocus();
+}
+
+QtPlatform::~QtPlatform() {
+    link_.attach(nullptr);
+    // The application-wide key filter goes before the labels it updates; then the widgets,
+    // before the adapters that only hold pointers into them.
+    status_.reset();
+    frame_.reset();
+}
+
+// Built or rebuilt menus change the menu bar's height; a hidden window keeps its client area.
+void QtPlatform::keepClientHeight(int height) {
+    frame_->relayout();
+    const int missing = height - frame_->clientHeight();
+    if (missing != 0) frame_->resize(frame_->width(), frame_->height() + missing);
+    frame_->settle();
+}
+
+void QtPlatform::show() {
+    if (link_.ended()) return;
+    frame_->show();
+}
+
+MainWindow& QtPlatform::window() {
+    return *window_;
+}
+Surface& QtPlatform::surface() {
+    return *surface_;
+}
+Slider& QtPlatform::slider() {
+    return *slider_;
+}
+StatusBar& QtPlatform::statusBar() {
+    return *status_;
+}
+Menus& QtPlatform::menus() {
+    return *menus_;
+}
+Timer& QtPlatform::loadTimer() {
+    return *timer_;
+}
+Dialogs& QtPlatform::dialogs() {
+    return *dialogs_;
+}
+MessageBox& QtPlatform::messageBox() {
+    return *messageBox_;
+}
+Beep& QtPlatform::beep() {
+    return *beep_;
+}
+Clipboard& QtPlatform::clipboard() {
+    return *clipboard_;
+}
+
+QMainWindow* QtPlatform::mainWindowWidget() const {
+    return frame_.get();
+}
+QWidget* QtPlatform::surfaceWidget() const {
+    return surfaceWidget_;
+}
+QSlider* QtPlatform::sliderWidget() const {
+    return slider_->widget();
+}
+QStatusBar* QtPlatform::statusBarWidget() const {
+    return frame_->statusBarWidget();
+}
+QMenuBar* QtPlatform::menuBarWidget() const {
+    return frame_->menuBar();
+}
+
+}  // namespace veldran

@@ -1,0 +1,165 @@
+#include "platform/qt/StatusPanels.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTime>
+#include <QTimer>
+
+#include "platform/qt/PanelRow.h"
+
+namespace veldran {
+
+namespace {
+
+constexpr int kRefreshMs = 500;
+
+}  // namespace
+
+StatusPanels::StatusPanels(QStatusBar& bar)
+    : bar_(bar), row_(new PanelRow(&bar)), timer_(new QTimer(this)) {
+    kinds_.fill(PanelKind::Text);
+    bar_.setObjectName(QStringLiteral("sBar"));
+    bar_.setAccessibleName(QStringLiteral("sBar"));
+    bar_.setAccessibleDescription(QStringLiteral("ステータスバー"));
+    bar_.setSizeGripEnabled(false);
+    bar_.addPermanentWidget(row_, 1);
+
+    connect(timer_, &QTimer::timeout, this, [this] {
+        refreshLocks();
+        refreshClock();
+    });
+    timer_->start(kRefreshMs);
+    if (locks_.available()) lockState_ = locks_.read().value_or(LockState{});
+    qApp->installEventFilter(this);
+}
+
+StatusPanels::~StatusPanels() {
+    if (qApp != nullptr) qApp->removeEventFilter(this);
+}
+
+QLabel* StatusPanels::label(int panel) const {
+    return valid(panel) ? row_->label(panel) : nullptr;
+}
+
+void StatusPanels::setPanelKind(int panel, PanelKind kind) {
+    if (!valid(panel)) return;
+    kinds_[panel - 1] = kind;
+    row_->label(panel)->setEnabled(true);
+    showKinds();
+    refreshClock();
+}
+
+void StatusPanels::setPanelText(int panel, const std::string& text) {
+    if (valid(panel)) row_->label(panel)->setText(QString::fromUtf8(text));
+}
+
+std::string StatusPanels::panelText(int panel) const {
+    return valid(panel) ? row_->label(panel)->text().toUtf8().toStdString() : std::string();
+}
+
+void StatusPanels::setPanelWidth(int panel, int width) {
+    if (valid(panel)) row_->setPanelWidth(panel, width);
+}
+
+int StatusPanels::panelWidth(int panel) const {
+    if (!valid(panel)) return 0;
+    return panel == 1 ? row_->label(1)->width() : row_->fixedWidth(panel);
+}
+
+void StatusPanels::setPanelVisible(int panel, bool visible) {
+    if (valid(panel)) row_->setPanelVisible(panel, visible);
+}
+
+bool StatusPanels::isPanelVisible(int panel) const {
+    return valid(panel) && row_->isPanelVisible(panel);
+}
+
+int StatusPanels::height() const {
+    return bar_.isHidden() ? 0 : bar_.height();
+}
+
+bool StatusPanels::eventFilter(QObject*, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::ShortcutOverride:
+        case QEvent::KeyRelease: {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            // One press reaches several receivers (window, focus widget, its parents, the
+            // shortcut check); the held flag makes it one toggle.
+            if (key->key() == Qt::Key_Insert && !key->isAutoRepeat()) {
+                if (event->type() == QEvent::KeyRelease) {
+                    insertHeld_ = false;
+                } else if (!insertHeld_) {
+                    insertHeld_ = true;
+                    insertOn_ = !insertOn_;
+                }
+            }
+            refreshLocks();
+            break;
+        }
+        case QEvent::ApplicationDeactivate:
+            insertHeld_ = false;
+            break;
+        case QEvent::ApplicationActivate:
+            refreshLocks();
+            break;
+        default:
+            break;
+    }
+    return false;
+}
+
+void StatusPanels::refreshLocks() {
+    if (locks_.available()) {
+        if (const auto state = locks_.read()) lockState_ = *state;
+    }
+    showKinds();
+}
+
+void StatusPanels::showKinds() {
+    for (int i = 0; i < kPanelCount; ++i) {
+        bool on = true;
+        switch (kinds_[i]) {
+            case PanelKind::CapsLock:
+                on = lockState_.caps;
+                break;
+            case PanelKind::NumLock:
+                on = lockState_.num;
+                break;
+            case PanelKind::ScrollLock:
+                on = lockState_.scroll;
+                break;
+            case PanelKind::KanaLock:
+                on = lockState_.kana;
+                break;
+            case PanelKind::Insert:
+                on = insertOn_;
+                break;
+            case PanelKind::Text:
+            case PanelKind::Time:
+            case PanelKind::Date:
+                continue;
+        }
+        QLabel* label = row_->label(i + 1);
+        if (label->isEnabled() != on) label->setEnabled(on);
+    }
+}
+
+void StatusPanels::refreshClock() {
+    for (int i = 0; i < kPanelCount; ++i) {
+        QString text;
+        if (kinds_[i] == PanelKind::Time)
+            text = QTime::currentTime().toString(QStringLiteral("H:mm"));
+        else if (kinds_[i] == PanelKind::Date)
+            text = QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"));
+        else
+            continue;
+        QLabel* label = row_->label(i + 1);
+        if (label->text() != text) label->setText(text);
+    }
+}
+
+}  // namespace veldran

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QObject>
+#include <array>
+
+#include "platform/Platform.h"
+#include "platform/qt/LockKeys.h"
+
+class QLabel;
+class QStatusBar;
+class QTimer;
+
+namespace veldran {
+
+class PanelRow;
+
+// The status bar "sBar". Lock panels show their text enabled while the lock is on and greyed
+// while it is off; Insert is this program's own toggle, flipped by each press of the Insert key.
+class StatusPanels final : public QObject, public StatusBar {
+public:
+    explicit StatusPanels(QStatusBar& bar);
+    ~StatusPanels() override;
+
+    void setPanelKind(int panel, PanelKind kind) override;
+    void setPanelText(int panel, const std::string& text) override;
+    [[nodiscard]] std::string panelText(int panel) const override;
+    void setPanelWidth(int panel, int width) override;
+    [[nodiscard]] int panelWidth(int panel) const override;
+    void setPanelVisible(int panel, bool visible) override;
+    [[nodiscard]] bool isPanelVisible(int panel) const override;
+    [[nodiscard]] int height() const override;
+
+    [[nodiscard]] QLabel* label(int panel) const;
+    [[nodiscard]] bool insertOn() const { return insertOn_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    [[nodiscard]] static bool valid(int panel) { return panel >= 1 && panel <= kPanelCount; }
+    void refreshLocks();
+    void refreshClock();
+    void showKinds();
+
+    QStatusBar& bar_;
+    PanelRow* row_;
+    QTimer* timer_;
+    LockKeys locks_;
+    LockState lockState_;
+    bool insertOn_ = false;
+    bool insertHeld_ = false;
+    std::array<PanelKind, kPanelCount> kinds_{};
+};
+
+}  // namespace veldran

@@ -1,0 +1,138 @@
+#include "platform/qt/SurfaceWidget.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/qt/FileDrop.h"
+#include "platform/qt/InputBits.h"
+#include "platform/qt/KeyMap.h"
+#include "platform/qt/SinkLink.h"
+
+namespace veldran {
+
+namespace {
+
+bool carriesFiles(const QMimeData* data) {
+    return data != nullptr && (data->hasUrls() || data->hasFormat(QStringLiteral("text/uri-list")));
+}
+
+}  // namespace
+
+SurfaceWidget::SurfaceWidget(SinkLink& link, QWidget* parent) : QWidget(parent), link_(link) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::ClickFocus);
+    setMouseTracking(true);
+    setAcceptDrops(true);
+    resizeCanvas(0, 0);
+}
+
+void SurfaceWidget::resizeCanvas(int width, int height) {
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    resize(width, height);
+    if (image_.size() == QSize(width, height)) return;
+    QImage next;
+    if (width > 0 && height > 0) {
+        next = QImage(width, height, QImage::Format_RGB32);
+        // The image is in the program's pixels; text sized in points must come out as on screen.
+        const int dotsPerMeter = static_cast<int>(std::lround(logicalDpiY() / 0.0254));
+        next.setDotsPerMeterX(dotsPerMeter);
+        next.setDotsPerMeterY(dotsPerMeter);
+        next.fill(Qt::black);
+        if (!image_.isNull()) {
+            QPainter painter(&next);
+            painter.drawImage(0, 0, image_);
+        }
+    }
+    image_ = std::move(next);
+    update();
+}
+
+void SurfaceWidget::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    const QRect area = event->rect();
+    if (image_.isNull())
+        painter.fillRect(area, Qt::black);
+    else
+        painter.drawImage(area, image_, area);
+}
+
+void SurfaceWidget::mouseMoveEvent(QMouseEvent* event) {
+    const QPointF at = event->position();
+    const int buttons = buttonMaskFor(event->buttons());
+    const int shift = shiftMaskFor(event->modifiers());
+    link_.send([&](WindowEvents& sink) {
+        sink.surfaceMouseMove(buttons, shift, static_cast<float>(at.x()),
+                              static_cast<float>(at.y()));
+    });
+}
+
+void SurfaceWidget::mousePressEvent(QMouseEvent* event) {
+    const int button = buttonMaskFor(event->button());
+    if (button == 0) {
+        event->ignore();
+        return;
+    }
+    const QPointF at = event->position();
+    const int shift = shiftMaskFor(event->modifiers());
+    link_.send([&](WindowEvents& sink) {
+        sink.surfaceMouseDown(button, shift, static_cast<float>(at.x()),
+                              static_cast<float>(at.y()));
+    });
+}
+
+// The second press of a double click is only the double click, never a second mouse-down.
+void SurfaceWidget::mouseDoubleClickEvent(QMouseEvent*) {
+    link_.send([](WindowEvents& sink) { sink.surfaceDoubleClick(); });
+}
+
+void SurfaceWidget::keyReleaseEvent(QKeyEvent* event) {
+    if (event->isAutoRepeat()) return;
+    const int key = virtualKeyFor(*event);
+    const int shift = shiftMaskFor(event->modifiers());
+    link_.send([&](WindowEvents& sink) { sink.surfaceKeyUp(key, shift); });
+}
+
+void SurfaceWidget::wheelEvent(QWheelEvent* event) {
+    if (wheelTarget_ == nullptr) {
+        event->ignore();
+        return;
+    }
+    QWheelEvent forwarded(event->position(), event->globalPosition(), event->pixelDelta(),
+                          event->angleDelta(), event->buttons(), event->modifiers(), event->phase(),
+                          event->inverted(), event->source());
+    QApplication::sendEvent(wheelTarget_, &forwarded);
+}
+
+void SurfaceWidget::dragEnterEvent(QDragEnterEvent* event) {
+    if (carriesFiles(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void SurfaceWidget::dragMoveEvent(QDragMoveEvent* event) {
+    if (carriesFiles(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void SurfaceWidget::dropEvent(QDropEvent* event) {
+    const QMimeData* data = event->mimeData();
+    const std::vector<std::string> files =
+        data != nullptr ? droppedLocalFiles(*data) : std::vector<std::string>();
+    event->acceptProposedAction();
+    link_.send([&](WindowEvents& sink) { sink.surfaceDrop(files); });
+}
+
+}  // namespace veldran
