@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSlider>
+
+#include "platform/qt/MenuSet.h"
+#include "qt/PlatformFixture.h"
+
+namespace veldran::test {
+namespace {
+
+using Kind = Event::Kind;
+
+MenuItemSpec item(MenuId menu, int index, const char* caption, const char* shortcut = "",
+                  bool checkable = false) {
+    MenuItemSpec spec;
+    spec.menu = menu;
+    spec.index = index;
+    spec.caption = caption;
+    spec.shortcut = shortcut;
+    spec.checkable = checkable;
+    return spec;
+}
+
+class MenuSetTree : public PlatformFixture {
+protected:
+    void SetUp() override {
+        PlatformFixture::SetUp();
+        // Given out of order, with a gap in Find, as the program's tables may be.
+        const std::vector<MenuItemSpec> items = {
+            item(MenuId::Main, 1, "編集(&E)"),
+            item(MenuId::Main, 0, "ファイル(&F)"),
+            item(MenuId::Main, 3, "設定(&O)"),
+            item(MenuId::Main, 2, "検索(&S)"),
+            item(MenuId::File, 1, "-"),
+            item(MenuId::File, 0, "開く(&O)", "Ctrl+O"),
+            item(MenuId::File, 2, "終了(&Q)"),
+            item(MenuId::Find, 0, "検索(&F)", "Ctrl+F"),
+            item(MenuId::Find, 1, "次を検索(&N)", "F3"),
+            item(MenuId::Find, 4, "別の方法で検索"),
+            item(MenuId::Option, 0, "直接入力可能", "", true),
+        };
+        platform->menus().build(items);
+        sink.events.clear();
+    }
+
+    Menus& menus() { return platform->menus(); }
+    QAction* action(MenuId menu, int index) { return platform->menuSet().action(menu, index); }
+};
+
+TEST_F(MenuSetTree, TopMenusAndItemsFollowTheirIndexOrder) {
+    const QList<QAction*> top = platform->menuBarWidget()->actions();
+    ASSERT_EQ(top.size(), 4);
+    const char* titles[] = {"ファイル(&F)", "編集(&E)", "検索(&S)", "設定(&O)"};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(top[i]->text(), QString::fromUtf8(titles[i])) << i;
+
+    const QList<QAction*> file = top[0]->menu()->actions();
+    ASSERT_EQ(file.size(), 3);
+    EXPECT_EQ(file[0]->text(), QStringLiteral("開く(&O)"));
+    EXPECT_TRUE(file[1]->isSeparator());
+    EXPECT_EQ(file[2]->text(), QStringLiteral("終了(&Q)"));
+    EXPECT_EQ(menus().caption(MenuId::File, 1), "-");
+
+    const QList<QAction*> find = top[2]->menu()->actions();
+    ASSERT_EQ(find.size(), 3);
+    EXPECT_EQ(find[2], action(MenuId::Find, 4));
+    EXPECT_EQ(action(MenuId::Find, 3), nullptr);
+    EXPECT_EQ(menus().caption(MenuId::Find, 3), "");
+    EXPECT_EQ(menus().caption(MenuId::Main, 2), "検索(&S)");
+}
+
+TEST_F(MenuSetTree, CaptionOnASeparatorMakesItAnItemAndBack) {
+    menus().setCaption(MenuId::File, 1, "最近のファイル");
+    EXPECT_FALSE(action(MenuId::File, 1)->isSeparator());
+    EXPECT_EQ(menus().caption(MenuId::File, 1), "最近のファイル");
+    EXPECT_EQ(action(MenuId::File, 1)->text(), QStringLiteral("最近のファイル"));
+    action(MenuId::File, 1)->trigger();
+    ASSERT_EQ(sink.count(Kind::MenuClick), 1);
+    EXPECT_EQ(sink.events.back().menu, MenuId::File);
+    EXPECT_EQ(sink.events.back().index, 1);
+
+    menus().setCaption(MenuId::File, 1, "-");
+    EXPECT_TRUE(action(MenuId::File, 1)->isSeparator());
+    menus().setCaption(MenuId::Main, 0, "File");
+    EXPECT_EQ(platform->menuBarWidget()->actions()[0]->text(), QStringLiteral("File"));
+}
+
+TEST_F(MenuSetTree, ShortcutsReachTheProgramWhereverTheFocusIs) {
+    showWindow();
+    struct Case {
+        QWidget* focus;
+        QKeyCombination key;
+        MenuId menu;
+        int index;
+    };
+    const Case cases[] = {
+        {platform->surfaceWidget(), Qt::ControlModifier | Qt::Key_O, MenuId::File, 0},
+        {platform->sliderWidget(), QKeyCombination(Qt::Key_F3), MenuId::Find, 1},
+        {platform->mainWindowWidget(), Qt::ControlModifier | Qt::Key_F, MenuId::Find, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        sink.events.clear();
+        c.focus->setFocus();
+        QTest::keyClick(c.focus, c.key.key(), c.key.keyboardModifiers());
+        const auto clicks = sink.only(Kind::MenuClick);
+        ASSERT_EQ(clicks.size(), 1u);
+        EXPECT_EQ(clicks[0].menu, c.menu);
+        EXPECT_EQ(clicks[0].index, c.index);
+    }
+}
+
+TEST_F(MenuSetTree, CheckMarkChangesOnlyWhenTheProgramSetsIt) {
+    QAction* check = action(MenuId::Option, 0);
+    ASSERT_TRUE(check->isCheckable());
+    check->trigger();
+    EXPECT_EQ(sink.count(Kind::MenuClick), 1);
+    EXPECT_FALSE(menus().isChecked(MenuId::Option, 0));
+    menus().setChecked(MenuId::Option, 0, true);
+    EXPECT_TRUE(check->isChecked());
+    check->trigger();
+    EXPECT_EQ(sink.count(Kind::MenuClick), 2);
+    EXPECT_TRUE(menus().isChecked(MenuId::Option, 0));
+
+    // An item built without a mark can still be given one.
+    menus().setChecked(MenuId::File, 2, true);
+    EXPECT_TRUE(menus().isChecked(MenuId::File, 2));
+    action(MenuId::File, 2)->trigger();
+    EXPECT_TRUE(menus().isChecked(MenuId::File, 2));
+}
+
+TEST(MenuSetFlags, EnabledAndVisibleAsBuilt) {
+    RecordingSink sink;
+    QtPlatform platform;
+    platform.setEventSink(&sink);
+    MenuItemSpec hidden = item(MenuId::Find, 2, "-");
+    hidden.visible = false;
+    MenuItemSpec disabled = item(MenuId::File, 6, "新規(&N)", "Ctrl+N");
+    disabled.enabled = false;
+    const std::vector<MenuItemSpec> items = {item(MenuId::Main, 0, "F"), item(MenuId::Main, 2, "S"),
+                                             hidden, disabled};
+    platform.menus().build(items);
+    EXPECT_FALSE(platform.menus().isVisible(MenuId::Find, 2));
+    EXPECT_TRUE(platform.menus().isEnabled(MenuId::Find, 2));
+    EXPECT_FALSE(platform.menus().isEnabled(MenuId::File, 6));
+    EXPECT_TRUE(platform.menus().isVisible(MenuId::File, 6));
+
+    platform.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(platform.mainWindowWidget()));
+    QTest::keyClick(platform.mainWindowWidget(), Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(sink.count(Event::Kind::MenuClick), 0) << "a disabled item's shortcut does nothing";
+    platform.setEventSink(nullptr);
+}
+
+}  // namespace
+}  // namespace veldran::test

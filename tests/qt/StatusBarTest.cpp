@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QDate>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QSlider>
+#include <QStatusBar>
+#include <algorithm>
+#include <functional>
+#include <set>
+
+#include "platform/qt/StatusPanels.h"
+#include "qt/PlatformFixture.h"
+
+namespace veldran::test {
+namespace {
+
+class StatusBarPanels : public PlatformFixture {
+protected:
+    StatusBar& bar() { return platform->statusBar(); }
+    QLabel* label(int panel) { return platform->statusPanels().label(panel); }
+
+    void fillPanels(int otherWidth) {
+        for (int p = 1; p <= StatusBar::kPanelCount; ++p) {
+            bar().setPanelText(p, "p" + std::to_string(p));
+            if (p > 1) bar().setPanelWidth(p, otherWidth);
+        }
+    }
+};
+
+TEST_F(StatusBarPanels, TwelveLabelsInPanelOrderWithTheirTextsWidthsAndVisibility) {
+    fillPanels(30);
+    bar().setPanelWidth(4, 45);
+    bar().setPanelVisible(3, false);
+    bar().setPanelText(2, "<b>x</b> & y");
+    showWindow();
+
+    const auto labels = platform->statusBarWidget()->findChildren<QLabel*>();
+    EXPECT_EQ(labels.size(), StatusBar::kPanelCount);
+    int previousRight = -1;
+    for (int p = 1; p <= StatusBar::kPanelCount; ++p) {
+        SCOPED_TRACE(p);
+        EXPECT_EQ(bar().isPanelVisible(p), p != 3);
+        EXPECT_EQ(label(p)->isVisible(), p != 3);
+        if (p == 3) continue;
+        const QRect r = label(p)->geometry();
+        EXPECT_GT(r.left(), previousRight) << "left of the panel before it";
+        previousRight = r.right();
+        if (p > 1) {
+            EXPECT_EQ(r.width(), p == 4 ? 45 : 30);
+            EXPECT_EQ(bar().panelWidth(p), r.width());
+        }
+    }
+    EXPECT_EQ(bar().panelText(2), "<b>x</b> & y");
+    EXPECT_EQ(label(2)->text(), QStringLiteral("<b>x</b> & y"));
+    EXPECT_EQ(label(2)->textFormat(), Qt::PlainText);
+    EXPECT_EQ(bar().height(), platform->statusBarWidget()->height());
+    EXPECT_GT(bar().height(), 0);
+}
+
+TEST_F(StatusBarPanels, FirstPanelTakesWhatIsLeftButNeverLessThanSixty) {
+    fillPanels(40);
+    showWindow();
+    QWidget* row = label(1)->parentWidget();
+
+    for (int p = 5; p <= StatusBar::kPanelCount; ++p) bar().setPanelVisible(p, false);
+    platform->mainWindowWidget()->resize(600, platform->mainWindowWidget()->height());
+    QApplication::processEvents();
+    EXPECT_GT(label(1)->width(), 60);
+    // Panel 1 fills the row: the last visible panel ends at the row's right edge.
+    EXPECT_EQ(label(1)->x(), 0);
+    EXPECT_EQ(label(4)->geometry().right(), row->width() - 1);
+    EXPECT_EQ(bar().panelWidth(1), label(1)->width());
+
+    for (int p = 5; p <= StatusBar::kPanelCount; ++p) bar().setPanelVisible(p, true);
+    platform->mainWindowWidget()->resize(200, platform->mainWindowWidget()->height());
+    QApplication::processEvents();
+    EXPECT_LE(platform->window().clientWidth(), 200) << "the panels do not hold the window wide";
+    EXPECT_EQ(label(1)->width(), 60);
+    EXPECT_GT(label(12)->geometry().right(), row->width()) << "cut off at the right, not squeezed";
+    for (int p = 2; p <= StatusBar::kPanelCount; ++p) EXPECT_EQ(label(p)->width(), 40) << p;
+}
+
+TEST_F(StatusBarPanels, LockPanelsAreGreyedWhileOffAndInsertTogglesWithTheKey) {
+    const PanelKind kinds[] = {PanelKind::CapsLock, PanelKind::NumLock, PanelKind::ScrollLock,
+                               PanelKind::KanaLock, PanelKind::Insert};
+    const char* texts[] = {"CAPS", "NUM", "SCRL", "KANA", "INS"};
+    for (int i = 0; i < 5; ++i) {
+        bar().setPanelKind(i + 2, kinds[i]);
+        bar().setPanelText(i + 2, texts[i]);
+    }
+    showWindow();
+    // Offscreen there is no X server to ask, so every lock reads as off.
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(texts[i]);
+        EXPECT_EQ(bar().panelText(i + 2), texts[i]);
+        EXPECT_FALSE(label(i + 2)->isEnabled());
+    }
+    QWindow* window = platform->mainWindowWidget()->windowHandle();
+    QTest::keyClick(window, Qt::Key_Insert);
+    EXPECT_TRUE(label(6)->isEnabled());
+    EXPECT_TRUE(platform->statusPanels().insertOn());
+    QTest::keyClick(window, Qt::Key_Insert);
+    EXPECT_FALSE(label(6)->isEnabled());
+    QTest::keyClick(window, Qt::Key_A);
+    EXPECT_FALSE(label(6)->isEnabled());
+
+    bar().setPanelKind(6, PanelKind::Text);
+    EXPECT_TRUE(label(6)->isEnabled());
+}
+
+TEST_F(StatusBarPanels, TimeAndDatePanelsShowTheClock) {
+    bar().setPanelKind(11, PanelKind::Time);
+    bar().setPanelKind(12, PanelKind::Date);
+    const QString date = QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^([0-9]|1[0-9]|2[0-3]):[0-5][0-9]$"))
+                    .match(QString::fromStdString(bar().panelText(11)))
+                    .hasMatch())
+        << bar().panelText(11);
+    EXPECT_EQ(QString::fromStdString(bar().panelText(12)), date);
+    // Whatever is written over it, the timer puts the time back.
+    bar().setPanelText(11, "stale");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar().panelText(11) != "stale"; }, 2000));
+}
+
+std::set<QString> accessibleNames(QAccessibleInterface* node, int depth = 0) {
+    std::set<QString> names;
+    if (node == nullptr || depth > 12) return names;
+    names.insert(node->text(QAccessible::Name));
+    for (int i = 0; i < node->childCount(); ++i)
+        names.merge(accessibleNames(node->child(i), depth + 1));
+    return names;
+}
+
+TEST_F(StatusBarPanels, AccessibleNamesAndDescriptionsAndPanelsReadAsTheirText) {
+    bar().setPanelText(1, "ready");
+    bar().setPanelText(7, "0x0010");
+    showWindow();
+    struct Named {
+        QWidget* widget;
+        const char* name;
+        QString description;
+    };
+    const Named named[] = {
+        {platform->surfaceWidget(), "bgWork", QStringLiteral("データ表示領域")},
+        {platform->sliderWidget(), "Vscroll", QStringLiteral("表示位置")},
+        {platform->statusBarWidget(), "sBar", QStringLiteral("ステータスバー")},
+    };
+    for (const Named& n : named) {
+        SCOPED_TRACE(n.name);
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(n.widget);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->text(QAccessible::Name), QLatin1String(n.name));
+        EXPECT_EQ(node->text(QAccessible::Description), n.description);
+        EXPECT_EQ(n.widget->objectName(), QLatin1String(n.name));
+    }
+    QAccessibleInterface* panel = QAccessible::queryAccessibleInterface(label(7));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->text(QAccessible::Name), QStringLiteral("0x0010"));
+
+    // Reachable from the window, as a screen reader walks it.
+    const std::set<QString> names =
+        accessibleNames(QAccessible::queryAccessibleInterface(platform->mainWindowWidget()));
+    for (const char* expected : {"bgWork", "Vscroll", "sBar", "ready", "0x0010"})
+        EXPECT_TRUE(names.count(QString::fromLatin1(expected))) << expected;
+}
+
+}  // namespace
+}  // namespace veldran::test
