@@ -1,5 +1,6 @@
 #include "shell/frmMain.h"
 
+#include <new>
 #include <utility>
 
 #include "core/UndoRedo.h"
@@ -58,7 +59,8 @@ void frmMain::Form_Load() {
     s.Rows = rowsForArea(s);
 
     s.LastIndex = s.Cols * s.Rows;
-    (void)s.DataBuffer.recreate(static_cast<std::size_t>(s.LastIndex) + 1);
+    // A screenful of bytes; without even that the program cannot run.
+    if (!s.DataBuffer.recreate(static_cast<std::size_t>(s.LastIndex) + 1)) throw std::bad_alloc();
 
     fLoad(s, platform_, process_.commandLine);
     Form_Resize(s, platform_);
