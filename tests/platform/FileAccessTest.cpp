@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "fake/TempDir.h"
+
 #include <algorithm>
 #include <csignal>
 #include <cstring>
@@ -93,9 +95,7 @@ void writeBytes(const std::string& path, const Bytes& bytes) {
 class FileAccessTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "veldran-files-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
-        dir_ = pattern;
+        ASSERT_FALSE(dir_.empty()) << std::strerror(errno);
         savedUmask_ = ::umask(022);
         ::umask(savedUmask_);
     }
@@ -105,8 +105,6 @@ protected:
         if (!savedCwd_.empty()) fs::current_path(savedCwd_);
         for (const auto& path : immutable_) (void)setImmutable(path, false);
         for (const auto& point : mounts_) ::umount2(point.c_str(), MNT_DETACH);
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
     }
 
     [[nodiscard]] std::string path(const std::string& leaf) const { return dir_ + "/" + leaf; }
@@ -130,7 +128,8 @@ protected:
         return true;
     }
 
-    std::string dir_;
+    fake::TempDir temp_;  // removed after TearDown has undone mounts and immutable flags
+    std::string dir_ = temp_.path();
 
 private:
     mode_t savedUmask_ = 022;

@@ -13,6 +13,7 @@
 #include <random>
 #include <string>
 
+#include "fake/TempDir.h"
 #include "platform/Utf.h"
 
 namespace veldran {
@@ -20,20 +21,10 @@ namespace {
 
 class ProfileStringTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "veldran-ini-XXXXXX");
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
+    void SetUp() override { ASSERT_FALSE(dir_.path().empty()); }
 
     std::string write(const std::string& content) {
-        const std::string name = (dir_ / ("f" + std::to_string(++fileCount_) + ".ini")).string();
-        std::ofstream(name, std::ios::binary) << content;
-        return name;
+        return dir_.write("f" + std::to_string(++fileCount_) + ".ini", content);
     }
 
     [[nodiscard]] std::string lookUp(const std::string& content, std::string_view section,
@@ -41,7 +32,7 @@ protected:
         return getPrivateProfileString(section, key, defaultValue, write(content));
     }
 
-    std::filesystem::path dir_;
+    fake::TempDir dir_;
     int fileCount_ = 0;
 };
 
@@ -159,13 +150,13 @@ TEST_F(ProfileStringTest, ValuesAreCutTo254CharactersWithoutSplittingOne) {
 }
 
 TEST_F(ProfileStringTest, WhatIsNotAReadableFileGivesTheDefault) {
-    EXPECT_EQ(getPrivateProfileString("S", "k", "DEF", (dir_ / "absent.ini").string()), "DEF");
-    EXPECT_EQ(getPrivateProfileString("S", "k", "DEF", dir_.string()), "DEF");
+    EXPECT_EQ(getPrivateProfileString("S", "k", "DEF", dir_.file("absent.ini")), "DEF");
+    EXPECT_EQ(getPrivateProfileString("S", "k", "DEF", dir_.path()), "DEF");
     EXPECT_EQ(getPrivateProfileString("S", "k", "DEF", ""), "DEF");
 
     // A plain open of a FIFO for reading waits for a writer; the watchdog plays that writer so
     // that a fault fails the test instead of hanging it.
-    const std::string fifo = (dir_ / "fifo.ini").string();
+    const std::string fifo = dir_.file("fifo.ini");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     std::future<std::string> result = std::async(
         std::launch::async, [&fifo] { return getPrivateProfileString("S", "k", "DEF", fifo); });
