@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -14,7 +15,6 @@ namespace veldran {
 
 namespace {
 
-constexpr std::int64_t kMaxLength = std::int64_t{1} << 31;
 // The kernel's own limit on links followed in one path walk.
 constexpr int kMaxLinkDepth = 40;
 // NAME_MAX (255) less the dot, the second dot and "XXXXXX" of the temporary name.
@@ -28,14 +28,21 @@ constexpr std::size_t kMaxBaseInTemporaryName = 247;
     return name.size() >= 2 && name.front() == '"' && name.back() == '"';
 }
 
+// PATH_MAX counts the terminating NUL; a quoted name may be two longer, since the caller
+// retries it without its quotes.
+[[nodiscard]] bool isTooLong(const std::string& name) {
+    return name.size() >= (isQuoted(name) ? PATH_MAX + 2 : PATH_MAX);
+}
+
 [[nodiscard]] OpenError openFailure(const std::string& name, int error) {
     // Quotes are legal in Linux names, so only a failure says that the quotes were not meant.
+    // Nothing else is malformed: a name that is too long stays too long however it is cut.
     if (isQuoted(name)) return OpenError::MalformedName;
     switch (error) {
         case ENOENT:
             return OpenError::NotFound;
         case ENAMETOOLONG:
-            return OpenError::MalformedName;
+            return OpenError::NameTooLong;
         case ENXIO:  // a socket, or a device node without a driver
         case ENODEV:
             return OpenError::NotRegular;
@@ -195,6 +202,7 @@ ReadFile ReadFile::open(const std::string& name, OpenError& error) {
         return std::move(file);
     };
     if (holdsNul(name)) return fail(OpenError::Other);
+    if (isTooLong(name)) return fail(OpenError::NameTooLong);
 
     // O_NOCTTY: a terminal device is refused below and must not become the controlling one.
     file.fd_ = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -203,7 +211,7 @@ ReadFile ReadFile::open(const std::string& name, OpenError& error) {
     struct stat info {};
     if (::fstat(file.fd_, &info) != 0) return fail(OpenError::Other);
     if (!S_ISREG(info.st_mode)) return fail(OpenError::NotRegular);
-    if (info.st_size >= kMaxLength) return fail(OpenError::TooLarge);
+    if (info.st_size >= kMaxFileLength) return fail(OpenError::TooLarge);
 
     const int flags = ::fcntl(file.fd_, F_GETFL);
     if (flags < 0 || ::fcntl(file.fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) {

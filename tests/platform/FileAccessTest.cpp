@@ -16,6 +16,7 @@
 #include "fake/TempDir.h"
 
 #include <algorithm>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -223,7 +224,8 @@ TEST_F(FileAccessTest, OpenRefusesWhatCannotBeEditedWithoutLeavingADescriptorOpe
         // Cut at the NUL, the name would open "plain".
         {"NUL in the name", path("plain") + std::string(1, '\0') + "tail", OpenError::Other},
         {"file used as a folder", path("plain/inner"), OpenError::Other},
-        {"component longer than NAME_MAX", path(std::string(300, 'n')), OpenError::MalformedName},
+        {"component longer than NAME_MAX", path(std::string(300, 'n')), OpenError::NameTooLong},
+        {"longer than PATH_MAX", path(std::string(5000, 'n')), OpenError::NameTooLong},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -254,6 +256,10 @@ TEST_F(FileAccessTest, AQuotedNameThatFailsToOpenIsMalformed) {
     };
     const Case cases[] = {
         {"\"plain\"", OpenError::MalformedName},  // the caller unwraps and retries
+        // Unwrapped, its last component would fit NAME_MAX.
+        {"\"" + std::string(254, 'q') + "\"", OpenError::MalformedName},
+        // Not even unwrapped could the system take it.
+        {"\"" + std::string(PATH_MAX, 'q') + "\"", OpenError::NameTooLong},
         {"\"" + path("plain") + "\"", OpenError::MalformedName},
         {"\"absent\"", OpenError::MalformedName},
         {"\"\"", OpenError::MalformedName},
