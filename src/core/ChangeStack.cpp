@@ -1,22 +1,53 @@
 #include "core/ChangeStack.h"
 
+#include <algorithm>
+
 namespace veldran {
 
+namespace {
+constexpr std::size_t kFirstSlots = 64;
+}  // namespace
+
 void ChangeStack::setUp(std::int32_t capacity) {
-    entries_.clear();
-    entries_.shrink_to_fit();
+    ring_ = {};
+    oldest_ = 0;
+    count_ = 0;
     capacity_ = capacity;
+}
+
+void ChangeStack::growTo(std::size_t slots) {
+    decltype(ring_) grown;
+    grown.reserve(slots);
+    for (std::size_t i = 0; i < count_; ++i) grown.push_back(ring_[slot(i)]);
+    grown.resize(slots);
+    ring_ = std::move(grown);
+    oldest_ = 0;
+}
+
+void ChangeStack::reserve(std::size_t pushes) {
+    if (capacity_ < 0) return;
+    const std::size_t wanted = std::min(entryLimit(), count_ + std::min(pushes, entryLimit()));
+    if (wanted > ring_.size()) growTo(wanted);
 }
 
 void ChangeStack::push(std::int32_t address, std::uint8_t value) {
     if (capacity_ < 0) return;  // not set up: holds nothing
-    if (isFull()) entries_.pop_front();
-    entries_.push_back({address, value});
+    if (isFull()) {
+        // Drops the oldest entry: its slot becomes the newest.
+        ring_[oldest_] = {address, value};
+        oldest_ = slot(1);
+        return;
+    }
+    if (count_ == ring_.size()) {
+        growTo(std::min(entryLimit(), std::max(kFirstSlots, ring_.size() * 2)));
+    }
+    ring_[slot(count_)] = {address, value};
+    ++count_;
 }
 
 JournalEntry ChangeStack::pop() {
-    JournalEntry e = entries_.back();
-    entries_.pop_back();
+    const JournalEntry e = newest();
+    --count_;
     return e;
 }
 

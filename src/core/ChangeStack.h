@@ -1,10 +1,13 @@
 #pragma once
 // One journal of byte changes (undo or redo). Entry 0 is the oldest, entry Top() the newest;
 // the journal holds up to Capacity() + 1 entries. Memory follows the entries held, not the
-// capacity, and dropping the oldest entry of a full journal is O(1).
+// capacity, and dropping the oldest entry of a full journal is O(1): the entries lie in a ring.
 
+#include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <vector>
+
+#include "core/BulkAllocator.h"
 
 namespace veldran {
 
@@ -20,23 +23,38 @@ public:
     void setUp(std::int32_t capacity);
 
     // Index of the newest entry; -1 when empty.
-    [[nodiscard]] std::int32_t Top() const {
-        return static_cast<std::int32_t>(entries_.size()) - 1;
-    }
+    [[nodiscard]] std::int32_t Top() const { return static_cast<std::int32_t>(count_) - 1; }
     [[nodiscard]] std::int32_t Capacity() const { return capacity_; }
-    [[nodiscard]] bool isEmpty() const { return entries_.empty(); }
+    [[nodiscard]] bool isEmpty() const { return count_ == 0; }
     [[nodiscard]] bool isFull() const { return Top() >= capacity_; }
 
-    // Adds a newest entry; a full journal first drops its oldest one.
+    // Makes room for `pushes` more entries, so that they allocate nothing. Throws
+    // std::bad_alloc, with the journal unchanged, when there is no memory for them.
+    void reserve(std::size_t pushes);
+    // Adds a newest entry; a full journal first drops its oldest one. Throws std::bad_alloc,
+    // with the journal unchanged, when it must grow and cannot.
     void push(std::int32_t address, std::uint8_t value);
     // Removes and returns the newest entry. The journal must not be empty.
     JournalEntry pop();
-    [[nodiscard]] const JournalEntry& newest() const { return entries_.back(); }
+    [[nodiscard]] const JournalEntry& newest() const { return entry(Top()); }
     // Entry i, 0 the oldest.
-    [[nodiscard]] const JournalEntry& entry(std::int32_t i) const { return entries_[i]; }
+    [[nodiscard]] const JournalEntry& entry(std::int32_t i) const {
+        return ring_[slot(static_cast<std::size_t>(i))];
+    }
 
 private:
-    std::deque<JournalEntry> entries_;
+    [[nodiscard]] std::size_t slot(std::size_t i) const {
+        const std::size_t at = oldest_ + i;
+        return at < ring_.size() ? at : at - ring_.size();
+    }
+    [[nodiscard]] std::size_t entryLimit() const {
+        return static_cast<std::size_t>(capacity_) + 1;
+    }
+    void growTo(std::size_t slots);
+
+    std::vector<JournalEntry, BulkAllocator<JournalEntry>> ring_;
+    std::size_t oldest_ = 0;  // slot of entry 0
+    std::size_t count_ = 0;
     std::int32_t capacity_ = -1;
 };
 

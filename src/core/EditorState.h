@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/BulkAllocator.h"
 #include "core/ByteBuffer.h"
 #include "core/ChangeStack.h"
 #include "core/Marker.h"
@@ -26,7 +27,7 @@ struct EditorState {
     bool LoadFailed = false;          // loading: the file stopped delivering; the next tick ends it
     std::int32_t LoadPos = 0;         // loading: next buffer index the loader fills
     ByteBuffer DataBuffer;            // the document, indices 0 to LastIndex
-    std::vector<std::uint8_t> DataStock;  // data stock: copied text as UTF-16LE
+    BulkBytes DataStock;                  // data stock: copied text as UTF-16LE
     std::vector<std::uint8_t> ReadChunk;  // loading: the read buffer
     std::int16_t DisplayDigits = 0;       // status: bytes combined by the pointer readout, 1 to 4
     std::vector<std::u16string> RowText;  // rendering: text of each visible row, 0 to Rows

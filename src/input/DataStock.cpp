@@ -1,66 +1,84 @@
 #include "input/DataStock.h"
 
-#include <optional>
-#include <string>
+#include <algorithm>
+#include <bit>
+#include <span>
 
 #include "core/DataChange.h"
 #include "core/Markers.h"
 #include "platform/CodePage932.h"
-#include "platform/Utf.h"
 
 namespace veldran {
 namespace {
 
-// The selection's text, or nothing when there is no selection or none of it is in the buffer.
-std::optional<std::u16string> selectionText(EditorState& state) {
-    if (!state.Markers[1].Active) return std::nullopt;
-    hideSelectionEnd(state);
+// The selected bytes that lie in the buffer; empty when none do.
+std::span<const std::uint8_t> selectedBytes(const EditorState& state) {
     const ByteRange r = selectionRangeInBuffer(state);
-    if (r.count == 0) return std::nullopt;
-    return CodePage932::instance().decode(state.DataBuffer.bytes().subspan(
-        static_cast<std::size_t>(r.start), static_cast<std::size_t>(r.count)));
+    if (r.count == 0) return {};
+    return state.DataBuffer.bytes().subspan(static_cast<std::size_t>(r.start),
+                                            static_cast<std::size_t>(r.count));
 }
 
-void pasteText(EditorState& state, std::u16string_view text) {
-    if (!state.Markers[0].Active) return;
+// Writes the Shift_JIS bytes of a text of `count` units at the cursor, stopping at the end of
+// the buffer. The journal gets its room first, so that nothing is written if it cannot.
+template <class UnitAt>
+void pasteUnits(EditorState& state, std::size_t count, UnitAt&& unit) {
+    if (!state.Markers[0].Active || count == 0) return;
     const std::int64_t c = markerIndex(state, state.Markers[0]);
-    if (c < 0) return;
-    const auto bytes = CodePage932::instance().encode(text);
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const std::int64_t a = c + static_cast<std::int64_t>(i);
-        if (a > state.LastIndex) break;
-        DataChange(state, static_cast<std::int32_t>(a), bytes[i]);
-    }
+    if (c < 0 || c > state.LastIndex) return;
+    const std::int64_t room = static_cast<std::int64_t>(state.LastIndex) - c + 1;
+    // A unit gives at most two bytes.
+    state.UndoStack.reserve(static_cast<std::size_t>(
+        std::min<std::uint64_t>(static_cast<std::uint64_t>(room), std::uint64_t{count} * 2)));
+    std::int64_t a = c;
+    CodePage932::instance().encodeEach(count, unit, [&](std::uint8_t b) {
+        DataChange(state, static_cast<std::int32_t>(a), b);
+        return ++a <= state.LastIndex;
+    });
 }
 
 }  // namespace
 
 void copyToStock(EditorState& state) {
-    const auto text = selectionText(state);
-    if (!text) return;
-    state.DataStock.clear();
-    state.DataStock.reserve(text->size() * 2);
-    for (char16_t unit : *text) {
-        state.DataStock.push_back(static_cast<std::uint8_t>(unit & 0xFF));
-        state.DataStock.push_back(static_cast<std::uint8_t>(unit >> 8));
+    if (!state.Markers[1].Active) return;
+    const std::span<const std::uint8_t> bytes = selectedBytes(state);
+    if (!bytes.empty()) {
+        // A byte gives at most one unit. Built whole before the old stock goes, so that a
+        // failed allocation leaves everything as it was.
+        BulkBytes stock(bytes.size() * 2);
+        auto* units = reinterpret_cast<char16_t*>(stock.data());
+        const std::size_t count = CodePage932::instance().decodeInto(bytes, units);
+        if constexpr (std::endian::native == std::endian::big) {
+            for (std::size_t i = 0; i < count; ++i) units[i] = static_cast<char16_t>(units[i] << 8 | units[i] >> 8);
+        }
+        stock.resize(count * 2);  // a shrink keeps the block: no copy
+        state.DataStock = std::move(stock);
     }
+    hideSelectionEnd(state);
 }
 
 void copyToClipboard(EditorState& state, Platform& platform) {
-    if (const auto text = selectionText(state)) platform.clipboard().setText(utf16ToUtf8(*text));
+    if (!state.Markers[1].Active) return;
+    const std::span<const std::uint8_t> bytes = selectedBytes(state);
+    if (!bytes.empty()) {
+        platform.clipboard().writeText(bytes.size(), [&](std::span<char16_t> out) {
+            return CodePage932::instance().decodeInto(bytes, out.data());
+        });
+    }
+    hideSelectionEnd(state);
 }
 
 void pasteFromStock(EditorState& state) {
-    std::u16string text;
-    text.reserve(state.DataStock.size() / 2);
-    for (std::size_t i = 0; i + 1 < state.DataStock.size(); i += 2) {
-        text.push_back(static_cast<char16_t>(state.DataStock[i] | (state.DataStock[i + 1] << 8)));
-    }
-    pasteText(state, text);
+    const BulkBytes& stock = state.DataStock;
+    pasteUnits(state, stock.size() / 2, [&stock](std::size_t i) {
+        return static_cast<char16_t>(stock[2 * i] | stock[2 * i + 1] << 8);
+    });
 }
 
 void pasteFromClipboard(EditorState& state, Platform& platform) {
-    pasteText(state, utf8ToUtf16(platform.clipboard().text()));
+    platform.clipboard().readText([&](std::u16string_view text) {
+        pasteUnits(state, text.size(), [text](std::size_t i) { return text[i]; });
+    });
 }
 
 }  // namespace veldran

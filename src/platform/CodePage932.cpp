@@ -10,9 +10,6 @@ namespace veldran {
 
 namespace {
 
-// No Shift_JIS code has 0xFF as its first byte, so this never collides with a real code.
-constexpr std::uint16_t kNoCode = 0xFFFF;
-
 class Converter {
 public:
     Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
@@ -110,50 +107,44 @@ CodePage932::CodePage932() : double_(kLeadCount * 256, kSubstitute), reverse_(0x
 }
 
 std::u16string CodePage932::decode(std::span<const std::uint8_t> bytes) const {
-    std::u16string text;
-    text.reserve(bytes.size());
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
+    std::u16string text(bytes.size(), u'\0');
+    text.resize(decodeInto(bytes, text.data()));
+    return text;
+}
+
+std::size_t CodePage932::decodeInto(std::span<const std::uint8_t> bytes, char16_t* out) const {
+    char16_t* const start = out;
+    const std::size_t n = bytes.size();
+    for (std::size_t i = 0; i < n; ++i) {
         const std::uint8_t b = bytes[i];
         if (!isLeadByte(b)) {
-            text.push_back(single_[b]);
+            *out++ = single_[b];
             continue;
         }
-        if (i + 1 < bytes.size()) {
+        if (i + 1 < n) {
             const std::uint8_t trail = bytes[i + 1];
             const char16_t c = pair(b, trail);
             // 0x81 0x45 is U+30FB itself, the one code that character has.
             if (c != kSubstitute || reverse_[kSubstitute] == (b << 8 | trail)) {
-                text.push_back(c);
+                *out++ = c;
                 ++i;
                 continue;
             }
         }
-        text.push_back(kSubstitute);
+        *out++ = kSubstitute;
     }
-    return text;
+    return static_cast<std::size_t>(out - start);
 }
 
 std::vector<std::uint8_t> CodePage932::encode(std::u16string_view text) const {
     std::vector<std::uint8_t> bytes;
     bytes.reserve(text.size() * 2);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF) {
-            ++i;  // a non-BMP character: one '?' for the pair
-            bytes.push_back(kMissingByte);
-            continue;
-        }
-        const std::uint16_t code = reverse_[c];
-        if (code == kNoCode) {
-            bytes.push_back(kMissingByte);
-        } else if (code < 0x100) {
-            bytes.push_back(static_cast<std::uint8_t>(code));
-        } else {
-            bytes.push_back(static_cast<std::uint8_t>(code >> 8));
-            bytes.push_back(static_cast<std::uint8_t>(code & 0xFF));
-        }
-    }
+    encodeEach(
+        text.size(), [&](std::size_t i) { return text[i]; },
+        [&](std::uint8_t b) {
+            bytes.push_back(b);
+            return true;
+        });
     return bytes;
 }
 

@@ -5,6 +5,7 @@
 // Bytes to text: an invalid or undefined sequence becomes kSubstitute (U+30FB).
 // Text to bytes: a character the code page lacks becomes '?' (0x3F).
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -39,9 +40,38 @@ public:
     // byte whose next byte cannot complete a defined pair is kSubstitute on its own, and the next
     // byte is read afresh.
     [[nodiscard]] std::u16string decode(std::span<const std::uint8_t> bytes) const;
+    // The same into `out`, which has room for bytes.size() units (never more are needed);
+    // the number of units written.
+    std::size_t decodeInto(std::span<const std::uint8_t> bytes, char16_t* out) const;
+
     // A text as Shift_JIS bytes. Unpaired surrogates and characters outside the code page
     // give kMissingByte each.
     [[nodiscard]] std::vector<std::uint8_t> encode(std::u16string_view text) const;
+    // The same bytes, one at a time and nothing stored: `unit(i)` gives unit i of the `count`
+    // units of the text, `put(byte)` takes each byte in order and returns false to stop.
+    template <class UnitAt, class Put>
+    void encodeEach(std::size_t count, UnitAt&& unit, Put&& put) const {
+        for (std::size_t i = 0; i < count; ++i) {
+            const char16_t c = unit(i);
+            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < count) {
+                const char16_t low = unit(i + 1);
+                if (low >= 0xDC00 && low <= 0xDFFF) {
+                    ++i;  // a non-BMP character: one missing byte for the pair
+                    if (!put(kMissingByte)) return;
+                    continue;
+                }
+            }
+            const std::uint16_t code = reverse_[c];
+            if (code == kNoCode) {
+                if (!put(kMissingByte)) return;
+            } else if (code < 0x100) {
+                if (!put(static_cast<std::uint8_t>(code))) return;
+            } else {
+                if (!put(static_cast<std::uint8_t>(code >> 8))) return;
+                if (!put(static_cast<std::uint8_t>(code & 0xFF))) return;
+            }
+        }
+    }
     [[nodiscard]] std::vector<std::uint8_t> encodeUtf8(std::string_view text) const;
 
 private:
@@ -50,6 +80,8 @@ private:
         return lead <= 0x9F ? lead - 0x81 : lead - 0xE0 + 31;
     }
     static constexpr int kLeadCount = 31 + 29;
+    // No Shift_JIS code has 0xFF as its first byte, so this never collides with a real code.
+    static constexpr std::uint16_t kNoCode = 0xFFFF;
 
     char16_t single_[256];
     std::vector<char16_t> double_;        // kLeadCount * 256 entries

@@ -5,7 +5,9 @@
 // Texts are UTF-8 (`std::string`) unless a parameter says otherwise; file names are the bytes
 // the operating system uses. Pixel units are those of the window's client area.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -46,7 +48,8 @@ public:
     // The client area includes the status bar and excludes the menu bar.
     [[nodiscard]] virtual int clientWidth() const = 0;
     [[nodiscard]] virtual int clientHeight() const = 0;
-    // Outer width including the frame. A real change of the client size raises the resize event.
+    // Outer width including the frame, kept within what the screen can show (any value is
+    // safe). A real change of the client size raises the resize event.
     virtual void setOuterWidthTwips(double twips) = 0;
     [[nodiscard]] virtual bool isMinimized() const = 0;
     [[nodiscard]] virtual bool isMaximized() const = 0;
@@ -136,6 +139,10 @@ public:
     [[nodiscard]] virtual bool isChecked(MenuId menu, int index) const = 0;
     [[nodiscard]] virtual bool isEnabled(MenuId menu, int index) const = 0;
     [[nodiscard]] virtual bool isVisible(MenuId menu, int index) const = 0;
+    // Whether pressing and releasing Alt by itself takes the keyboard into the menu bar. Off
+    // while keys are written as bytes, so that Alt reaches the grid like any other key; the
+    // menus' shortcuts and access keys work either way.
+    virtual void setAltNavigation(bool enabled) = 0;
 };
 
 // The loader's repeating 1 ms timer.
@@ -177,11 +184,18 @@ public:
     virtual void beep() = 0;
 };
 
+// Plain text in bulk: a copy or paste may carry hundreds of megabytes, so the text is handed
+// over in place rather than copied on the way.
 class Clipboard {
 public:
     virtual ~Clipboard() = default;
-    [[nodiscard]] virtual std::string text() const = 0;  // empty when it holds no text
-    virtual void setText(const std::string& text) = 0;
+    // Lends the clipboard's text (empty when it holds none) to `use` for the length of the call.
+    virtual void readText(const std::function<void(std::u16string_view)>& use) const = 0;
+    // Puts a text of at most `maxUnits` UTF-16 units on the clipboard: `fill` writes it into
+    // the span it is given and returns the number of units written. Throws std::bad_alloc, with
+    // the clipboard unchanged, when there is no memory for the text.
+    virtual void writeText(std::size_t maxUnits,
+                           const std::function<std::size_t(std::span<char16_t>)>& fill) = 0;
 };
 
 // The window events, forwarded by the platform to the program.

@@ -18,6 +18,9 @@ void MenuOption_Click(EditorState& state, Platform& platform, int Index) {
         const bool checked = !menus.isChecked(MenuId::Option, Index);
         menus.setChecked(MenuId::Option, Index, checked);
         if (Index >= 3) platform.statusBar().setPanelVisible(Index - 1, checked);
+        // With keys written as bytes, a lone Alt is a key like any other, not a way into the
+        // menu bar.
+        if (Index == 1) menus.setAltNavigation(!checked);
     }
 }
 

@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/Utf.h"
+
 namespace veldran::fake {
 
 void FakeWindow::setOuterWidthTwips(double twips) {
     outerWidthRequests.push_back(twips);
-    const int outer = static_cast<int>(std::nearbyint(twips / twipsPerPixel));
-    resizeClient(std::max(outer - 2 * frameWidth, 0), clientHeight_);
+    const double pixels = std::clamp(std::nearbyint(twips / twipsPerPixel), 0.0,
+                                     static_cast<double>(screenWidth));
+    resizeClient(std::max(static_cast<int>(pixels) - 2 * frameWidth, 0), clientHeight_);
 }
 
 void FakeWindow::resizeClient(int width, int height) {
@@ -207,6 +210,23 @@ std::string FakeDialogs::inputBox(const std::string& prompt, const std::string& 
     std::string answer = inputAnswers.front();
     inputAnswers.pop_front();
     return answer;
+}
+
+
+void FakeClipboard::writeText(std::size_t maxUnits,
+                              const std::function<std::size_t(std::span<char16_t>)>& fill) {
+    std::u16string text(maxUnits, u'\0');
+    text.resize(fill(text));
+    text_ = std::move(text);
+    ++writes;
+}
+
+std::string FakeClipboard::text() const {
+    return utf16ToUtf8(text_);
+}
+
+void FakeClipboard::setText(const std::string& utf8) {
+    text_ = utf8ToUtf16(utf8);
 }
 
 }  // namespace veldran::fake

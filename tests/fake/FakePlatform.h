@@ -47,6 +47,7 @@ public:
 
     bool minimized = false;
     bool maximized = false;
+    int screenWidth = 1920;  // the widest outer width the screen shows, in pixels
     double windowCharWidth = 8;
     double twipsPerPixel = 15;
     int frameWidth = 4;  // on each side
@@ -151,7 +152,9 @@ public:
     [[nodiscard]] bool isChecked(MenuId menu, int index) const override;
     [[nodiscard]] bool isEnabled(MenuId menu, int index) const override;
     [[nodiscard]] bool isVisible(MenuId menu, int index) const override;
+    void setAltNavigation(bool enabled) override { altNavigation = enabled; }
 
+    bool altNavigation = true;
     struct Item {
         MenuItemSpec spec;
         bool checked = false;
@@ -221,11 +224,19 @@ public:
 
 class FakeClipboard final : public Clipboard {
 public:
-    [[nodiscard]] std::string text() const override { return text_; }
-    void setText(const std::string& text) override { text_ = text; }
+    void readText(const std::function<void(std::u16string_view)>& use) const override {
+        use(text_);
+    }
+    void writeText(std::size_t maxUnits,
+                   const std::function<std::size_t(std::span<char16_t>)>& fill) override;
+
+    // The text as UTF-8, for tests.
+    [[nodiscard]] std::string text() const;
+    void setText(const std::string& utf8);
+    int writes = 0;
 
 private:
-    std::string text_;
+    std::u16string text_;
 };
 
 class FakePlatform final : public Platform {

@@ -21,6 +21,7 @@ struct DataStockTest : ::testing::Test {
     void setBytes(std::int32_t at, const std::vector<std::uint8_t>& bytes) {
         for (std::size_t i = 0; i < bytes.size(); ++i) s().DataBuffer[at + i] = bytes[i];
     }
+    std::vector<std::uint8_t> stock() { return {s().DataStock.begin(), s().DataStock.end()}; }
     std::vector<std::uint8_t> bytes(std::int32_t at, std::size_t count) {
         const auto all = fake::bufferBytes(s());
         return {all.begin() + at, all.begin() + at + static_cast<std::ptrdiff_t>(count)};
@@ -41,7 +42,7 @@ TEST_F(DataStockTest, CopyToTheStockThenPasteElsewhere) {
     setBytes(10, {0x41, 0x42, 0x43, 0x44});
     select(13, 10);
     edit(edit_item::kCopyStock);
-    EXPECT_EQ(s().DataStock, (std::vector<std::uint8_t>{0x41, 0, 0x42, 0, 0x43, 0, 0x44, 0}));
+    EXPECT_EQ(stock(), (std::vector<std::uint8_t>{0x41, 0, 0x42, 0, 0x43, 0, 0x44, 0}));
     EXPECT_FALSE(s().Markers[1].Active);
     placeMatch(s(), 100, 1);
     edit(edit_item::kPasteStock);
@@ -108,7 +109,7 @@ TEST_F(DataStockTest, TheTwoStoresAreSeparate) {
     select(0, 1);
     edit(edit_item::kCopyClipboard);
     EXPECT_EQ(h.platform.clipboard().text(), "cb");
-    EXPECT_EQ(s().DataStock, (std::vector<std::uint8_t>{'s', 0, 't', 0}));
+    EXPECT_EQ(stock(), (std::vector<std::uint8_t>{'s', 0, 't', 0}));
 }
 
 TEST_F(DataStockTest, ClipboardTextIsWrittenAsShiftJis) {
@@ -134,11 +135,11 @@ TEST_F(DataStockTest, SelectionReachingPastTheEndIsCut) {
     setBytes(last - 1, {'y', 'z'});
     select(last - 1, last + 2);  // as a match that wrapped leaves it
     edit(edit_item::kCopyStock);
-    EXPECT_EQ(s().DataStock, (std::vector<std::uint8_t>{'y', 0, 'z', 0}));
+    EXPECT_EQ(stock(), (std::vector<std::uint8_t>{'y', 0, 'z', 0}));
     s().DataStock = {'k', 0};
     select(last + 5, last + 9);  // wholly past the end: nothing is copied
     edit(edit_item::kCopyStock);
-    EXPECT_EQ(s().DataStock, (std::vector<std::uint8_t>{'k', 0}));
+    EXPECT_EQ(stock(), (std::vector<std::uint8_t>{'k', 0}));
     EXPECT_FALSE(s().Markers[1].Active);
 }
 

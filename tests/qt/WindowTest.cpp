@@ -14,6 +14,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 
@@ -146,13 +147,18 @@ TEST_F(Window, LoadTimerTicksWhileEnabled) {
     EXPECT_EQ(sink.count(Kind::TimerTick), ticks);
 }
 
-TEST_F(Window, ClipboardCarriesUtf8Text) {
-    platform->clipboard().setText("日本語 text");
+TEST_F(Window, ClipboardCarriesTextBothWays) {
+    const std::u16string text = u"日本語 text";
+    platform->clipboard().writeText(20, [&](std::span<char16_t> out) {
+        EXPECT_EQ(out.size(), 20u);
+        std::copy(text.begin(), text.end(), out.begin());
+        return text.size();
+    });
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("日本語 text"));
     QGuiApplication::clipboard()->setText(QStringLiteral("\u30FBback"));
-    EXPECT_EQ(platform->clipboard().text(),
-              "\u30FB"
-              "back");
+    std::u16string read;
+    platform->clipboard().readText([&](std::u16string_view t) { read = t; });
+    EXPECT_EQ(read, u"\u30FBback");
 }
 
 // Answers the next modal dialog from inside its event loop.

@@ -4,6 +4,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <algorithm>
 #include <vector>
 
@@ -29,7 +30,28 @@ std::size_t slot(MenuId menu) {
 
 }  // namespace
 
-MenuSet::MenuSet(SinkLink& link, QMenuBar& bar) : link_(link), bar_(bar) {}
+// The menu bar asks its style, at every key, whether a lone Alt takes the keyboard into it.
+class AltNavigationStyle final : public QProxyStyle {
+public:
+    bool altNavigation = true;
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* data) const override {
+        if (hint == SH_MenuBar_AltKeyNavigation && !altNavigation) return 0;
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+};
+
+MenuSet::MenuSet(SinkLink& link, QMenuBar& bar)
+    : link_(link), bar_(bar), style_(std::make_unique<AltNavigationStyle>()) {
+    bar_.setStyle(style_.get());
+}
+
+MenuSet::~MenuSet() = default;
+
+void MenuSet::setAltNavigation(bool enabled) {
+    style_->altNavigation = enabled;
+}
 
 void MenuSet::clear() {
     bar_.clear();

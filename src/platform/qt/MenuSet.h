@@ -4,6 +4,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 
 #include "platform/Platform.h"
 
@@ -14,6 +15,7 @@ class QMenuBar;
 namespace veldran {
 
 class SinkLink;
+class AltNavigationStyle;
 
 // The menu bar as arrays of items addressed by menu and index. Checkable items show a check
 // mark, but only the program changes it (through setChecked): a click reports the item and
@@ -21,6 +23,7 @@ class SinkLink;
 class MenuSet final : public Menus {
 public:
     MenuSet(SinkLink& link, QMenuBar& bar);
+    ~MenuSet() override;
 
     // Runs after each build, when the menu bar may have changed its height.
     void setAfterBuild(std::function<void()> afterBuild) { afterBuild_ = std::move(afterBuild); }
@@ -32,6 +35,7 @@ public:
     [[nodiscard]] bool isChecked(MenuId menu, int index) const override;
     [[nodiscard]] bool isEnabled(MenuId menu, int index) const override;
     [[nodiscard]] bool isVisible(MenuId menu, int index) const override;
+    void setAltNavigation(bool enabled) override;
 
     [[nodiscard]] QAction* action(MenuId menu, int index) const;
 
@@ -43,6 +47,7 @@ private:
 
     SinkLink& link_;
     QMenuBar& bar_;
+    std::unique_ptr<AltNavigationStyle> style_;  // outlives the menu bar that uses it
     std::function<void()> afterBuild_;
     std::array<QPointer<QMenu>, kTopMenus> menus_{};
     std::array<std::map<int, QPointer<QAction>>, kTopMenus + 1> actions_{};  // by MenuId

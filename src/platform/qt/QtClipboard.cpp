@@ -2,15 +2,32 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QString>
+#include <cstdint>
+#include <new>
 
 namespace veldran {
 
-std::string QtClipboard::text() const {
-    return QGuiApplication::clipboard()->text().toUtf8().toStdString();
+void QtClipboard::readText(const std::function<void(std::u16string_view)>& use) const {
+    // While the program owns the clipboard this shares the text it put there: no copy.
+    const QString text = QGuiApplication::clipboard()->text();
+    use(std::u16string_view(reinterpret_cast<const char16_t*>(text.constData()),
+                            static_cast<std::size_t>(text.size())));
 }
 
-void QtClipboard::setText(const std::string& text) {
-    QGuiApplication::clipboard()->setText(QString::fromUtf8(text));
+void QtClipboard::writeText(std::size_t maxUnits,
+                            const std::function<std::size_t(std::span<char16_t>)>& fill) {
+    if (maxUnits > static_cast<std::size_t>(PTRDIFF_MAX) / sizeof(QChar)) throw std::bad_alloc();
+    QString text(static_cast<qsizetype>(maxUnits), Qt::Uninitialized);
+    // Qt reports a failed allocation by throwing, where exceptions are on; be sure either way.
+    if (text.size() != static_cast<qsizetype>(maxUnits) || (maxUnits > 0 && text.isNull())) {
+        throw std::bad_alloc();
+    }
+    const std::size_t written =
+        fill(std::span<char16_t>(reinterpret_cast<char16_t*>(text.data()), maxUnits));
+    // Shrinking keeps the block: no second copy of a large text.
+    text.truncate(static_cast<qsizetype>(written));
+    QGuiApplication::clipboard()->setText(text);
 }
 
 }  // namespace veldran

@@ -6,8 +6,9 @@ namespace veldran {
 
 class QtClipboard final : public Clipboard {
 public:
-    [[nodiscard]] std::string text() const override;
-    void setText(const std::string& text) override;
+    void readText(const std::function<void(std::u16string_view)>& use) const override;
+    void writeText(std::size_t maxUnits,
+                   const std::function<std::size_t(std::span<char16_t>)>& fill) override;
 };
 
 }  // namespace veldran
