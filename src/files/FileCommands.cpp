@@ -4,6 +4,7 @@
 #include "core/Rounding.h"
 #include "files/FileLoading.h"
 #include "files/FileSaving.h"
+#include "platform/FileAccess.h"
 #include "shell/MenuTree.h"
 
 namespace veldran {
@@ -12,10 +13,9 @@ void MenuFile_Click(EditorState& state, Platform& platform, int Index) {
     if (state.Loading) return;
     switch (Index) {
         case file_item::kOpen:
-            if (const auto name = platform.dialogs().showOpen()) {
-                state.CurrentFile = *name;
-                fLoad(state, platform, state.CurrentFile);
-            }
+            // The load takes the name only once it has the file: a failed open must not leave
+            // Save pointing at a file other than the one shown.
+            if (const auto name = platform.dialogs().showOpen()) fLoad(state, platform, *name);
             break;
         case file_item::kRevert:
             fLoad(state, platform, state.CurrentFile);
@@ -46,7 +46,8 @@ void addCapacityCommand(EditorState& state, Platform& platform) {
     const std::optional<double> added = parseNumber(answer);
     if (!added) return;
     const std::optional<std::int32_t> v = roundHalfEven32(state.LastIndex + *added);
-    if (!v || *v < 0) return;
+    // A buffer the program could not load again once saved is refused like one below a byte.
+    if (!v || *v < 0 || *v > kMaxFileLength - 2) return;
     if (!state.DataBuffer.resize(static_cast<std::size_t>(*v) + 1)) return;
     state.LastIndex = *v;
 }

@@ -20,14 +20,30 @@ void fitWindowWidth(EditorState& state, Platform& platform) {
     window.setOuterWidthTwips(((state.Cols + 2.0) * w + s) * window.twipsPerPixelX());
 }
 
-// Ends a load that could not go on. `bufferReplaced`: the buffer was re-created for the file,
-// so it holds zeros where the file did not arrive.
-void failLoad(EditorState& state, Platform& platform, bool bufferReplaced) {
+// A setting wider than the screen leaves the window narrower than it asked for: the grid holds
+// what the window got, not the setting, or the first step would read and draw rows that fit
+// nowhere.
+void keepColsWithinWindow(EditorState& state, Platform& platform) {
+    const std::int32_t area = platform.window().clientWidth() - platform.slider().width();
+    if (area <= 0) return;  // minimised: the next layout decides
+    state.Cols = std::min(state.Cols, std::max(area / state.CellWidth, 1));
+}
+
+// Ends a load that could not go on, with CurrentFile naming what the buffer holds, so that a
+// save writes only where the caption says. Before the buffer was re-created for the file it
+// still holds the previous document, and `previousFile` is its name; after, it holds zeros
+// where the file did not arrive, and no name at all.
+void failLoad(EditorState& state, Platform& platform, bool bufferReplaced,
+              const std::string& previousFile) {
     state.LoadFileNo.close();
     state.Loading = false;
     state.LoadFailed = false;
     platform.loadTimer().setEnabled(false);
-    if (bufferReplaced) state.CurrentFile.clear();
+    if (bufferReplaced) {
+        state.CurrentFile.clear();
+    } else {
+        state.CurrentFile = previousFile;
+    }
     platform.messageBox().show(kOpenFailedMessage, kProgramTitle);
 }
 
@@ -46,9 +62,11 @@ void fLoad(EditorState& state, Platform& platform, const std::string& FileName) 
         settingToInteger(ReadINI("Expressions", extensionKey(FileName), current, state.IniFile));
     if (cols && *cols >= 1) state.Cols = *cols;  // anything else keeps the current width
     fitWindowWidth(state, platform);
+    keepColsWithinWindow(state, platform);
 
     state.ValueDelta = 0;
     std::int64_t n = static_cast<std::int64_t>(state.Cols) * state.Rows;
+    const std::string previousFile = state.CurrentFile;
     state.CurrentFile = FileName;
 
     OpenError error = OpenError::None;
@@ -58,24 +76,25 @@ void fLoad(EditorState& state, Platform& platform, const std::string& FileName) 
         file = ReadFile::open(state.CurrentFile, error);
     }
     if (!file.isOpen() || file.length() < 1) {
-        failLoad(state, platform, false);
+        failLoad(state, platform, false, previousFile);
         return;
     }
+    n = std::min<std::int64_t>(n, file.length() - 1);
+    // Made before the buffer goes: a failure to allocate it must leave the old document.
+    state.ReadChunk.resize(std::max<std::size_t>(static_cast<std::size_t>(n) + 1, kLoadChunkSize));
     if (!state.DataBuffer.recreate(static_cast<std::size_t>(file.length()))) {
-        failLoad(state, platform, false);
+        failLoad(state, platform, false, previousFile);
         return;
     }
     state.LastIndex = static_cast<std::int32_t>(file.length() - 1);
 
-    n = std::min<std::int64_t>(n, state.LastIndex);
-    state.ReadChunk.resize(static_cast<std::size_t>(n) + 1);
     if (file.read(state.ReadChunk.data(), n + 1) != n + 1) {
-        failLoad(state, platform, true);
+        failLoad(state, platform, true, previousFile);
         return;
     }
     std::memcpy(state.DataBuffer.data(), state.ReadChunk.data(), static_cast<std::size_t>(n) + 1);
     state.LoadPos = static_cast<std::int32_t>(n + 1);
-    state.ReadChunk.assign(kLoadChunkSize, 0);
+    state.ReadChunk.resize(kLoadChunkSize);  // within what it already holds
 
     state.LoadFileNo = std::move(file);
     state.LoadFailed = false;
@@ -95,7 +114,7 @@ void fOpenTimer_Timer(EditorState& state, Platform& platform) {
     const bool last =
         state.LastIndex < static_cast<std::int64_t>(state.LoadPos) + (kLoadChunkSize - 1);
     if (!copyNextChunk(state)) {
-        failLoad(state, platform, true);
+        failLoad(state, platform, true, {});
         return;
     }
     if (last) {

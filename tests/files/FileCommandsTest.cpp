@@ -147,6 +147,21 @@ TEST_F(FileCommandsTest, AddCapacityRoundsAndKeepsAtLeastOneByte) {
               std::make_tuple("追加バイト数", "ファイルの容量追加", "0"));
 }
 
+TEST_F(FileCommandsTest, AddCapacityRefusesASizeTheProgramCouldNotLoadAgain) {
+    loadWhole(dir.write("c.bin", std::string(2000, 'c')));
+    // 1999 + 2147481648 is a buffer of 2 GiB, which a save would write and revert refuse.
+    p().dialogs().inputAnswers.push_back("2147481648");
+    click(file_item::kAddCapacity);
+    EXPECT_EQ(s().LastIndex, 1999);
+    EXPECT_EQ(s().DataBuffer.size(), 2000u);
+    p().dialogs().inputAnswers.push_back("2147481647");
+    click(file_item::kAddCapacity);
+    EXPECT_EQ(s().LastIndex, 2147483646);
+    EXPECT_EQ(s().DataBuffer.size(), 2147483647u);
+    EXPECT_EQ(s().DataBuffer[2147483646], 0);
+    EXPECT_TRUE(messages().empty());
+}
+
 TEST_F(FileCommandsTest, RevertReadsTheFileAgain) {
     click(file_item::kRevert);  // no current file: nothing
     EXPECT_TRUE(messages().empty());

@@ -125,16 +125,23 @@ TEST_F(LoadTest, EmptyNameDoesNothing) {
     EXPECT_FALSE(s().Loading);
 }
 
-TEST_F(LoadTest, UnopenableNamesFailAtOnceAndKeepTheDocument) {
+TEST_F(LoadTest, UnopenableNamesFailAtOnceAndKeepTheDocumentAndItsName) {
+    const std::string document = dir.file("doc.bin");
     fLoad(s(), p(), dir.write("doc.bin", pattern(500)));
     tickToEnd();
     DataChange(s(), 0, 1);
-    const auto document = bufferBytes(s());
+    const auto edited = bufferBytes(s());
     const std::string fifo = dir.file("pipe");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     ::mkdir(dir.file("folder.d").c_str(), 0700);
-    const std::string cases[] = {dir.file("missing.bin"), dir.write("empty.bin", ""), fifo,
-                                 dir.file("folder.d"), "/dev/zero"};
+    const std::string huge = dir.write("huge.bin", "");
+    ASSERT_EQ(::truncate(huge.c_str(), std::int64_t{1} << 31), 0);
+    const std::string cases[] = {dir.file("missing.bin"),
+                                 dir.write("empty.bin", ""),
+                                 fifo,
+                                 dir.file("folder.d"),
+                                 "/dev/zero",
+                                 huge};
     for (const std::string& name : cases) {
         SCOPED_TRACE(name);
         const auto start = std::chrono::steady_clock::now();
@@ -143,14 +150,66 @@ TEST_F(LoadTest, UnopenableNamesFailAtOnceAndKeepTheDocument) {
         EXPECT_EQ(messages().back(), (fake::ShownMessage{"ファイルのオープン失敗", "veldran"}));
         EXPECT_FALSE(s().Loading);
         EXPECT_FALSE(p().loadTimer().isEnabled());
-        EXPECT_EQ(bufferBytes(s()), document);
+        EXPECT_EQ(bufferBytes(s()), edited);
         EXPECT_EQ(s().LastIndex, 499);
         EXPECT_EQ(s().ValueDelta, 0);
-        EXPECT_EQ(s().CurrentFile, name);  // the name tried, which a save writes to
-        EXPECT_EQ(p().window().caption(), dir.file("doc.bin"));
+        // The buffer still holds the document the caption names, and a save goes there.
+        EXPECT_EQ(s().CurrentFile, document);
+        EXPECT_EQ(p().window().caption(), document);
     }
-    EXPECT_EQ(messages().size(), 5u);
+    EXPECT_EQ(messages().size(), std::size(cases));
     EXPECT_FALSE(std::filesystem::exists(dir.file("missing.bin")));
+
+    h.form.menuClick(MenuId::File, file_item::kSave);
+    EXPECT_EQ(fake::readFileBytes(document), edited);
+    EXPECT_EQ(fake::readFileBytes(dir.file("empty.bin")), std::vector<std::uint8_t>{});
+    EXPECT_EQ(std::filesystem::file_size(huge), std::uintmax_t{1} << 31);
+}
+
+TEST_F(LoadTest, OpenOfAnUnopenableFileLeavesSaveOnTheShownFile) {
+    const std::string document = dir.write("a.bin", pattern(300));
+    fLoad(s(), p(), document);
+    tickToEnd();
+    DataChange(s(), 7, 0x77);
+    const std::string other = dir.write("other.bin", "");  // cannot be loaded: empty
+    p().dialogs().openAnswers.push_back(other);
+    h.form.menuClick(MenuId::File, file_item::kOpen);
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(s().CurrentFile, document);
+    h.form.menuClick(MenuId::File, file_item::kSave);
+    EXPECT_EQ(fake::readFileBytes(other), std::vector<std::uint8_t>{});
+    EXPECT_EQ(fake::readFileBytes(document), bufferBytes(s()));
+    EXPECT_EQ(s().DataBuffer[7], 0x77);
+}
+
+TEST(StartUpLoadTest, AnUnopenableCommandLineFileIsNotSavedOver) {
+    fake::TempDir dir;
+    const std::string name = dir.write("start.bin", "");
+    fake::Harness h(dir.path(), name);
+    h.form.Form_Load();
+    ASSERT_EQ(h.platform.messageBox().shown.size(), 1u);
+    EXPECT_EQ(h.state().CurrentFile, "");
+    // No name: the save asks for one, and a cancel writes nothing anywhere.
+    h.platform.dialogs().openAnswers.push_back(std::nullopt);
+    h.form.menuClick(MenuId::File, file_item::kSave);
+    EXPECT_EQ(h.platform.dialogs().openShown, 1);
+    EXPECT_EQ(h.platform.messageBox().shown.back().text, "ファイルのセーブ失敗");
+    EXPECT_EQ(fake::readFileBytes(name), std::vector<std::uint8_t>{});
+}
+
+TEST_F(LoadTest, ANameTooLongFailsWithoutTryingShorterOnes) {
+    // Relative names: cut by one character at each end, this one would name the file beside it.
+    const std::string inner(254, 'n');
+    dir.write(inner, "inner");
+    const auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    fLoad(s(), p(), "a" + inner + "b");
+    const std::string huge(1 << 20, '"');  // a megabyte of quotes: one try, not half a million
+    fLoad(s(), p(), huge);
+    std::filesystem::current_path(cwd);
+    EXPECT_EQ(messages().size(), 2u);
+    EXPECT_NE(s().LastIndex, 4);  // "inner" was not loaded
+    EXPECT_EQ(s().CurrentFile, "");
 }
 
 TEST_F(LoadTest, QuotedNameIsUnwrappedButItsKeyKeepsTheQuote) {
