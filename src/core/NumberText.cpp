@@ -1,5 +1,6 @@
 #include "core/NumberText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -42,6 +43,31 @@ ScannedNumber scanRadix(std::string_view text, int radix) {
     return {value, i};
 }
 
+// For a decimal number out of the double's range: whether its magnitude is below one (an
+// underflow) rather than beyond the largest double. The place of the first significant digit
+// decides, shifted by the exponent; "0." and 400 zeros underflow as much as "1e-400" does.
+bool isBelowOne(std::string_view number) {
+    const std::size_t e = number.find('e');
+    const std::string_view mantissa = number.substr(0, e);
+    std::int64_t exponent = 0;
+    if (e != std::string_view::npos) {
+        std::size_t i = e + 1;
+        const bool negative = i < number.size() && number[i] == '-';
+        if (i < number.size() && (number[i] == '-' || number[i] == '+')) ++i;
+        for (; i < number.size(); ++i) {
+            exponent = std::min<std::int64_t>(exponent * 10 + (number[i] - '0'), 1'000'000'000);
+        }
+        if (negative) exponent = -exponent;
+    }
+    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const std::size_t first = mantissa.find_first_of("123456789");
+    if (first == std::string_view::npos) return true;  // all zeros
+    // The decimal place of the first significant digit: 0 for units, -1 for tenths.
+    const std::int64_t place = first < point ? static_cast<std::int64_t>(point - first) - 1
+                                             : -static_cast<std::int64_t>(first - point);
+    return place + exponent < 0;
+}
+
 ScannedNumber scanDecimal(std::string_view text) {
     std::size_t i = 0;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
@@ -76,9 +102,7 @@ ScannedNumber scanDecimal(std::string_view text) {
     if (result.ec == std::errc::result_out_of_range) {
         // Too large or too small for a double: infinity or zero, with the sign written.
         const bool negative = normal[0] == '-';
-        const bool tiny =
-            exponentAt != std::string_view::npos && normal.find("e-") != std::string::npos;
-        value = tiny ? 0.0 : (negative ? -HUGE_VAL : HUGE_VAL);
+        value = isBelowOne(normal) ? 0.0 : (negative ? -HUGE_VAL : HUGE_VAL);
     }
     return {value, end};
 }

@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EntryCase{"x\xF0\x9F\x98\x80y", {'x', '?', 'y'}}));
 
 TEST(NumericPrefixTest, ReadsTheLongestLeadingNumber) {
-    const std::pair<const char*, double> cases[] = {
+    const std::pair<std::string, double> cases[] = {
         {"", 0},
         {"abc", 0},
         {"12abc", 12},
@@ -94,8 +94,24 @@ TEST(NumericPrefixTest, ReadsTheLongestLeadingNumber) {
         {"1.2.3", 1.2},
         {"--1", 0},
         {"1E400", HUGE_VAL},
+        {"-1E400", -HUGE_VAL},
+        {"1E-400", 0},
+        {"0." + std::string(400, '0') + "1", 0},
+        {"-0." + std::string(400, '0') + "1x", 0},
+        {"1" + std::string(400, '0'), HUGE_VAL},
+        {"0.01E311", HUGE_VAL},
+        {"1000E-330", 0},
     };
     for (auto [text, value] : cases) EXPECT_EQ(numericPrefix(text), value) << '"' << text << '"';
+}
+
+TEST_F(MouseTest, ADecimalThatUnderflowsIsWrittenAsText) {
+    // It reads as about 0, as "1E-400" does, so it is not a number out of range.
+    p().dialogs().inputAnswers.push_back("0." + std::string(400, '0') + "1");
+    clickByte(0, kButtonRight);
+    EXPECT_EQ(p().beep().count, 0);
+    EXPECT_EQ(bytes(0, 3), (std::vector<std::uint8_t>{'0', '.', '0'}));
+    EXPECT_EQ(s().DataBuffer[320], '0');  // the rest is cut at the end of the buffer
 }
 
 TEST_F(MouseTest, CancelledOrEmptyAnswerWritesNothingAndDoesNotRedraw) {
