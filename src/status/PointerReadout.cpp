@@ -35,8 +35,10 @@ void bgWork_MouseMove(EditorState& state, Platform& platform, float x, float y) 
     state.PointerAddress = static_cast<std::int32_t>(
         std::clamp<std::int64_t>(address, -1, std::numeric_limits<std::int32_t>::max()));
 
-    const bool insideArea = px >= 0 && py >= 0 && px < state.AreaWidth && py < state.AreaHeight;
-    if (!insideArea || state.PointerAddress < 0 || state.PointerAddress > state.LastIndex) return;
+    // With a button held the pointer is reported beyond the area too; the cell formula goes on
+    // there. A negative cell would name a byte of another row, so it shows nothing.
+    if (state.PointerCol < 0 || state.PointerRow < 0) return;
+    if (state.PointerAddress < 0 || state.PointerAddress > state.LastIndex) return;
 
     const std::int64_t p = state.PointerAddress;
     const std::int64_t digits = std::clamp<std::int64_t>(state.DisplayDigits, 1, 4);

@@ -86,8 +86,32 @@ INSTANTIATE_TEST_SUITE_P(
             "PastTheLastByteKeepsThePanels", bytesAt(20, 0, {}), 1, 8 * 8, 16 * 2, {"-", "-", "-"}},
         ReadoutCase{"LeftOfTheAreaKeepsThePanels", bytesAt(64, 0, {}), 1, -9, 3, {"-", "-", "-"}},
         ReadoutCase{"AboveTheAreaKeepsThePanels", bytesAt(64, 0, {}), 1, 3, -20, {"-", "-", "-"}},
-        ReadoutCase{
-            "RightOfTheAreaKeepsThePanels", bytesAt(64, 0, {}), 1, 16 * 8 + 6, 0, {"-", "-", "-"}}),
+        // Dragging beyond the area: the address the cell formula gives, while it is a byte.
+        ReadoutCase{"RightOfTheAreaReadsOn",
+                    bytesAt(64, 40, {0x5A}),
+                    1,
+                    40 * 8 + 1,
+                    0,
+                    {"28", "&H5A", "90"}},
+        ReadoutCase{"BelowTheAreaReadsOn",
+                    bytesAt(100, 66, {0x01}),
+                    1,
+                    2 * 8,
+                    4 * 16 + 3,
+                    {"42", "&H1", "1"}},
+        ReadoutCase{"BelowTheLastByteKeepsThePanels",
+                    bytesAt(64, 0, {}),
+                    1,
+                    3,
+                    4 * 16 + 3,
+                    {"-", "-", "-"}},
+        // Truncated towards zero, a few pixels left of the area are still column 0.
+        ReadoutCase{"JustLeftOfTheAreaIsColumnZero",
+                    bytesAt(64, 16, {0x03}),
+                    1,
+                    -5,
+                    16 + 1,
+                    {"10", "&H3", "3"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PointerFieldsTest, FollowThePointerAndTheScrollPosition) {
