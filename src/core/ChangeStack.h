@@ -47,9 +47,7 @@ private:
         const std::size_t at = oldest_ + i;
         return at < ring_.size() ? at : at - ring_.size();
     }
-    [[nodiscard]] std::size_t entryLimit() const {
-        return static_cast<std::size_t>(capacity_) + 1;
-    }
+    [[nodiscard]] std::size_t entryLimit() const { return static_cast<std::size_t>(capacity_) + 1; }
     void growTo(std::size_t slots);
 
     std::vector<JournalEntry, BulkAllocator<JournalEntry>> ring_;

@@ -49,7 +49,8 @@ void copyToStock(EditorState& state) {
         auto* units = reinterpret_cast<char16_t*>(stock.data());
         const std::size_t count = CodePage932::instance().decodeInto(bytes, units);
         if constexpr (std::endian::native == std::endian::big) {
-            for (std::size_t i = 0; i < count; ++i) units[i] = static_cast<char16_t>(units[i] << 8 | units[i] >> 8);
+            for (std::size_t i = 0; i < count; ++i)
+                units[i] = static_cast<char16_t>(units[i] << 8 | units[i] >> 8);
         }
         stock.resize(count * 2);  // a shrink keeps the block: no copy
         state.DataStock = std::move(stock);

@@ -11,8 +11,8 @@ namespace veldran::fake {
 
 void FakeWindow::setOuterWidthTwips(double twips) {
     outerWidthRequests.push_back(twips);
-    const double pixels = std::clamp(std::nearbyint(twips / twipsPerPixel), 0.0,
-                                     static_cast<double>(screenWidth));
+    const double pixels =
+        std::clamp(std::nearbyint(twips / twipsPerPixel), 0.0, static_cast<double>(screenWidth));
     resizeClient(std::max(static_cast<int>(pixels) - 2 * frameWidth, 0), clientHeight_);
 }
 
@@ -211,7 +211,6 @@ std::string FakeDialogs::inputBox(const std::string& prompt, const std::string& 
     inputAnswers.pop_front();
     return answer;
 }
-
 
 void FakeClipboard::writeText(std::size_t maxUnits,
                               const std::function<std::size_t(std::span<char16_t>)>& fill) {
