@@ -272,6 +272,29 @@ TEST(WidthFitTest, AsksForTheColumnsPlusTwoAndTheSlider) {
     EXPECT_EQ(h.platform.window().outerWidthRequests.size(), requests);
 }
 
+TEST(WidthFitTest, AColumnCountWiderThanTheScreenGivesWhatTheWindowHolds) {
+    fake::TempDir dir;
+    fake::Harness h(dir.path());
+    h.platform.window().resizeToGrid(16, 20);
+    h.form.Form_Load();
+    dir.write("VELDRAN.INI", "[Expressions]\nbin=1000000000\nbig=100000\n");
+    const auto file = pattern(1 << 20);
+    struct Case {
+        const char* name;
+        bool maximized;
+    };
+    for (const Case& c : {Case{"a.bin", false}, Case{"a.big", false}, Case{"b.bin", true}}) {
+        SCOPED_TRACE(c.name);
+        h.platform.window().maximized = c.maximized;
+        fLoad(h.state(), h.platform, dir.write(c.name, file));
+        const int area = h.platform.window().clientWidth() - 18;
+        EXPECT_LE(h.platform.window().clientWidth(), h.platform.window().screenWidth);
+        EXPECT_EQ(h.state().Cols, area / 8);
+        // The first step read a screenful of what fits, not of what was asked.
+        EXPECT_EQ(h.state().LoadPos, h.state().Cols * h.state().Rows + 1);
+    }
+}
+
 TEST_F(LoadTest, FileThatShrinksDuringTheLoadFailsAndForgetsItsName) {
     const std::string name = dir.write("shrinks.bin", pattern(40000));
     fLoad(s(), p(), name);
