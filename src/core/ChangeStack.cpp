@@ -30,19 +30,8 @@ void ChangeStack::reserve(std::size_t pushes) {
     if (wanted > ring_.size()) growTo(wanted);
 }
 
-void ChangeStack::push(std::int32_t address, std::uint8_t value) {
-    if (capacity_ < 0) return;  // not set up: holds nothing
-    if (isFull()) {
-        // Drops the oldest entry: its slot becomes the newest.
-        ring_[oldest_] = {address, value};
-        oldest_ = slot(1);
-        return;
-    }
-    if (count_ == ring_.size()) {
-        growTo(std::min(entryLimit(), std::max(kFirstSlots, ring_.size() * 2)));
-    }
-    ring_[slot(count_)] = {address, value};
-    ++count_;
+void ChangeStack::grow() {
+    growTo(std::min(entryLimit(), std::max(kFirstSlots, ring_.size() * 2)));
 }
 
 JournalEntry ChangeStack::pop() {

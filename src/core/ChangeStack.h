@@ -33,7 +33,18 @@ public:
     void reserve(std::size_t pushes);
     // Adds a newest entry; a full journal first drops its oldest one. Throws std::bad_alloc,
     // with the journal unchanged, when it must grow and cannot.
-    void push(std::int32_t address, std::uint8_t value);
+    void push(std::int32_t address, std::uint8_t value) {
+        if (capacity_ < 0) return;  // not set up: holds nothing
+        if (isFull()) {
+            // Drops the oldest entry: its slot becomes the newest.
+            ring_[oldest_] = {address, value};
+            oldest_ = slot(1);
+            return;
+        }
+        if (count_ == ring_.size()) grow();
+        ring_[slot(count_)] = {address, value};
+        ++count_;
+    }
     // Removes and returns the newest entry. The journal must not be empty.
     JournalEntry pop();
     [[nodiscard]] const JournalEntry& newest() const { return entry(Top()); }
@@ -49,6 +60,7 @@ private:
     }
     [[nodiscard]] std::size_t entryLimit() const { return static_cast<std::size_t>(capacity_) + 1; }
     void growTo(std::size_t slots);
+    void grow();
 
     std::vector<JournalEntry, BulkAllocator<JournalEntry>> ring_;
     std::size_t oldest_ = 0;  // slot of entry 0

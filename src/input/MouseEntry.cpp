@@ -14,7 +14,9 @@ namespace veldran {
 namespace {
 
 // Writes bytes from p upwards, one journaled change each, stopping at the end of the buffer.
+// The journal's room comes first: a long text must not stop half written.
 void writeBytes(EditorState& state, std::int32_t p, const std::vector<std::uint8_t>& bytes) {
+    state.UndoStack.reserve(bytes.size());
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const std::int64_t a = static_cast<std::int64_t>(p) + static_cast<std::int64_t>(i);
         if (a > state.LastIndex) break;

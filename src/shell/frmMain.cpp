@@ -1,6 +1,7 @@
 #include "shell/frmMain.h"
 
 #include <new>
+#include <stdexcept>
 #include <utility>
 
 #include "core/UndoRedo.h"
@@ -29,6 +30,17 @@ frmMain::frmMain(Platform& platform, ProcessInfo process)
 
 frmMain::~frmMain() {
     platform_.setEventSink(nullptr);
+}
+
+template <class Handler>
+void frmMain::guarded(Handler&& handler) {
+    try {
+        handler();
+    } catch (const std::bad_alloc&) {
+        platform_.beep().beep();
+    } catch (const std::length_error&) {  // a size beyond what a container can hold
+        platform_.beep().beep();
+    }
 }
 
 void frmMain::Form_Load() {
@@ -62,45 +74,49 @@ void frmMain::Form_Load() {
     // A screenful of bytes; without even that the program cannot run.
     if (!s.DataBuffer.recreate(static_cast<std::size_t>(s.LastIndex) + 1)) throw std::bad_alloc();
 
-    fLoad(s, platform_, process_.commandLine);
+    guarded([&] { fLoad(s, platform_, process_.commandLine); });
     Form_Resize(s, platform_);
 }
 
 void frmMain::resized() {
-    Form_Resize(state_, platform_);
+    guarded([&] { Form_Resize(state_, platform_); });
 }
 void frmMain::closing() {
     Form_Unload(state_);
 }
 void frmMain::surfaceMouseMove(int, int, float x, float y) {
-    bgWork_MouseMove(state_, platform_, x, y);
+    guarded([&] { bgWork_MouseMove(state_, platform_, x, y); });
 }
 void frmMain::surfaceMouseDown(int button, int shift, float, float) {
-    bgWork_MouseDown(state_, platform_, button, shift);
+    guarded([&] { bgWork_MouseDown(state_, platform_, button, shift); });
 }
 void frmMain::surfaceDoubleClick() {
-    bgWork_DblClick(state_, platform_);
+    guarded([&] { bgWork_DblClick(state_, platform_); });
 }
 void frmMain::surfaceKeyUp(int keyCode, int shift) {
-    bgWork_KeyUp(state_, platform_, keyCode, shift);
+    guarded([&] { bgWork_KeyUp(state_, platform_, keyCode, shift); });
 }
 void frmMain::surfaceDrop(const std::vector<std::string>& files) {
-    bgWork_OLEDragDrop(state_, platform_, files);
+    guarded([&] { bgWork_OLEDragDrop(state_, platform_, files); });
 }
 void frmMain::sliderScroll() {
-    Vscroll_Scroll(state_, platform_);
+    guarded([&] { Vscroll_Scroll(state_, platform_); });
 }
 void frmMain::sliderChange() {
-    VScroll_Change(state_, platform_);
+    guarded([&] { VScroll_Change(state_, platform_); });
 }
 void frmMain::sliderKeyUp(int keyCode, int shift) {
-    Vscroll_KeyUp(state_, platform_, keyCode, shift);
+    guarded([&] { Vscroll_KeyUp(state_, platform_, keyCode, shift); });
 }
 void frmMain::loadTimerTick() {
-    fOpenTimer_Timer(state_, platform_);
+    guarded([&] { fOpenTimer_Timer(state_, platform_); });
 }
 
 void frmMain::menuClick(MenuId menu, int index) {
+    guarded([&] { dispatchMenu(menu, index); });
+}
+
+void frmMain::dispatchMenu(MenuId menu, int index) {
     switch (menu) {
         case MenuId::Edit:
             MenuEdit_Click(state_, platform_, index);

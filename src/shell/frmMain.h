@@ -36,6 +36,12 @@ public:
     void menuClick(MenuId menu, int index) override;
 
 private:
+    // Runs one handler. A failed allocation ends only the command that made it: every command
+    // allocates what it needs before it changes anything, so the beep is all that happens.
+    template <class Handler>
+    void guarded(Handler&& handler);
+    void dispatchMenu(MenuId menu, int index);
+
     Platform& platform_;
     ProcessInfo process_;
     EditorState state_;

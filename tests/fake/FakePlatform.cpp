@@ -214,18 +214,19 @@ std::string FakeDialogs::inputBox(const std::string& prompt, const std::string& 
 
 void FakeClipboard::writeText(std::size_t maxUnits,
                               const std::function<std::size_t(std::span<char16_t>)>& fill) {
-    std::u16string text(maxUnits, u'\0');
+    decltype(text_) text(maxUnits);
     text.resize(fill(text));
     text_ = std::move(text);
     ++writes;
 }
 
 std::string FakeClipboard::text() const {
-    return utf16ToUtf8(text_);
+    return utf16ToUtf8(std::u16string_view(text_.data(), text_.size()));
 }
 
 void FakeClipboard::setText(const std::string& utf8) {
-    text_ = utf8ToUtf16(utf8);
+    const std::u16string text = utf8ToUtf16(utf8);
+    text_.assign(text.begin(), text.end());
 }
 
 }  // namespace veldran::fake

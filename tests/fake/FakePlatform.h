@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/BulkAllocator.h"
 #include "platform/Platform.h"
 
 namespace veldran::fake {
@@ -225,7 +226,7 @@ public:
 class FakeClipboard final : public Clipboard {
 public:
     void readText(const std::function<void(std::u16string_view)>& use) const override {
-        use(text_);
+        use(std::u16string_view(text_.data(), text_.size()));
     }
     void writeText(std::size_t maxUnits,
                    const std::function<std::size_t(std::span<char16_t>)>& fill) override;
@@ -236,7 +237,8 @@ public:
     int writes = 0;
 
 private:
-    std::u16string text_;
+    // From malloc, as the real clipboard's text is: a failed allocation arrives as bad_alloc.
+    std::vector<char16_t, BulkAllocator<char16_t>> text_;
 };
 
 class FakePlatform final : public Platform {

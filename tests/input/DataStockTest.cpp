@@ -1,6 +1,10 @@
 #include "input/DataStock.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <fstream>
 
 #include "core/Markers.h"
 #include "fake/Harness.h"
@@ -141,6 +145,67 @@ TEST_F(DataStockTest, SelectionReachingPastTheEndIsCut) {
     edit(edit_item::kCopyStock);
     EXPECT_EQ(stock(), (std::vector<std::uint8_t>{'k', 0}));
     EXPECT_FALSE(s().Markers[1].Active);
+}
+
+// Lets this process map only `headroom` bytes more than it has now, as `prlimit --as` would.
+bool limitAddressSpace(std::uint64_t headroom) {
+    std::ifstream statm("/proc/self/statm");
+    std::uint64_t pages = 0;
+    if (!(statm >> pages)) return false;
+    const rlimit limit{static_cast<rlim_t>(pages * ::sysconf(_SC_PAGESIZE) + headroom),
+                       RLIM_INFINITY};
+    return ::setrlimit(RLIMIT_AS, &limit) == 0;
+}
+
+bool liftAddressSpaceLimit() {
+    const rlimit limit{RLIM_INFINITY, RLIM_INFINITY};
+    return ::setrlimit(RLIMIT_AS, &limit) == 0;
+}
+
+// A copy whose text finds no memory beeps and changes nothing; the program goes on, and the same
+// copy works once there is room. Runs in a child process, which the limit would otherwise cripple;
+// the child ends with the number of the first check that failed.
+void copyUnderALimit(DataStockTest& t) {
+    constexpr std::int32_t kSelected = 160 << 20;  // its text takes 320 MB
+    const auto check = [](bool ok, int step) {
+        if (!ok) ::_exit(step);
+    };
+    EditorState& s = t.s();
+    fake::FakePlatform& p = t.h.platform;
+    check(s.DataBuffer.recreate(kSelected + 1000), 2);
+    s.LastIndex = kSelected + 999;
+    s.DataBuffer[0] = 'Q';
+    p.clipboard().setText("before");
+    s.DataStock = {'s', 0};
+    t.select(0, kSelected - 1);
+    // The sanitizers need some room of their own.
+    check(limitAddressSpace(256 << 20), 3);
+
+    t.edit(edit_item::kCopyStock);
+    check(p.beep().count == 1, 4);
+    check(t.stock() == std::vector<std::uint8_t>{'s', 0}, 5);
+    check(s.Markers[1].Active, 6);
+    t.edit(edit_item::kCopyClipboard);
+    check(p.beep().count == 2, 7);
+    check(p.clipboard().text() == "before", 8);
+    check(s.Markers[1].Active, 9);
+    // The rest of the program still works under the limit: a paste needs no copy of the text.
+    placeMatch(s, 10, 1);
+    t.edit(edit_item::kPasteClipboard);
+    check(s.DataBuffer[10] == 'b' && s.DataBuffer[15] == 'e', 10);
+
+    check(liftAddressSpaceLimit(), 11);
+    t.select(0, kSelected - 1);
+    t.edit(edit_item::kCopyStock);
+    check(s.DataStock.size() == 2u * kSelected, 12);
+    check(s.DataStock[0] == 'Q' && s.DataStock[1] == 0, 13);
+    check(!s.Markers[1].Active, 14);
+    check(p.beep().count == 2, 15);
+    ::_exit(0);
+}
+
+TEST_F(DataStockTest, ACopyWithoutMemoryBeepsAndChangesNothing) {
+    EXPECT_EXIT(copyUnderALimit(*this), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
