@@ -20,4 +20,11 @@ clang++ $flags -o "$out/fuzz_numeric_answer" "$root/fuzz/fuzz_numeric_answer.cpp
 clang++ $flags -o "$out/fuzz_row_rendering" "$root/fuzz/fuzz_row_rendering.cpp" \
     "$root/src/view/RowRendering.cpp" "$core/ByteBuffer.cpp" "$core/ChangeStack.cpp" \
     "$platform/FileAccess.cpp" "$platform/CodePage932.cpp" "$platform/Utf.cpp"
+clang++ $flags -o "$out/fuzz_loader" "$root/fuzz/fuzz_loader.cpp" \
+    "$root/src/files/FileLoading.cpp" "$root/src/shell/mdlINIProc.cpp" \
+    "$root/src/view/GridLayout.cpp" "$root/src/view/RowRendering.cpp" "$core/DataChange.cpp" \
+    "$core/LoadedBytes.cpp" "$core/ChangeStack.cpp" "$core/ByteBuffer.cpp" "$core/UndoRedo.cpp" \
+    "$core/NumberText.cpp" "$platform/FileAccess.cpp" "$platform/ProfileString.cpp" \
+    "$platform/ProcessInfo.cpp" "$platform/CodePage932.cpp" "$platform/Utf.cpp"
+clang++ $flags -o "$out/fuzz_uri_list" "$root/fuzz/fuzz_uri_list.cpp" "$platform/UriList.cpp"
 echo "built the fuzz targets in $out"

@@ -1,19 +1,14 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 class QMimeData;
 
 namespace veldran {
 
-// The local file names in a text/uri-list, as the bytes the file system uses: percent escapes
-// are decoded to bytes, not to UTF-8 text, so a name that is not valid UTF-8 survives. Comment
-// lines, other schemes, remote hosts and names holding a NUL are left out.
-[[nodiscard]] std::vector<std::string> localFilesFromUriList(std::string_view uriList);
-
-// The same for a drop; empty when it carries no list of files.
+// The local files of a drop, as localFilesFromUriList gives them; empty when it carries no list
+// of files.
 [[nodiscard]] std::vector<std::string> droppedLocalFiles(const QMimeData& data);
 
 }  // namespace veldran

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/qt/FileDrop.h"
+#include "platform/UriList.h"
 
 namespace veldran {
 namespace {

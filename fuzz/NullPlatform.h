@@ -1,0 +1,177 @@
+#pragma once
+// A platform that shows nothing, for fuzz targets that run the program's handlers: a fixed
+// window of `cols` x `rows` cells of 8 x 16 pixels, a slider that clamps, and counters for
+// what the targets check.
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+
+namespace veldran::fuzz {
+
+class NullWindow final : public MainWindow {
+public:
+    void setCaption(const std::string& c) override { caption_ = c; }
+    [[nodiscard]] std::string caption() const override { return caption_; }
+    [[nodiscard]] int clientWidth() const override { return width; }
+    [[nodiscard]] int clientHeight() const override { return height; }
+    void setOuterWidthTwips(double) override {}
+    [[nodiscard]] bool isMinimized() const override { return false; }
+    [[nodiscard]] bool isMaximized() const override { return true; }
+    [[nodiscard]] double windowTextWidth(std::u16string_view t) const override {
+        return 8.0 * static_cast<double>(t.size());
+    }
+    [[nodiscard]] double twipsPerPixelX() const override { return 15; }
+    void endProgram() override {}
+    int width = 16 * 8 + 18;
+    int height = 20 * 16 + 20;
+
+private:
+    std::string caption_;
+};
+
+class NullSurface final : public Surface {
+public:
+    void clear() override {}
+    void printRow(int, std::u16string_view, std::span<const int>) override {}
+    void drawLine(int, int, int, int, Colour) override {}
+    void drawBox(int, int, int, int, Colour) override {}
+    [[nodiscard]] double textWidth(std::u16string_view t) const override {
+        return 8.0 * static_cast<double>(t.size());
+    }
+    [[nodiscard]] double textHeight(std::u16string_view) const override { return 16; }
+    [[nodiscard]] FontSpec font() const override { return {}; }
+    void setFont(const FontSpec&) override {}
+    void setSize(int, int) override {}
+    [[nodiscard]] int width() const override { return 0; }
+    [[nodiscard]] int height() const override { return 0; }
+};
+
+class NullSlider final : public Slider {
+public:
+    void setLeft(int) override {}
+    void setHeight(int) override {}
+    [[nodiscard]] int width() const override { return 18; }
+    void setLargeChange(int step) override { large_ = step; }
+    [[nodiscard]] int largeChange() const override { return large_; }
+    void setMax(int m) override {
+        max_ = std::max(m, 0);
+        value_ = std::min(value_, max_);
+    }
+    [[nodiscard]] int max() const override { return max_; }
+    void setValue(int v) override { value_ = std::clamp(v, 0, max_); }
+    [[nodiscard]] int value() const override { return value_; }
+
+private:
+    int large_ = 0, max_ = 1, value_ = 0;
+};
+
+class NullStatusBar final : public StatusBar {
+public:
+    void setPanelKind(int, PanelKind) override {}
+    void setPanelText(int panel, const std::string& text) override { texts_[slot(panel)] = text; }
+    [[nodiscard]] std::string panelText(int panel) const override { return texts_[slot(panel)]; }
+    void setPanelWidth(int, int) override {}
+    [[nodiscard]] int panelWidth(int) const override { return 0; }
+    void setPanelVisible(int, bool) override {}
+    [[nodiscard]] bool isPanelVisible(int) const override { return true; }
+    [[nodiscard]] int height() const override { return 20; }
+
+private:
+    static std::size_t slot(int panel) {
+        return static_cast<std::size_t>(std::clamp(panel, 1, kPanelCount) - 1);
+    }
+    std::string texts_[kPanelCount];
+};
+
+class NullMenus final : public Menus {
+public:
+    void build(std::span<const MenuItemSpec>) override {}
+    void setCaption(MenuId, int, const std::string&) override {}
+    [[nodiscard]] std::string caption(MenuId, int) const override { return {}; }
+    void setChecked(MenuId, int, bool) override {}
+    [[nodiscard]] bool isChecked(MenuId, int) const override { return false; }
+    [[nodiscard]] bool isEnabled(MenuId, int) const override { return true; }
+    [[nodiscard]] bool isVisible(MenuId, int) const override { return true; }
+    void setAltNavigation(bool) override {}
+};
+
+class NullTimer final : public Timer {
+public:
+    void setEnabled(bool e) override { enabled_ = e; }
+    [[nodiscard]] bool isEnabled() const override { return enabled_; }
+
+private:
+    bool enabled_ = false;
+};
+
+class NullDialogs final : public Dialogs {
+public:
+    void setFileDialogTitle(const std::string&) override {}
+    void setFont(const FontSpec&) override {}
+    [[nodiscard]] FontSpec font() const override { return {}; }
+    [[nodiscard]] std::optional<std::string> showOpen() override { return std::nullopt; }
+    [[nodiscard]] std::optional<std::string> showSave() override { return std::nullopt; }
+    [[nodiscard]] bool showFont() override { return false; }
+    [[nodiscard]] std::string inputBox(const std::string&, const std::string&,
+                                       const std::string&) override {
+        return {};
+    }
+};
+
+class CountingMessageBox final : public MessageBox {
+public:
+    void show(const std::string& text, const std::string&) override {
+        ++shown;
+        last = text;
+    }
+    int shown = 0;
+    std::string last;
+};
+
+class CountingBeep final : public Beep {
+public:
+    void beep() override { ++count; }
+    int count = 0;
+};
+
+class NullClipboard final : public Clipboard {
+public:
+    void readText(const std::function<void(std::u16string_view)>& use) const override { use({}); }
+    void writeText(std::size_t maxUnits,
+                   const std::function<std::size_t(std::span<char16_t>)>& fill) override {
+        std::u16string text(maxUnits, u'\0');
+        text.resize(fill(text));
+    }
+};
+
+class NullPlatform final : public Platform {
+public:
+    [[nodiscard]] NullWindow& window() override { return window_; }
+    [[nodiscard]] NullSurface& surface() override { return surface_; }
+    [[nodiscard]] NullSlider& slider() override { return slider_; }
+    [[nodiscard]] NullStatusBar& statusBar() override { return status_; }
+    [[nodiscard]] NullMenus& menus() override { return menus_; }
+    [[nodiscard]] NullTimer& loadTimer() override { return timer_; }
+    [[nodiscard]] NullDialogs& dialogs() override { return dialogs_; }
+    [[nodiscard]] CountingMessageBox& messageBox() override { return messages_; }
+    [[nodiscard]] CountingBeep& beep() override { return beep_; }
+    [[nodiscard]] NullClipboard& clipboard() override { return clipboard_; }
+    void setEventSink(WindowEvents*) override {}
+
+private:
+    NullWindow window_;
+    NullSurface surface_;
+    NullSlider slider_;
+    NullStatusBar status_;
+    NullMenus menus_;
+    NullTimer timer_;
+    NullDialogs dialogs_;
+    CountingMessageBox messages_;
+    CountingBeep beep_;
+    NullClipboard clipboard_;
+};
+
+}  // namespace veldran::fuzz
