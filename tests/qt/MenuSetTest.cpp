@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QImage>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSlider>
+#include <QWindow>
 
 #include "platform/qt/MenuSet.h"
 #include "qt/PlatformFixture.h"
@@ -129,6 +132,75 @@ TEST_F(MenuSetTree, CheckMarkChangesOnlyWhenTheProgramSetsIt) {
     EXPECT_TRUE(menus().isChecked(MenuId::File, 2));
     action(MenuId::File, 2)->trigger();
     EXPECT_TRUE(menus().isChecked(MenuId::File, 2));
+}
+
+std::vector<int> keyCodesReleasedOnTheGrid(const RecordingSink& sink) {
+    std::vector<int> codes;
+    for (const Event& e : sink.only(Kind::SurfaceKeyUp)) codes.push_back(e.button);
+    return codes;
+}
+
+TEST_F(MenuSetTree, LoneAltTakesTheKeysIntoTheMenuBarOnlyWhileNavigationIsOn) {
+    showWindow();
+    QWidget* surface = platform->surfaceWidget();
+    QMenuBar* bar = platform->menuBarWidget();
+    // Through the window, as the platform delivers them: the bar takes the focus on Alt's
+    // release before the window picks the widget that gets the release.
+    QWindow* window = platform->mainWindowWidget()->windowHandle();
+    // Switched back and forth: the bar must follow each change, not only the first.
+    for (const bool navigation : {true, false, true, false}) {
+        SCOPED_TRACE(navigation ? "navigation on" : "navigation off");
+        menus().setAltNavigation(navigation);
+        surface->setFocus();
+        sink.events.clear();
+        for (const Qt::Key key : {Qt::Key_Alt, Qt::Key_Shift, Qt::Key_K})
+            QTest::keyClick(window, key);
+        if (navigation) {
+            EXPECT_TRUE(bar->hasFocus());
+            EXPECT_EQ(keyCodesReleasedOnTheGrid(sink), std::vector<int>{});
+            QTest::keyClick(window, Qt::Key_Escape);
+            EXPECT_TRUE(surface->hasFocus()) << "Escape gives the keys back to the grid";
+        } else {
+            EXPECT_TRUE(surface->hasFocus());
+            EXPECT_EQ(keyCodesReleasedOnTheGrid(sink), (std::vector<int>{0x12, 0x10, 0x4B}));
+        }
+    }
+}
+
+TEST_F(MenuSetTree, AccessKeysAndShortcutsWorkWithAndWithoutAltNavigation) {
+    showWindow();
+    QWidget* surface = platform->surfaceWidget();
+    QMenu* file = platform->menuBarWidget()->actions()[0]->menu();
+    for (const bool navigation : {true, false}) {
+        SCOPED_TRACE(navigation ? "navigation on" : "navigation off");
+        menus().setAltNavigation(navigation);
+        surface->setFocus();
+        sink.events.clear();
+        QTest::keyClick(surface, Qt::Key_F, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == file; }));
+        file->close();
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+        surface->setFocus();
+        QTest::keyClick(surface, Qt::Key_O, Qt::ControlModifier);
+        const auto clicks = sink.only(Kind::MenuClick);
+        ASSERT_EQ(clicks.size(), 1u);
+        EXPECT_EQ(clicks[0].menu, MenuId::File);
+        EXPECT_EQ(clicks[0].index, 0);
+    }
+}
+
+// The bar's own style only answers the Alt question: it draws as the application's style does.
+TEST_F(MenuSetTree, MenuBarLooksAsWithTheApplicationsStyle) {
+    showWindow();
+    QMenuBar* bar = platform->menuBarWidget();
+    const QImage navigating = bar->grab().toImage();
+    menus().setAltNavigation(false);
+    const QImage typing = bar->grab().toImage();
+    bar->setStyle(nullptr);
+    const QImage plain = bar->grab().toImage();
+    ASSERT_FALSE(plain.isNull());
+    EXPECT_TRUE(navigating == plain);
+    EXPECT_TRUE(typing == plain);
 }
 
 TEST(MenuSetFlags, EnabledAndVisibleAsBuilt) {

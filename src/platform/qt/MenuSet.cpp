@@ -1,10 +1,12 @@
 #include "platform/qt/MenuSet.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProxyStyle>
+#include <QStyleFactory>
 #include <algorithm>
 #include <vector>
 
@@ -33,6 +35,10 @@ std::size_t slot(MenuId menu) {
 // The menu bar asks its style, at every key, whether a lone Alt takes the keyboard into it.
 class AltNavigationStyle final : public QProxyStyle {
 public:
+    // Drawn as the rest of the application; without a base Qt would take the desktop's style,
+    // which need not be the one in use.
+    AltNavigationStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+
     bool altNavigation = true;
 
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
@@ -43,14 +49,17 @@ public:
 };
 
 MenuSet::MenuSet(SinkLink& link, QMenuBar& bar)
-    : link_(link), bar_(bar), style_(std::make_unique<AltNavigationStyle>()) {
-    bar_.setStyle(style_.get());
+    : link_(link), bar_(bar), style_(new AltNavigationStyle) {
+    // Owned by the bar, so that it lives exactly as long as the widget that draws with it,
+    // whichever of the bar and this goes first.
+    style_->setParent(&bar_);
+    bar_.setStyle(style_);
 }
 
 MenuSet::~MenuSet() = default;
 
 void MenuSet::setAltNavigation(bool enabled) {
-    style_->altNavigation = enabled;
+    if (style_) style_->altNavigation = enabled;
 }
 
 void MenuSet::clear() {

@@ -4,7 +4,6 @@
 #include <array>
 #include <functional>
 #include <map>
-#include <memory>
 
 #include "platform/Platform.h"
 
@@ -47,7 +46,7 @@ private:
 
     SinkLink& link_;
     QMenuBar& bar_;
-    std::unique_ptr<AltNavigationStyle> style_;  // outlives the menu bar that uses it
+    QPointer<AltNavigationStyle> style_;
     std::function<void()> afterBuild_;
     std::array<QPointer<QMenu>, kTopMenus> menus_{};
     std::array<std::map<int, QPointer<QAction>>, kTopMenus + 1> actions_{};  // by MenuId

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# With direct input on, Alt and Shift released on the grid are keys like any other: they are
+# written as bytes, and a lone Alt does not take the keyboard into the menu bar.
+# Usage: alt_in_direct_input.sh path/to/veldran   (DISPLAY must name a running X server)
+set -euo pipefail
+
+exe="$1"
+work="$(mktemp -d)"
+pid=""
+cleanup() {
+    if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+wait_window() {
+    local pattern="$1" id=""
+    for _ in $(seq 1 100); do
+        id="$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n 1 || true)"
+        if [ -n "$id" ]; then echo "$id"; return 0; fi
+        sleep 0.1
+    done
+    fail "no window named $pattern"
+}
+
+hex() { od -An -v -tx1 "$1" | tr -s ' \n' '\n' | sed '/^$/d'; }
+
+# 600 bytes of "-", so that every byte the keys write stands out.
+file="$work/keys.bin"
+original="$work/original.bin"
+head -c 600 /dev/zero | tr '\0' '-' > "$original"
+cp "$original" "$file"
+
+export QT_QPA_PLATFORM=xcb
+export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
+"$exe" "$file" &
+pid=$!
+
+main="$(wait_window "keys\\.bin")"
+sleep 1
+xdotool windowfocus --sync "$main" 2>/dev/null || true
+sleep 0.2
+
+# Direct input on through the Settings menu (its access key, then the second item).
+xdotool key alt+o
+sleep 0.3
+xdotool key Down Return
+sleep 0.3
+
+# A click on the grid places the cursor; the keys follow one by one, each let go before the next.
+eval "$(xdotool getwindowgeometry --shell "$main")"
+xdotool mousemove --window "$main" $((WIDTH / 2)) $((HEIGHT / 2))
+sleep 0.2
+xdotool click 1
+sleep 0.3
+for key in Alt_L Shift_L k; do
+    xdotool keydown "$key"
+    sleep 0.1
+    xdotool keyup "$key"
+    sleep 0.3
+done
+
+xdotool key ctrl+s
+for _ in $(seq 1 50); do
+    if ! cmp -s "$file" "$original"; then break; fi
+    sleep 0.1
+done
+sleep 0.3
+
+[ "$(stat -c %s "$file")" -eq 600 ] || fail "the file is no longer 600 bytes long"
+# Every byte that changed, as "index value".
+changed="$(diff <(hex "$original" | awk '{print NR-1, $0}') <(hex "$file" | awk '{print NR-1, $0}') \
+    | sed -n 's/^> //p' || true)"
+[ -n "$changed" ] || fail "no key was written"
+at="$(echo "$changed" | head -n 1 | cut -d' ' -f1)"
+expected="$at 12
+$((at + 1)) 10
+$((at + 2)) 4b"
+[ "$changed" = "$expected" ] || fail "changed bytes differ:
+$changed
+expected (Alt, Shift, K at the cursor):
+$expected"
+echo "OK: Alt, Shift and K written at $at"
