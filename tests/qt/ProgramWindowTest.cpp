@@ -6,12 +6,16 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMainWindow>
+#include <QScreen>
 #include <QTest>
 
 #include "core/Markers.h"
+#include "fake/TempDir.h"
+#include "files/FileLoading.h"
 #include "platform/qt/QtPlatform.h"
 #include "shell/MenuTree.h"
 #include "shell/frmMain.h"
+#include "shell/mdlINIProc.h"
 
 namespace veldran {
 namespace {
@@ -76,6 +80,32 @@ TEST_F(ProgramWindowTest, ResizingTheWindowRelaysTheGrid) {
     EXPECT_EQ(s().Cols, cols + 10);
     EXPECT_EQ(platform.statusBar().panelText(10), "0/" + std::to_string(cols + 10));
     EXPECT_EQ(platform.surfaceWidget()->width(), s().AreaWidth);
+}
+
+// A bytes-per-row setting far wider than the screen, loaded with the real window at start-up
+// (hidden) and again once it shows: the window stops at the screen's edge, and so do the grid
+// and the image behind it.
+TEST(ProgramWindowWidth, ASettingWiderThanTheScreenStopsAtItsEdge) {
+    for (const char* cols : {"100000", "1000000000"}) {
+        SCOPED_TRACE(cols);
+        fake::TempDir dir;
+        dir.write(kIniFileName, std::string("[Expressions]\nbin=") + cols + "\n");
+        const std::string file = dir.write("a.bin", std::string(600, '-'));
+        QtPlatform platform;
+        frmMain form(platform, ProcessInfo{kProgramTitle, dir.path(), file});
+        QMainWindow* window = platform.mainWindowWidget();
+        const int available = window->screen()->availableGeometry().width();
+        form.Form_Load();
+        EXPECT_EQ(window->frameGeometry().width(), available);
+        EXPECT_LE(platform.surface().width(), available);
+
+        platform.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        fLoad(form.state(), platform, file);
+        EXPECT_EQ(window->frameGeometry().width(), available) << "with the frame it now has";
+        EXPECT_LE(platform.surface().width(), available);
+        EXPECT_LE(form.state().Cols * form.state().CellWidth, platform.surface().width());
+    }
 }
 
 }  // namespace

@@ -11,12 +11,14 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 
 #include "qt/PlatformFixture.h"
 
@@ -79,6 +81,47 @@ TEST_F(Window, OuterWidthResizesBeforeTheCallReturnsAndOnlyOnARealChange) {
     sink.events.clear();
     frame()->resize(frame()->width(), frame()->height() + 30);
     EXPECT_EQ(sink.count(Kind::Resized), 1);
+}
+
+TEST_F(Window, OuterWidthStaysWithinTheScreenWhateverIsAsked) {
+    const double twips = window().twipsPerPixelX();
+    const double space = window().windowTextWidth(u" ");
+    const double slider = platform->slider().width();
+    // As the loader asks for a number of bytes per row.
+    const auto forCols = [&](double cols) { return ((cols + 2) * space + slider) * twips; };
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    for (const bool shown : {false, true}) {
+        SCOPED_TRACE(shown ? "shown" : "hidden");
+        if (shown) showWindow();
+        const int available = frame()->screen()->availableGeometry().width();
+        ASSERT_GT(available, 300);
+        window().setOuterWidthTwips(twips);
+        const int narrowest = frame()->frameGeometry().width();
+        ASSERT_LT(narrowest, 300);
+        struct Case {
+            const char* name;
+            double twips;
+            int outer;
+        };
+        const Case cases[] = {
+            {"a normal width", 300 * twips, 300},
+            {"the screen's width", available * twips, available},
+            {"a row of 100000", forCols(100000), available},
+            {"a row of 1000000000, past int", forCols(1000000000), available},
+            {"the largest double", std::numeric_limits<double>::max(), available},
+            {"infinity", kInf, available},
+            {"negative", -500 * twips, narrowest},
+            {"the lowest double", std::numeric_limits<double>::lowest(), narrowest},
+            {"minus infinity", -kInf, narrowest},
+            {"NaN", std::numeric_limits<double>::quiet_NaN(), narrowest},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            window().setOuterWidthTwips(c.twips);
+            EXPECT_EQ(frame()->frameGeometry().width(), c.outer);
+            EXPECT_LE(window().clientWidth(), available);
+        }
+    }
 }
 
 TEST_F(Window, WindowFontIsTheGridFont) {

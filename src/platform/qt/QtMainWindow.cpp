@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QMetaObject>
+#include <QScreen>
 #include <algorithm>
 #include <cmath>
 
@@ -11,6 +13,18 @@
 #include "platform/qt/SinkLink.h"
 
 namespace veldran {
+
+namespace {
+
+// The widest the whole window may be: the available width of its screen.
+int availableOuterWidth(const QWidget& window) {
+    const QScreen* screen = window.screen();
+    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) return std::max(window.frameGeometry().width(), 1);
+    return std::max(screen->availableGeometry().width(), 1);
+}
+
+}  // namespace
 
 QtMainWindow::QtMainWindow(SinkLink& link, MainFrame& frame) : link_(link), frame_(frame) {}
 
@@ -28,7 +42,15 @@ int QtMainWindow::clientHeight() const {
 }
 
 void QtMainWindow::setOuterWidthTwips(double twips) {
-    const int outer = static_cast<int>(std::lround(twips / veldran::twipsPerPixelX(frame_)));
+    const double pixels = twips / veldran::twipsPerPixelX(frame_);
+    const int available = availableOuterWidth(frame_);
+    // Clamped as a double, so that nothing out of int's range is converted; NaN counts as too
+    // small.
+    int outer = 1;
+    if (pixels >= available)
+        outer = available;
+    else if (pixels >= 1)
+        outer = static_cast<int>(std::lround(pixels));
     const int border = frame_.frameGeometry().width() - frame_.width();
     frame_.resize(std::max(outer - border, 1), frame_.height());
     // Visible, Qt resizes the widgets before resize() returns and the resize event has already
