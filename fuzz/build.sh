@@ -27,4 +27,8 @@ clang++ $flags -o "$out/fuzz_loader" "$root/fuzz/fuzz_loader.cpp" \
     "$core/NumberText.cpp" "$platform/FileAccess.cpp" "$platform/ProfileString.cpp" \
     "$platform/ProcessInfo.cpp" "$platform/CodePage932.cpp" "$platform/Utf.cpp"
 clang++ $flags -o "$out/fuzz_uri_list" "$root/fuzz/fuzz_uri_list.cpp" "$platform/UriList.cpp"
+# The calls of FileSave.cpp go through the target's fault layer.
+wrapped="write pwrite pread fsync close renameat linkat ftruncate open openat fsetxattr fchmod fchown"
+clang++ $flags -o "$out/fuzz_save" "$root/fuzz/fuzz_save.cpp" "$platform/FileSave.cpp" \
+    $(for call in $wrapped; do printf -- '-Wl,--wrap=%s ' "$call"; done)
 echo "built the fuzz targets in $out"

@@ -1,6 +1,8 @@
 #include "files/FileSaving.h"
 
-#include "platform/FileAccess.h"
+#include <optional>
+
+#include "platform/FileSave.h"
 #include "platform/ProcessInfo.h"
 
 namespace veldran {
@@ -15,8 +17,14 @@ void fSave(EditorState& state, Platform& platform) {
         }
         state.CurrentFile = *name;
     }
+    // "Saving File..." only once the file is open for writing: a refused save says nothing there.
+    std::optional<FileSave> save = FileSave::open(state.CurrentFile);
+    if (!save) {
+        platform.messageBox().show(kSaveFailedMessage, kProgramTitle);
+        return;
+    }
     platform.statusBar().setPanelText(1, "Saving File...");
-    if (!replaceFileContents(state.CurrentFile, state.DataBuffer.bytes())) {
+    if (!save->write(state.DataBuffer.bytes())) {
         platform.messageBox().show(kSaveFailedMessage, kProgramTitle);
         return;
     }

@@ -1,6 +1,6 @@
 #pragma once
-// File access for loading and saving, on POSIX calls. The file being edited is never mapped:
-// a file that shrinks under a mapping kills the process.
+// File access for loading, on POSIX calls (saving is in FileSave.h). The file being edited is
+// never mapped: a file that shrinks under a mapping kills the process.
 
 #include <cstdint>
 #include <span>
@@ -47,12 +47,5 @@ private:
     int fd_ = -1;
     std::int64_t length_ = 0;
 };
-
-// Replaces the file `name` with exactly `bytes`, or leaves it untouched and returns false.
-// The new content goes to a temporary file beside the target, is flushed to disk and renamed
-// over the target; the directory is flushed too. An existing file keeps its permissions, and a
-// symbolic link is followed to its target rather than replaced.
-[[nodiscard]] bool replaceFileContents(const std::string& name,
-                                       std::span<const std::uint8_t> bytes);
 
 }  // namespace veldran

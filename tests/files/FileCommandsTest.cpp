@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -120,6 +121,25 @@ TEST_F(FileCommandsTest, FailedSaveLeavesTheOldFileAsItWas) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(mountPoint),
                             std::filesystem::directory_iterator()),
               1);  // no temporary file left behind
+}
+
+TEST_F(FileCommandsTest, ASaveRefusedAtOnceSaysSoWithoutSayingItIsSaving) {
+    std::filesystem::create_directory(dir.file("folder"));
+    ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0644), 0);
+    const std::string names[] = {dir.file("nowhere/new.bin"), dir.file("folder"), dir.file("fifo")};
+    loadWhole(dir.write("a.bin", std::string(100, 'a')));
+    for (const auto& name : names) {
+        SCOPED_TRACE(name);
+        p().messageBox().shown.clear();
+        const auto panelBefore = p().statusBar().at(1).history;
+        p().dialogs().saveAnswers.push_back(name);
+        click(file_item::kSaveAs);
+        EXPECT_EQ(messages(), (std::vector<fake::ShownMessage>{kSaveFailed}));
+        EXPECT_EQ(p().statusBar().at(1).history, panelBefore);
+        EXPECT_EQ(p().window().caption(), dir.file("a.bin"));
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("nowhere")));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.file("folder")));
 }
 
 TEST_F(FileCommandsTest, AddCapacityRoundsAndKeepsAtLeastOneByte) {

@@ -1,0 +1,52 @@
+#pragma once
+// Saving a file: the new bytes become the whole content, or the old content stays as it was.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace veldran {
+
+// One save of one file, in two steps, so that the caller can say that the file is being written
+// only once it can be. A symbolic link is followed to its target and stays a link.
+//
+// An existing file is replaced by a new file written beside it and renamed over it, so the old
+// content stays whole until the rename. Where that new file could not keep the old one's owner,
+// group, mode, hard links or extended attributes (ACLs among them), the file is rewritten in
+// place instead, once a complete copy of the old content lies beside it as a hidden file; the
+// copy goes when the file is whole again, and stays only if the old content could not be put
+// back after a failed write.
+//
+// SIGTERM, SIGINT and SIGHUP during a save take the hidden file it has made with them before the
+// program ends; a rewrite in place is finished first.
+class FileSave {
+public:
+    FileSave(const FileSave&) = delete;
+    FileSave& operator=(const FileSave&) = delete;
+    FileSave(FileSave&& other) noexcept;
+    FileSave& operator=(FileSave&& other) noexcept;
+    // A save opened and never written leaves the file as it was and nothing beside it.
+    ~FileSave();
+
+    // Checks that `name` is a regular file the user may write, or an absent one in a folder that
+    // exists, and makes what the writing needs. Nothing visible changes when this fails.
+    [[nodiscard]] static std::optional<FileSave> open(const std::string& name);
+
+    // Puts exactly `bytes` into the file as its whole content and flushes them to disk, or
+    // leaves the old content and returns false. Ends the save either way.
+    [[nodiscard]] bool write(std::span<const std::uint8_t> bytes);
+
+private:
+    class State;
+    explicit FileSave(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
+
+// FileSave::open and write in one: the file holds exactly `bytes`, or is left untouched and the
+// result is false.
+[[nodiscard]] bool replaceFileContents(const std::string& name,
+                                       std::span<const std::uint8_t> bytes);
+
+}  // namespace veldran

@@ -1,0 +1,297 @@
+// Preloaded into the save helper: makes chosen calls of the C library fail, come up short or
+// raise a signal, as VELDRAN_FAULTS says. Rules are separated by commas, each CALL:WHEN:WHAT.
+//   CALL  write pwrite pread fsync close rename linkat ftruncate open fsetxattr fchown fchmod
+//         (rename stands for renameat and renameat2 too, open for openat and the 64 variants)
+//   WHEN  N: the Nth call of that kind in the process; N+: the Nth and every later one;
+//         dir: every fsync of a directory; tmpfile: every open with O_TMPFILE
+//   WHAT  an errno number; short: half of the bytes (write, pwrite); sigN: raise signal N, then
+//         make the call as usual
+// Every rule that fires appends itself as a line to the file VELDRAN_FAULT_LOG, so that a test
+// knows that it has reached a call. The real calls are made as raw system calls.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/types.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+enum Call {
+    Write,
+    Pwrite,
+    Pread,
+    Fsync,
+    Close,
+    Rename,
+    Linkat,
+    Ftruncate,
+    Open,
+    Fsetxattr,
+    Fchown,
+    Fchmod,
+    kCalls
+};
+constexpr const char* kCallNames[kCalls] = {"write", "pwrite",    "pread",  "fsync",
+                                            "close", "rename",    "linkat", "ftruncate",
+                                            "open",  "fsetxattr", "fchown", "fchmod"};
+
+enum class When { Nth, Onward, Directory, TmpFile };
+enum class What { Fail, Short, Signal };
+
+struct Rule {
+    Call call = Write;
+    When when = When::Nth;
+    long n = 0;
+    What what = What::Fail;
+    int value = 0;  // errno or signal number
+    char text[64] = {};
+};
+
+constexpr int kMaxRules = 16;
+Rule rules[kMaxRules];
+int ruleCount = 0;
+long counts[kCalls] = {};
+const char* logPath = nullptr;
+
+bool parseRule(const char* text, std::size_t length, Rule& rule) {
+    char buffer[128];
+    if (length >= sizeof buffer) return false;
+    std::memcpy(buffer, text, length);
+    buffer[length] = '\0';
+    if (length >= sizeof rule.text) return false;
+    std::memcpy(rule.text, text, length);
+    char* when = std::strchr(buffer, ':');
+    if (when == nullptr) return false;
+    *when++ = '\0';
+    char* what = std::strchr(when, ':');
+    if (what == nullptr) return false;
+    *what++ = '\0';
+    int call = 0;
+    while (call < kCalls && std::strcmp(kCallNames[call], buffer) != 0) ++call;
+    if (call == kCalls) return false;
+    rule.call = static_cast<Call>(call);
+    if (std::strcmp(when, "dir") == 0) {
+        rule.when = When::Directory;
+    } else if (std::strcmp(when, "tmpfile") == 0) {
+        rule.when = When::TmpFile;
+    } else {
+        char* end = nullptr;
+        rule.n = std::strtol(when, &end, 10);
+        if (end == when || rule.n < 1) return false;
+        rule.when = *end == '+' ? When::Onward : When::Nth;
+    }
+    if (std::strcmp(what, "short") == 0) {
+        rule.what = What::Short;
+    } else if (std::strncmp(what, "sig", 3) == 0) {
+        rule.what = What::Signal;
+        rule.value = std::atoi(what + 3);
+    } else {
+        rule.what = What::Fail;
+        rule.value = std::atoi(what);
+    }
+    return true;
+}
+
+__attribute__((constructor)) void loadRules() {
+    logPath = std::getenv("VELDRAN_FAULT_LOG");
+    const char* spec = std::getenv("VELDRAN_FAULTS");
+    if (spec == nullptr) return;
+    while (*spec != '\0' && ruleCount < kMaxRules) {
+        const char* end = std::strchr(spec, ',');
+        const std::size_t length =
+            end != nullptr ? static_cast<std::size_t>(end - spec) : std::strlen(spec);
+        if (!parseRule(spec, length, rules[ruleCount])) std::abort();
+        ++ruleCount;
+        spec += length;
+        if (*spec == ',') ++spec;
+    }
+}
+
+void logFired(const Rule& rule) {
+    if (logPath == nullptr) return;
+    const int fd = static_cast<int>(
+        ::syscall(SYS_openat, AT_FDCWD, logPath, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+    if (fd < 0) return;
+    (void)::syscall(SYS_write, fd, rule.text, std::strlen(rule.text));
+    (void)::syscall(SYS_write, fd, "\n", 1);
+    ::syscall(SYS_close, fd);
+}
+
+bool isDirectory(int fd) {
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Counts the call and returns the rule that applies to it, if any.
+const Rule* match(Call call, int fd = -1, int flags = 0) {
+    const long n = ++counts[call];
+    for (int i = 0; i < ruleCount; ++i) {
+        const Rule& rule = rules[i];
+        if (rule.call != call) continue;
+        bool applies = false;
+        switch (rule.when) {
+            case When::Nth:
+                applies = n == rule.n;
+                break;
+            case When::Onward:
+                applies = n >= rule.n;
+                break;
+            case When::Directory:
+                applies = fd >= 0 && isDirectory(fd);
+                break;
+            case When::TmpFile:
+                applies = (flags & O_TMPFILE) == O_TMPFILE;
+                break;
+        }
+        if (!applies) continue;
+        logFired(rule);
+        if (rule.what == What::Signal) {
+            ::raise(rule.value);
+            continue;  // the call itself goes ahead
+        }
+        return &rule;
+    }
+    return nullptr;
+}
+
+int failWith(int error) {
+    errno = error;
+    return -1;
+}
+
+// False when the call is to fail; a rule for short writes cuts `count` instead.
+bool goesAhead(const Rule* rule, std::size_t& count) {
+    if (rule == nullptr) return true;
+    if (rule->what != What::Short) return false;
+    if (count > 1) count /= 2;
+    return true;
+}
+
+int openLike(int dirfd, const char* path, int flags, mode_t mode) {
+    if (const Rule* rule = match(Open, -1, flags)) return failWith(rule->value);
+    return static_cast<int>(::syscall(SYS_openat, dirfd, path, flags, mode));
+}
+
+mode_t modeArgument(int flags, va_list arguments) {
+    if ((flags & O_CREAT) == 0 && (flags & O_TMPFILE) != O_TMPFILE) return 0;
+    return static_cast<mode_t>(va_arg(arguments, int));
+}
+
+}  // namespace
+
+extern "C" {
+
+ssize_t write(int fd, const void* data, std::size_t count) {
+    const Rule* rule = match(Write, fd);
+    if (!goesAhead(rule, count)) return failWith(rule->value);
+    return ::syscall(SYS_write, fd, data, count);
+}
+
+ssize_t pwrite(int fd, const void* data, std::size_t count, off_t offset) {
+    const Rule* rule = match(Pwrite, fd);
+    if (!goesAhead(rule, count)) return failWith(rule->value);
+    return ::syscall(SYS_pwrite64, fd, data, count, offset);
+}
+ssize_t pwrite64(int fd, const void* data, std::size_t count, off_t offset) {
+    return pwrite(fd, data, count, offset);
+}
+
+ssize_t pread(int fd, void* data, std::size_t count, off_t offset) {
+    if (const Rule* rule = match(Pread, fd)) return failWith(rule->value);
+    return ::syscall(SYS_pread64, fd, data, count, offset);
+}
+ssize_t pread64(int fd, void* data, std::size_t count, off_t offset) {
+    return pread(fd, data, count, offset);
+}
+
+int fsync(int fd) {
+    if (const Rule* rule = match(Fsync, fd)) return failWith(rule->value);
+    return static_cast<int>(::syscall(SYS_fsync, fd));
+}
+
+// Linux closes the descriptor even when close reports an error.
+int close(int fd) {
+    const Rule* rule = match(Close, fd);
+    const int result = static_cast<int>(::syscall(SYS_close, fd));
+    return rule != nullptr ? failWith(rule->value) : result;
+}
+
+int rename(const char* from, const char* to) {
+    if (const Rule* rule = match(Rename)) return failWith(rule->value);
+    return static_cast<int>(::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, 0));
+}
+int renameat(int fromDir, const char* from, int toDir, const char* to) {
+    if (const Rule* rule = match(Rename)) return failWith(rule->value);
+    return static_cast<int>(::syscall(SYS_renameat2, fromDir, from, toDir, to, 0));
+}
+int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags) {
+    if (const Rule* rule = match(Rename)) return failWith(rule->value);
+    return static_cast<int>(::syscall(SYS_renameat2, fromDir, from, toDir, to, flags));
+}
+
+int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) {
+    if (const Rule* rule = match(Linkat)) return failWith(rule->value);
+    return static_cast<int>(::syscall(SYS_linkat, fromDir, from, toDir, to, flags));
+}
+
+int ftruncate(int fd, off_t length) {
+    if (const Rule* rule = match(Ftruncate, fd)) return failWith(rule->value);
+    return static_cast<int>(::syscall(SYS_ftruncate, fd, length));
+}
+int ftruncate64(int fd, off_t length) {
+    return ftruncate(fd, length);
+}
+
+int open(const char* path, int flags, ...) {
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = modeArgument(flags, arguments);
+    va_end(arguments);
+    return openLike(AT_FDCWD, path, flags, mode);
+}
+int open64(const char* path, int flags, ...) {
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = modeArgument(flags, arguments);
+    va_end(arguments);
+    return openLike(AT_FDCWD, path, flags, mode);
+}
+int openat(int dirfd, const char* path, int flags, ...) {
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = modeArgument(flags, arguments);
+    va_end(arguments);
+    return openLike(dirfd, path, flags, mode);
+}
+int openat64(int dirfd, const char* path, int flags, ...) {
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = modeArgument(flags, arguments);
+    va_end(arguments);
+    return openLike(dirfd, path, flags, mode);
+}
+
+int fsetxattr(int fd, const char* name, const void* value, std::size_t size, int flags) {
+    if (const Rule* rule = match(Fsetxattr, fd)) return failWith(rule->value);
+    return static_cast<int>(::syscall(SYS_fsetxattr, fd, name, value, size, flags));
+}
+
+int fchown(int fd, uid_t owner, gid_t group) {
+    if (const Rule* rule = match(Fchown, fd)) return failWith(rule->value);
+    return static_cast<int>(::syscall(SYS_fchown, fd, owner, group));
+}
+
+int fchmod(int fd, mode_t mode) {
+    if (const Rule* rule = match(Fchmod, fd)) return failWith(rule->value);
+    return static_cast<int>(::syscall(SYS_fchmod, fd, mode));
+}
+
+}  // extern "C"
