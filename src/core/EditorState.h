@@ -25,8 +25,10 @@ struct EditorState {
     ReadFile LoadFileNo;              // loading: the file being loaded
     bool Loading = false;             // loading: a chunked load is in progress
     bool LoadFailed = false;          // loading: the file stopped delivering; the next tick ends it
-    std::int32_t LoadPos = 0;         // loading: next buffer index the loader fills
-    ByteBuffer DataBuffer;            // the document, indices 0 to LastIndex
+    // loading: next buffer index the loader fills. 64-bit: after the last chunk of a file of
+    // 2^31 - 1 bytes it lies past what 32 bits hold.
+    std::int64_t LoadPos = 0;
+    ByteBuffer DataBuffer;                // the document, indices 0 to LastIndex
     BulkBytes DataStock;                  // data stock: copied text as UTF-16LE
     std::vector<std::uint8_t> ReadChunk;  // loading: the read buffer
     std::int16_t DisplayDigits = 0;       // status: bytes combined by the pointer readout, 1 to 4

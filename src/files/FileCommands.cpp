@@ -58,8 +58,11 @@ void bgWork_OLEDragDrop(EditorState& state, Platform& platform,
     fLoad(state, platform, files.front());
 }
 
-void Form_Unload(EditorState& state) {
-    if (state.Loading) state.LoadFileNo.close();
+void Form_Unload(EditorState& state, Platform& platform) {
+    if (!state.Loading) return;
+    state.LoadFileNo.close();
+    state.Loading = false;
+    platform.loadTimer().setEnabled(false);
 }
 
 }  // namespace veldran

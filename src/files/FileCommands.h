@@ -18,7 +18,8 @@ void addCapacityCommand(EditorState& state, Platform& platform);
 void bgWork_OLEDragDrop(EditorState& state, Platform& platform,
                         const std::vector<std::string>& files);
 
-// The window is closing: a file still being loaded is closed.
-void Form_Unload(EditorState& state);
+// The window is closing: a load still running ends quietly, its file closed and its timer
+// stopped, so that no tick comes after.
+void Form_Unload(EditorState& state, Platform& platform);
 
 }  // namespace veldran

@@ -93,7 +93,7 @@ void fLoad(EditorState& state, Platform& platform, const std::string& FileName) 
         return;
     }
     std::memcpy(state.DataBuffer.data(), state.ReadChunk.data(), static_cast<std::size_t>(n) + 1);
-    state.LoadPos = static_cast<std::int32_t>(n + 1);
+    state.LoadPos = n + 1;
     state.ReadChunk.resize(kLoadChunkSize);  // within what it already holds
 
     state.LoadFileNo = std::move(file);
@@ -106,23 +106,38 @@ void fLoad(EditorState& state, Platform& platform, const std::string& FileName) 
     platform.window().setCaption(state.CurrentFile);
 }
 
-void fOpenTimer_Timer(EditorState& state, Platform& platform) {
-    if (!state.Loading) return;
+namespace {
+
+// What one tick of the loader did when it carried one chunk: its text, the chunk, and the end
+// of the load after the last one. False when the load has ended.
+bool loadChunk(EditorState& state, Platform& platform) {
     StatusBar& bar = platform.statusBar();
     bar.setPanelText(1, "Loading File... " + std::to_string(state.LoadPos) + "/" +
                             std::to_string(state.LastIndex));
-    const bool last =
-        state.LastIndex < static_cast<std::int64_t>(state.LoadPos) + (kLoadChunkSize - 1);
+    const bool last = state.LastIndex < state.LoadPos + (kLoadChunkSize - 1);
     if (!copyNextChunk(state)) {
         failLoad(state, platform, true, {});
-        return;
+        return false;
     }
-    if (last) {
-        bar.setPanelText(1, "Loading File... Done");
-        state.Loading = false;
-        platform.loadTimer().setEnabled(false);
-        state.LoadFileNo.close();
+    if (!last) return true;
+    bar.setPanelText(1, "Loading File... Done");
+    state.Loading = false;
+    platform.loadTimer().setEnabled(false);
+    state.LoadFileNo.close();
+    return false;
+}
+
+}  // namespace
+
+void loadChunksFor(EditorState& state, Platform& platform, std::chrono::nanoseconds budget) {
+    if (!state.Loading) return;
+    const auto start = std::chrono::steady_clock::now();
+    while (loadChunk(state, platform) && std::chrono::steady_clock::now() - start < budget) {
     }
+}
+
+void fOpenTimer_Timer(EditorState& state, Platform& platform) {
+    loadChunksFor(state, platform, kLoadTickBudget);
 }
 
 }  // namespace veldran

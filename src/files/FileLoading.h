@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "core/EditorState.h"
@@ -17,7 +18,15 @@ inline constexpr const char* kOpenFailedMessage = "ファイルのオープン�
 // CurrentFile is emptied, so that a save asks for a name instead of writing zeros over a file.
 void fLoad(EditorState& state, Platform& platform, const std::string& FileName);
 
-// One tick of the loader's timer: the next chunk, and the end of the load after the last one.
+// How long one tick of the loader's timer goes on copying chunks: short enough that input and
+// repaints still come at display rate, long enough that the load runs at the speed of the disk
+// rather than of the timer.
+inline constexpr std::chrono::milliseconds kLoadTickBudget{6};
+
+// One tick of the loader's timer: chunks back to back for kLoadTickBudget, each with its text,
+// and the end of the load after the last one.
 void fOpenTimer_Timer(EditorState& state, Platform& platform);
+// The same with another budget; at least one chunk is copied whatever the budget.
+void loadChunksFor(EditorState& state, Platform& platform, std::chrono::nanoseconds budget);
 
 }  // namespace veldran

@@ -5,16 +5,19 @@
 #include <span>
 
 #include "core/DataChange.h"
+#include "core/LoadedBytes.h"
 #include "core/Markers.h"
 #include "platform/CodePage932.h"
 
 namespace veldran {
 namespace {
 
-// The selected bytes that lie in the buffer; empty when none do.
-std::span<const std::uint8_t> selectedBytes(const EditorState& state) {
+// The selected bytes that lie in the buffer, brought in from a file still loading; empty when
+// none do.
+std::span<const std::uint8_t> selectedBytes(EditorState& state) {
     const ByteRange r = selectionRangeInBuffer(state);
     if (r.count == 0) return {};
+    bringInThrough(state, r.start + r.count - 1);
     return state.DataBuffer.bytes().subspan(static_cast<std::size_t>(r.start),
                                             static_cast<std::size_t>(r.count));
 }

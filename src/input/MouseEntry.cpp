@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/DataChange.h"
+#include "core/LoadedBytes.h"
 #include "core/Markers.h"
 #include "core/NumberText.h"
 #include "core/Rounding.h"
@@ -26,6 +27,8 @@ void writeBytes(EditorState& state, std::int32_t p, const std::vector<std::uint8
 
 // Ends the handler early when false: an empty answer or a number out of range.
 bool runEntryDialog(EditorState& state, Platform& platform, std::int32_t p) {
+    // The byte proposed is the file's, also where the load has not got to yet.
+    bringInThrough(state, p);
     const std::string answer =
         platform.dialogs().inputBox("正の数値以外の時は文字として認識されます", "データ入力",
                                     std::to_string(state.DataBuffer[static_cast<std::size_t>(p)]));

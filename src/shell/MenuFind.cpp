@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/LoadedBytes.h"
 #include "core/Markers.h"
 #include "core/Search.h"
 #include "platform/CodePage932.h"
@@ -23,6 +24,9 @@ void findNextCommand(EditorState& state, Platform& platform) {
     const Marker& cursor = state.Markers[0];
     const std::int64_t start = cursor.Active ? markerIndex(state, cursor) : 0;
     const std::vector<std::uint8_t> pattern = CodePage932::instance().encodeUtf8(state.FindText);
+    // The scan may read any byte: the file comes in whole first, so no zero of a byte that has
+    // not arrived yet stands in for it.
+    bringInThrough(state, state.LastIndex);
     // LastIndex is trusted only as far as the block really reaches.
     const std::int64_t size = std::clamp<std::int64_t>(
         std::int64_t{state.LastIndex} + 1, 0, static_cast<std::int64_t>(state.DataBuffer.size()));

@@ -82,7 +82,7 @@ void frmMain::resized() {
     guarded([&] { Form_Resize(state_, platform_); });
 }
 void frmMain::closing() {
-    Form_Unload(state_);
+    Form_Unload(state_, platform_);
 }
 void frmMain::surfaceMouseMove(int, int, float x, float y) {
     guarded([&] { bgWork_MouseMove(state_, platform_, x, y); });

@@ -7,6 +7,8 @@
 #include <limits>
 #include <string>
 
+#include "core/LoadedBytes.h"
+
 namespace veldran {
 namespace {
 
@@ -43,6 +45,7 @@ void bgWork_MouseMove(EditorState& state, Platform& platform, float x, float y) 
     const std::int64_t p = state.PointerAddress;
     const std::int64_t digits = std::clamp<std::int64_t>(state.DisplayDigits, 1, 4);
     const std::int64_t available = std::min<std::int64_t>(digits, state.LastIndex - p + 1);
+    bringInThrough(state, p + available - 1);
     std::uint64_t value = 0;
     for (std::int64_t k = 0; k < available; ++k) {
         value |= static_cast<std::uint64_t>(state.DataBuffer[static_cast<std::size_t>(p + k)])

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/LoadedBytes.h"
 #include "core/Rounding.h"
 #include "view/RowRendering.h"
 
@@ -67,6 +68,10 @@ void Form_Resize(EditorState& state, Platform& platform) {
 
 void Vscroll_Scroll(EditorState& state, Platform& platform) {
     state.TopRow = platform.slider().value();
+    // Rows scrolled into view show the file's bytes, also where the load has not got yet.
+    const std::int64_t lastShown =
+        (std::int64_t{state.TopRow} + state.Rows) * state.Cols + state.Cols;
+    bringInThrough(state, std::min<std::int64_t>(lastShown, state.LastIndex));
     GraphChange(state, platform);
     showScrollPosition(state, platform);
 }

@@ -206,9 +206,12 @@ TEST_F(FileCommandsTest, EveryItemIsIgnoredWhileLoading) {
     EXPECT_TRUE(messages().empty());
     h.form.surfaceDrop({dir.write("other.bin", std::string(10, 'o'))});
     EXPECT_EQ(s().LastIndex, 49999);
-    // Closing the window closes the file being loaded.
+    // Closing the window ends the load quietly: no tick comes after, and none would complain.
     h.form.closing();
     EXPECT_FALSE(s().LoadFileNo.isOpen());
+    EXPECT_FALSE(p().loadTimer().isEnabled());
+    h.form.loadTimerTick();
+    EXPECT_TRUE(messages().empty());
 }
 
 TEST_F(FileCommandsTest, QuitEndsAtOnce) {

@@ -5,12 +5,17 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <numeric>
+#include <optional>
 
 #include "core/DataChange.h"
+#include "core/Markers.h"
 #include "fake/Harness.h"
 #include "fake/TestState.h"
+#include "platform/CodePage932.h"
 #include "shell/MenuTree.h"
+#include "view/RowRendering.h"
 
 namespace veldran {
 namespace {
@@ -36,11 +41,15 @@ struct LoadTest : ::testing::Test {
         const auto& history = p().statusBar().at(1).history;
         return {history.begin() + static_cast<std::ptrdiff_t>(from), history.end()};
     }
-    // Ticks until the loader stops its timer; the number of ticks it took.
-    int tickToEnd() {
+    // Ticks until the loader stops its timer, each tick working for `budget`; the number of
+    // ticks it took.
+    int tickToEnd(std::optional<std::chrono::nanoseconds> budget = std::nullopt) {
         int ticks = 0;
         while (p().loadTimer().isEnabled() && ticks < 1000000) {
-            h.form.loadTimerTick();
+            if (budget)
+                loadChunksFor(s(), p(), *budget);
+            else
+                h.form.loadTimerTick();
             ++ticks;
         }
         return ticks;
@@ -50,6 +59,15 @@ struct LoadTest : ::testing::Test {
     fake::TempDir dir;
     fake::Harness h;
 };
+
+// Every pair of an element of `as` and one of `bs`.
+template <class A, std::size_t N, class B, std::size_t M>
+std::vector<std::pair<A, B>> cartesian(const A (&as)[N], const B (&bs)[M]) {
+    std::vector<std::pair<A, B>> all;
+    for (const A& a : as)
+        for (const B& b : bs) all.emplace_back(a, b);
+    return all;
+}
 
 TEST_F(LoadTest, TickTextsFollowTheChunks) {
     struct Case {
@@ -64,17 +82,25 @@ TEST_F(LoadTest, TickTextsFollowTheChunks) {
          {"Loading File... 321/24999", "Loading File... 10321/24999", "Loading File... 20321/24999",
           "Loading File... Done"}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.size) + " bytes");
+    // However many chunks one tick carries, the chunks and their texts are the same.
+    struct Budget {
+        const char* name;
+        std::chrono::nanoseconds budget;
+        bool oneChunkATick;
+    };
+    const Budget budgets[] = {{"one chunk a tick", std::chrono::nanoseconds(0), true},
+                              {"a whole load a tick", std::chrono::hours(1), false}};
+    for (const auto& [c, b] : cartesian(cases, budgets)) {
+        SCOPED_TRACE(std::to_string(c.size) + " bytes, " + b.name);
         const auto bytes = pattern(c.size);
         const std::string name = dir.write("f" + std::to_string(c.size) + ".bin", bytes);
         fLoad(s(), p(), name);
         ASSERT_TRUE(s().Loading);
-        EXPECT_EQ(s().LoadPos, std::min<std::int32_t>(321, static_cast<std::int32_t>(c.size)));
+        EXPECT_EQ(s().LoadPos, std::min<std::int64_t>(321, static_cast<std::int64_t>(c.size)));
         EXPECT_EQ(p().window().caption(), name);
         EXPECT_EQ(p().statusBar().panelText(1), "Value:unchanged");
         const std::size_t from = p().statusBar().at(1).history.size();
-        EXPECT_EQ(tickToEnd(), static_cast<int>(c.texts.size()) - 1);
+        EXPECT_EQ(tickToEnd(b.budget), b.oneChunkATick ? static_cast<int>(c.texts.size()) - 1 : 1);
         EXPECT_EQ(panel1Since(from), c.texts);
         EXPECT_FALSE(s().Loading);
         EXPECT_FALSE(s().LoadFileNo.isOpen());
@@ -298,7 +324,7 @@ TEST(WidthFitTest, AColumnCountWiderThanTheScreenGivesWhatTheWindowHolds) {
 TEST_F(LoadTest, FileThatShrinksDuringTheLoadFailsAndForgetsItsName) {
     const std::string name = dir.write("shrinks.bin", pattern(40000));
     fLoad(s(), p(), name);
-    h.form.loadTimerTick();
+    loadChunksFor(s(), p(), std::chrono::nanoseconds(0));
     ASSERT_EQ(::truncate(name.c_str(), 15000), 0);
     tickToEnd();
     EXPECT_EQ(messages(), (std::vector<fake::ShownMessage>{{"ファイルのオープン失敗", "veldran"}}));
@@ -331,6 +357,55 @@ TEST_F(LoadTest, EditAheadOfTheLoadBringsTheFileInFirst) {
     EXPECT_EQ(s().ValueDelta, 0);
 }
 
+// Commands that read bytes the load has not got to see the file's bytes, never the zeros of
+// the new buffer: the file comes in up to what they read, in its order, before they read it.
+TEST_F(LoadTest, CommandsReadingAheadOfTheLoadSeeTheFilesBytes) {
+    auto bytes = pattern(95000);
+    const std::string text = "needle";
+    std::copy(text.begin(), text.end(), bytes.begin() + 90000);
+    const std::string name = dir.write("ahead.bin", bytes);
+    const auto loadAgain = [&] {
+        fLoad(s(), p(), name);
+        ASSERT_TRUE(s().Loading);
+        ASSERT_EQ(s().LoadPos, 321);
+    };
+
+    loadAgain();
+    p().dialogs().inputAnswers.push_back(text);
+    h.form.menuClick(MenuId::Find, find_item::kFind);
+    EXPECT_TRUE(messages().empty()) << "found past LoadPos";
+    EXPECT_EQ(markerIndex(s(), s().Markers[0]), 90000);
+
+    loadAgain();
+    placeMatch(s(), 60000, 4);
+    h.form.menuClick(MenuId::Edit, edit_item::kCopyStock);
+    std::vector<std::uint8_t> expected;
+    for (char16_t unit : CodePage932::instance().decode(std::span(bytes).subspan(60000, 4))) {
+        expected.insert(expected.end(), {static_cast<std::uint8_t>(unit & 0xFF),
+                                         static_cast<std::uint8_t>(unit >> 8)});
+    }
+    EXPECT_EQ(std::vector<std::uint8_t>(s().DataStock.begin(), s().DataStock.end()), expected);
+
+    loadAgain();
+    p().slider().setValue(70000 / 16);
+    h.form.surfaceMouseMove(0, 0, 3, 3);
+    p().dialogs().inputAnswers.push_back("");  // cancelled: only the proposal is looked at
+    h.form.surfaceMouseDown(kButtonRight, 0, 3, 3);
+    EXPECT_EQ(p().dialogs().prompts.back().defaultAnswer, std::to_string(bytes[70000]));
+
+    loadAgain();
+    p().slider().setValue(0);
+    p().slider().setValue(50000 / 16 - 19);  // byte 50000 at the start of the last whole row
+    h.form.surfaceMouseMove(0, 0, 3, 16 * 19 + 3);
+    EXPECT_EQ(p().statusBar().panelText(12), std::to_string(bytes[50000]));
+    const auto shown = s().RowText;
+    tickToEnd();
+    EXPECT_EQ(bufferBytes(s()), bytes);
+    GraphChange(s(), p());
+    EXPECT_EQ(s().RowText, shown) << "the rows scrolled to were drawn from the file's bytes";
+    EXPECT_TRUE(messages().empty());
+}
+
 TEST_F(LoadTest, UndoAheadOfTheLoadBringsTheFileInFirst) {
     fLoad(s(), p(), dir.write("first.bin", pattern(45000)));
     tickToEnd();
@@ -342,6 +417,33 @@ TEST_F(LoadTest, UndoAheadOfTheLoadBringsTheFileInFirst) {
     tickToEnd();
     EXPECT_EQ(s().DataBuffer[40000], pattern(45000)[40000]);
     EXPECT_EQ(s().DataBuffer[39999], second[39999]);
+}
+
+// The largest file there is room for: every figure of its load stays in range, also past the
+// last chunk, where LoadPos passes 2^31.
+TEST(LargestFileTest, LoadsToTheEndWithAnEditAtItsLastByte) {
+    fake::TempDir dir;
+    const std::string name = dir.write("largest.bin", "");
+    constexpr std::int64_t kLength = (std::int64_t{1} << 31) - 1;
+    if (::truncate(name.c_str(), kLength) != 0) GTEST_SKIP() << "no sparse file of 2 GiB here";
+    {
+        std::fstream f(name, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(kLength - 1);
+        f.put('\x5A');
+    }
+    fake::Harness h(dir.path());
+    h.form.Form_Load();
+    fLoad(h.state(), h.platform, name);
+    ASSERT_TRUE(h.state().Loading);
+    EXPECT_EQ(h.state().LastIndex, kLength - 1);
+    DataChange(h.state(), h.state().LastIndex, 0x01);
+    EXPECT_EQ(h.state().UndoStack.newest(),
+              (JournalEntry{static_cast<std::int32_t>(kLength - 1), 0x5A}));
+    while (h.platform.loadTimer().isEnabled()) h.form.loadTimerTick();
+    EXPECT_EQ(h.platform.statusBar().panelText(1), "Loading File... Done");
+    EXPECT_TRUE(h.platform.messageBox().shown.empty());
+    EXPECT_EQ(h.state().DataBuffer[static_cast<std::size_t>(kLength - 1)], 0x01);
+    EXPECT_EQ(h.state().ValueDelta, 0x01 - 0x5A);
 }
 
 TEST(StartUpLoadTest, CommandLineFileIsLoaded) {
