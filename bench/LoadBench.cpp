@@ -1,7 +1,8 @@
 // Loading a file through the real Qt window (offscreen), three figures with their references
 // measured in the same run:
 // - first screen: fLoad of a 1 GiB file against fLoad of a 1 MiB file ("ratio", GiB over MiB);
-// - chunked load: the loader's ticks a second against those of a bare 1 ms timer ("ratio");
+// - full arrival: a 1 GiB load to its end against a plain loop reading the file in the loader's
+//   chunks ("speed_vs_plain"), and how long events wait behind the loader meanwhile;
 // - memory: peak resident size of the program after a 1 GiB load against one with a one-byte
 //   file, each in a child process ("cost_minus_file_MiB").
 
@@ -18,6 +19,7 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -27,6 +29,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/LoadedBytes.h"
@@ -111,9 +114,7 @@ void runEventLoopFor(int milliseconds) {
 
 // What a closing window does to a running load, so that the next load starts fresh.
 void endLoad(EditorState& state, Platform& platform) {
-    Form_Unload(state);
-    platform.loadTimer().setEnabled(false);
-    state.Loading = false;
+    Form_Unload(state, platform);
 }
 
 // The program as it runs: the window up with no file, the settings directory without a settings
@@ -185,80 +186,116 @@ void BM_FirstScreenLoad(benchmark::State& bench) {
 }
 BENCHMARK(BM_FirstScreenLoad)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// Every byte the loader claims to have delivered is the file's, and the next chunk is still
-// untouched (random bytes make an all-zero chunk impossible).
-bool loadedAsClaimed(const EditorState& state, const LoadFiles& files) {
-    const std::size_t end = static_cast<std::size_t>(state.LoadPos);
-    const std::uint8_t* buffer = state.DataBuffer.data();
-    for (std::size_t at = 0; at < end; at += kMiB) {
-        if (std::memcmp(buffer + at, files.block(), std::min(kMiB, end - at)) != 0) return false;
+// A plain loop doing the loader's work without the window: 10,000-byte reads copied into a
+// zero-filled block of the file's size.
+double plainChunkedRead(const std::string& name, std::size_t size) {
+    const auto start = Clock::now();
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    auto* block = static_cast<std::uint8_t*>(std::calloc(size, 1));
+    std::vector<std::uint8_t> chunk(kLoadChunkSize);
+    std::size_t at = 0;
+    while (fd >= 0 && block != nullptr && at < size) {
+        const ssize_t got = ::read(fd, chunk.data(), chunk.size());
+        if (got <= 0) break;
+        std::memcpy(block + at, chunk.data(), static_cast<std::size_t>(got));
+        at += static_cast<std::size_t>(got);
     }
-    const std::size_t next = std::min<std::size_t>(kLoadChunkSize, state.DataBuffer.size() - end);
-    return std::all_of(buffer + end, buffer + end + next, [](std::uint8_t b) { return b == 0; });
+    const double seconds = secondsSince(start);
+    benchmark::DoNotOptimize(block);
+    std::free(block);
+    if (fd >= 0) ::close(fd);
+    return at == size ? seconds : -1;
 }
 
-// The loader's 1 ms timer against a bare one, alternately in the same window and event loop.
-void BM_ChunkedLoadTicks(benchmark::State& bench) {
-    constexpr int kPhaseMilliseconds = 1500;
-    constexpr int kRounds = 4;
+// Posts a stamped event to the window's thread every 2 ms from a thread of its own, as the
+// platform's input reader posts key presses and mouse moves, and notes how long each waited
+// before it was delivered: how long input waits behind the loader.
+class EventDelayProbe final : public QObject {
+public:
+    EventDelayProbe()
+        : poster_([this] {
+              while (!stop_) {
+                  QCoreApplication::postEvent(this, new Stamped(Clock::now()));
+                  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+              }
+          }) {}
+    ~EventDelayProbe() override {
+        stop_ = true;
+        poster_.join();
+        QCoreApplication::removePostedEvents(this);
+    }
+    [[nodiscard]] const std::vector<double>& delaysMs() const { return delays_; }
+
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() != kStamped) return QObject::event(e);
+        const auto posted = static_cast<Stamped*>(e)->posted;
+        delays_.push_back(std::chrono::duration<double, std::milli>(Clock::now() - posted).count());
+        return true;
+    }
+
+private:
+    static constexpr QEvent::Type kStamped = QEvent::User;
+    struct Stamped final : QEvent {
+        explicit Stamped(Clock::time_point at) : QEvent(kStamped), posted(at) {}
+        Clock::time_point posted;
+    };
+    std::atomic<bool> stop_{false};
+    std::vector<double> delays_;
+    std::thread poster_;  // last: it starts once the rest is ready
+};
+
+double percentile(std::vector<double> values, double p) {
+    if (values.empty()) return -1;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, static_cast<std::size_t>(p * values.size()))];
+}
+
+// A whole 1 GiB load in the running window, from fLoad to "Loading File... Done", against the
+// plain loop, alternately in the same run; and how long events waited behind the loader.
+void BM_FullArrival(benchmark::State& bench) {
     const LoadFiles& files = loadFiles();
     RunningProgram program(files.dir());
     EditorState& state = program.form.state();
     Platform& platform = program.platform;
+    (void)plainChunkedRead(files.gib(), kGiB);  // the file in the page cache for both
 
-    double bareSeconds = 0, loaderSeconds = 0;
-    std::int64_t bareTicks = 0, loaderTicks = 0;
-    auto barePhase = [&] {
-        QTimer timer;
-        timer.setTimerType(Qt::PreciseTimer);
-        timer.setInterval(1);
-        QObject::connect(&timer, &QTimer::timeout, [&] { ++bareTicks; });
-        const auto start = Clock::now();
-        timer.start();
-        runEventLoopFor(kPhaseMilliseconds);
-        timer.stop();
-        bareSeconds += secondsSince(start);
-    };
-    auto loaderPhase = [&] {
-        fLoad(state, platform, files.gib());
-        const std::int64_t from = state.LoadPos;
-        const auto start = Clock::now();
-        runEventLoopFor(kPhaseMilliseconds);
-        const double seconds = secondsSince(start);
-        const std::int64_t to = state.LoadPos;
-        const bool stillLoading = state.Loading;
-        endLoad(state, platform);
-        if (!stillLoading || (to - from) % kLoadChunkSize != 0 || !loadedAsClaimed(state, files))
-            return false;
-        loaderSeconds += seconds;
-        loaderTicks += (to - from) / kLoadChunkSize;
-        return true;
-    };
-
+    std::vector<double> loaderSeconds, plainSeconds, delays;
+    bool ok = true;
     for (auto _ : bench) {
-        for (int round = 0; round < kRounds; ++round) {
-            bool ok = true;
-            if (round % 2 == 0) {
-                barePhase();
-                ok = loaderPhase();
-            } else {
-                ok = loaderPhase();
-                barePhase();
-            }
-            if (!ok) {
-                bench.SkipWithError("the loader's buffer does not hold what LoadPos claims");
-                return;
-            }
-        }
+        plainSeconds.push_back(plainChunkedRead(files.gib(), kGiB));
+        // The previous 1 GiB goes outside the timing, as the plain loop's block does.
+        fLoad(state, platform, files.oneByte());
+        endLoad(state, platform);
+        EventDelayProbe probe;
+        const auto start = Clock::now();
+        fLoad(state, platform, files.gib());
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (!state.Loading) loop.quit();
+        });
+        poll.start(0);
+        loop.exec();
+        loaderSeconds.push_back(secondsSince(start));
+        ok = ok && plainSeconds.back() > 0 && state.LastIndex + std::size_t{1} == kGiB &&
+             platform.statusBar().panelText(1) == "Loading File... Done" &&
+             std::memcmp(state.DataBuffer.data() + kGiB - kMiB, files.block(), kMiB) == 0;
+        delays.insert(delays.end(), probe.delaysMs().begin(), probe.delaysMs().end());
     }
-    const double bare = static_cast<double>(bareTicks) / bareSeconds;
-    const double loader = static_cast<double>(loaderTicks) / loaderSeconds;
-    bench.counters["bare_ticks_per_s"] = bare;
-    bench.counters["loader_ticks_per_s"] = loader;
-    bench.counters["ratio"] = loader / bare;
-    bench.counters["MB_per_s"] = loader * kLoadChunkSize / 1e6;
+    if (!ok) {
+        bench.SkipWithError("the file did not arrive whole");
+        return;
+    }
+    const double loader = medianOf(loaderSeconds), plain = medianOf(plainSeconds);
+    bench.counters["s_loader"] = loader;
+    bench.counters["s_plain_loop"] = plain;
+    bench.counters["speed_vs_plain"] = plain / loader;
+    bench.counters["MB_per_s"] = kGiB / loader / 1e6;
+    bench.counters["event_wait_p99_ms"] = percentile(delays, 0.99);
+    bench.counters["event_wait_max_ms"] = percentile(delays, 1.0);
 }
-BENCHMARK(BM_ChunkedLoadTicks)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_FullArrival)->Iterations(5)->Unit(benchmark::kSecond);
 
 // The peak of this process image alone. ru_maxrss is not: after fork and exec it still holds
 // the peak of the forked copy of the parent.
@@ -279,10 +316,9 @@ void BM_LoadRssChild(benchmark::State& bench) {
     for (auto _ : bench) {
         RunningProgram program(std::filesystem::path(file).parent_path().string(), file);
         EditorState& state = program.form.state();
-        std::int64_t ticks = 0;
         while (state.Loading) {
             program.form.loadTimerTick();
-            if (++ticks % 256 == 0) QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
         }
         runEventLoopFor(100);
         std::error_code error;
