@@ -9,8 +9,9 @@ namespace veldran {
 
 void fSave(EditorState& state, Platform& platform) {
     if (state.CurrentFile.empty()) {
-        // The open dialog, not the save dialog; its cancel counts as a failed save.
-        const auto name = platform.dialogs().showOpen();
+        // The open dialog, not the save dialog, but one that takes a new name; its cancel counts
+        // as a failed save.
+        const auto name = platform.dialogs().showOpenToSave();
         if (!name) {
             platform.messageBox().show(kSaveFailedMessage, kProgramTitle);
             return;

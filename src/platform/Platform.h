@@ -163,6 +163,9 @@ public:
     [[nodiscard]] virtual FontSpec font() const = 0;
     // A cancel gives no value (the failure the caller reports or ignores).
     [[nodiscard]] virtual std::optional<std::string> showOpen() = 0;
+    // The open dialog as a save without a name shows it: it also takes a name that does not
+    // exist yet, and asks before an existing file is chosen.
+    [[nodiscard]] virtual std::optional<std::string> showOpenToSave() = 0;
     [[nodiscard]] virtual std::optional<std::string> showSave() = 0;
     // True when the user chose a font; font() then holds the choice.
     [[nodiscard]] virtual bool showFont() = 0;

@@ -165,8 +165,7 @@ bool FakeMenus::isVisible(MenuId menu, int index) const {
     return item != nullptr && item->spec.visible;
 }
 
-std::optional<std::string> FakeDialogs::showOpen() {
-    ++openShown;
+std::optional<std::string> FakeDialogs::nextOpenAnswer() {
     if (openAnswers.empty()) {
         ADD_FAILURE() << "open dialog shown without a scripted answer";
         return std::nullopt;
@@ -174,6 +173,16 @@ std::optional<std::string> FakeDialogs::showOpen() {
     auto answer = openAnswers.front();
     openAnswers.pop_front();
     return answer;
+}
+
+std::optional<std::string> FakeDialogs::showOpen() {
+    ++openShown;
+    return nextOpenAnswer();
+}
+
+std::optional<std::string> FakeDialogs::showOpenToSave() {
+    ++openToSaveShown;
+    return nextOpenAnswer();
 }
 
 std::optional<std::string> FakeDialogs::showSave() {

@@ -183,6 +183,8 @@ public:
     void setFont(const FontSpec& font) override { font_ = font; }
     [[nodiscard]] FontSpec font() const override { return font_; }
     [[nodiscard]] std::optional<std::string> showOpen() override;
+    // Takes its answer from openAnswers, as the same open dialog; counted in openToSaveShown.
+    [[nodiscard]] std::optional<std::string> showOpenToSave() override;
     [[nodiscard]] std::optional<std::string> showSave() override;
     [[nodiscard]] bool showFont() override;
     [[nodiscard]] std::string inputBox(const std::string& prompt, const std::string& title,
@@ -197,10 +199,12 @@ public:
     std::string fileDialogTitle;
     std::vector<InputPrompt> prompts;
     int openShown = 0;
+    int openToSaveShown = 0;
     int saveShown = 0;
     int fontShown = 0;
 
 private:
+    std::optional<std::string> nextOpenAnswer();
     FontSpec font_;
 };
 

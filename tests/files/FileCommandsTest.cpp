@@ -66,6 +66,7 @@ TEST_F(FileCommandsTest, SaveWithoutANameAsksWithTheOpenDialog) {
     click(file_item::kSave);
     EXPECT_EQ(messages(), (std::vector<fake::ShownMessage>{kSaveFailed}));
     EXPECT_EQ(p().dialogs().saveShown, 0);
+    EXPECT_EQ(p().dialogs().openToSaveShown, 1);
 
     const std::string name = dir.file("new.bin");
     p().dialogs().openAnswers.push_back(name);

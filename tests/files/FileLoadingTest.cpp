@@ -218,7 +218,7 @@ TEST(StartUpLoadTest, AnUnopenableCommandLineFileIsNotSavedOver) {
     // No name: the save asks for one, and a cancel writes nothing anywhere.
     h.platform.dialogs().openAnswers.push_back(std::nullopt);
     h.form.menuClick(MenuId::File, file_item::kSave);
-    EXPECT_EQ(h.platform.dialogs().openShown, 1);
+    EXPECT_EQ(h.platform.dialogs().openToSaveShown, 1);
     EXPECT_EQ(h.platform.messageBox().shown.back().text, "ファイルのセーブ失敗");
     EXPECT_EQ(fake::readFileBytes(name), std::vector<std::uint8_t>{});
 }

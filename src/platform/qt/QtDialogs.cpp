@@ -27,6 +27,14 @@ std::optional<std::string> QtDialogs::showOpen() {
     return chosen(QFileDialog::getOpenFileName(&parent_, fileTitle_, lastFolder_));
 }
 
+std::optional<std::string> QtDialogs::showOpenToSave() {
+    QFileDialog dialog(&parent_, fileTitle_, lastFolder_);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return chosen(dialog.selectedFiles().front());
+}
+
 std::optional<std::string> QtDialogs::showSave() {
     // Qt's save dialog asks before replacing an existing file unless told not to.
     return chosen(QFileDialog::getSaveFileName(&parent_, fileTitle_, lastFolder_));

@@ -16,6 +16,7 @@ public:
     void setFont(const FontSpec& font) override { font_ = font; }
     [[nodiscard]] FontSpec font() const override { return font_; }
     [[nodiscard]] std::optional<std::string> showOpen() override;
+    [[nodiscard]] std::optional<std::string> showOpenToSave() override;
     [[nodiscard]] std::optional<std::string> showSave() override;
     [[nodiscard]] bool showFont() override;
     [[nodiscard]] std::string inputBox(const std::string& prompt, const std::string& title,
