@@ -16,6 +16,10 @@ std::int64_t markerIndex(const EditorState& state, const Marker& marker) {
     return static_cast<std::int64_t>(marker.Row) * state.Cols + marker.Col;
 }
 
+void moveMarkerTo(EditorState& state, int i, std::int64_t index) {
+    placeAt(state.Markers[static_cast<std::size_t>(i)], index, state.Cols);
+}
+
 void setCursor(EditorState& state) {
     Marker& m = state.Markers[0];
     m.Col = state.PointerCol;

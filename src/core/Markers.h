@@ -29,6 +29,8 @@ struct ByteRange {
 [[nodiscard]] ByteRange selectionRangeInBuffer(const EditorState& state);
 
 void hideSelectionEnd(EditorState& state);
+// Marker `i` on byte `index` with the current Cols; its Active flag stays as it was.
+void moveMarkerTo(EditorState& state, int i, std::int64_t index);
 // Marker 0 on the first byte of a match at p, marker 1 on its last (inactive for one byte).
 // The last byte is not wrapped: a match that wraps leaves marker 1 past LastIndex.
 void placeMatch(EditorState& state, std::int64_t p, std::int64_t length);

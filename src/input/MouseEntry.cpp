@@ -83,6 +83,10 @@ void bgWork_MouseDown(EditorState& state, Platform& platform, int Button, int Sh
     GraphChange(state, platform);
 }
 
+void openEntryDialog(EditorState& state, Platform& platform, std::int32_t p) {
+    if (runEntryDialog(state, platform, p)) GraphChange(state, platform);
+}
+
 void bgWork_DblClick(EditorState& state, Platform& platform) {
     clearMarkers(state);
     GraphChange(state, platform);

@@ -10,6 +10,9 @@ namespace veldran {
 // dialog. Nothing happens where no byte lies.
 void bgWork_MouseDown(EditorState& state, Platform& platform, int Button, int Shift);
 
+// The entry dialog for byte p, as a right click on it opens it, with the redraw that follows.
+void openEntryDialog(EditorState& state, Platform& platform, std::int32_t p);
+
 // A double click on the surface: both markers go, then the grid is redrawn.
 void bgWork_DblClick(EditorState& state, Platform& platform);
 

@@ -210,6 +210,7 @@ public:
     virtual void surfaceMouseMove(int button, int shift, float x, float y) = 0;
     virtual void surfaceMouseDown(int button, int shift, float x, float y) = 0;
     virtual void surfaceDoubleClick() = 0;
+    virtual void surfaceKeyDown(int keyCode, int shift) = 0;
     virtual void surfaceKeyUp(int keyCode, int shift) = 0;
     // `files` is empty when the drop carries no list of local files.
     virtual void surfaceDrop(const std::vector<std::string>& files) = 0;

@@ -1,17 +1,46 @@
 #include "shell/MenuFind.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "core/LoadedBytes.h"
 #include "core/Markers.h"
+#include "core/NumberText.h"
+#include "core/Rounding.h"
 #include "core/Search.h"
 #include "platform/CodePage932.h"
 #include "platform/ProcessInfo.h"
 #include "shell/MenuTree.h"
+#include "view/GridLayout.h"
 #include "view/RowRendering.h"
 
 namespace veldran {
+namespace {
+
+std::string upperHex(std::int64_t v) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(v));
+    return text;
+}
+
+// An answer read as the entry dialog reads it (blanks anywhere ignored; decimal, &H or &O),
+// rounded half to even; nothing when it is not a number as a whole.
+std::optional<std::int64_t> wholeAnswerNumber(std::string_view answer) {
+    std::string compact;
+    for (char c : answer) {
+        if (c != ' ' && c != '\t' && c != '\n') compact.push_back(c);
+    }
+    const ScannedNumber n = scanNumber(compact);
+    if (n.length == 0 || n.length != compact.size()) return std::nullopt;
+    const std::optional<std::int32_t> rounded = roundHalfEven32(n.value);
+    if (!rounded) return std::nullopt;
+    return *rounded;
+}
+
+}  // namespace
 
 void findCommand(EditorState& state, Platform& platform) {
     state.FindText = platform.dialogs().inputBox("検索する文字列を入力してください。",
@@ -38,13 +67,24 @@ void findNextCommand(EditorState& state, Platform& platform) {
         return;
     }
     placeMatch(state, *p, static_cast<std::int64_t>(pattern.size()));
-    // The line below the last whole row is partly visible and counts as in view.
-    const std::int64_t row = state.Markers[0].Row;
-    if (row < state.TopRow || row > std::int64_t{state.TopRow} + state.Rows) {
-        Slider& slider = platform.slider();
-        const std::int64_t centred = row - state.Rows / 2;
-        slider.setValue(static_cast<int>(std::clamp<std::int64_t>(centred, 0, slider.max())));
+    (void)bringRowToMiddle(state, platform, state.Markers[0].Row);
+    GraphChange(state, platform);
+}
+
+void goToAddressCommand(EditorState& state, Platform& platform) {
+    const Marker& cursor = state.Markers[0];
+    const std::int64_t at = cursor.Active ? markerIndex(state, cursor) : 0;
+    const std::string answer = platform.dialogs().inputBox(
+        "移動先のアドレスを入力してください。（&H で16進）", "アドレスへ移動", "&H" + upperHex(at));
+    if (answer.empty()) return;  // cancelled
+    const std::optional<std::int64_t> p = wholeAnswerNumber(answer);
+    if (!p || *p < 0 || *p > state.LastIndex) {
+        platform.beep().beep();
+        return;
     }
+    placeMatch(state, *p, 1);
+    state.Markers[1].Col = state.Markers[1].Row = -1;
+    (void)bringRowToMiddle(state, platform, state.Markers[0].Row);
     GraphChange(state, platform);
 }
 
@@ -55,6 +95,9 @@ void MenuFind_Click(EditorState& state, Platform& platform, int Index) {
             break;
         case find_item::kFindNext:
             findNextCommand(state, platform);
+            break;
+        case find_item::kGoToAddress:
+            goToAddressCommand(state, platform);
             break;
         default:
             break;

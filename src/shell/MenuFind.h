@@ -11,6 +11,10 @@ void findCommand(EditorState& state, Platform& platform);
 // "見つかりません" when there is none. An empty FindText does nothing.
 void findNextCommand(EditorState& state, Platform& platform);
 
+// Asks for an address (decimal, &H or &O) and puts the cursor there, its row in the middle of
+// the view as a match's; beeps at an address past the buffer or an answer that is no number.
+void goToAddressCommand(EditorState& state, Platform& platform);
+
 // The Find menu's click event.
 void MenuFind_Click(EditorState& state, Platform& platform, int Index);
 

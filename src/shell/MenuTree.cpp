@@ -55,6 +55,7 @@ const std::vector<MenuItemSpec>& menuTree() {
         item(M::Find, 1, "次を検索(&N)", "F3"),
         item(M::Find, 2, "-", "", true, /*visible=*/false),
         item(M::Find, 4, "別の方法で検索", "", /*enabled=*/false, /*visible=*/false),
+        item(M::Find, 5, "アドレスへ移動(&G)", "Ctrl+G"),
 
         item(M::Option, 0, "表示桁数(&F)：1"),
         item(M::Option, 1, "直接入力可能", "", true, true, /*checkable=*/true),

@@ -16,7 +16,7 @@ inline constexpr int kUndo = 0, kRedo = 1, kPasteStock = 3, kCopyStock = 4, kPas
                      kCopyClipboard = 7, kFont = 8, kClearMarkers = 9;
 }
 namespace find_item {
-inline constexpr int kFind = 0, kFindNext = 1;
+inline constexpr int kFind = 0, kFindNext = 1, kGoToAddress = 5;
 }
 namespace option_item {
 inline constexpr int kDigits = 0, kDirectInput = 1, kCapsLock = 3, kKana = 9;

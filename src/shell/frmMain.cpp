@@ -8,6 +8,7 @@
 #include "files/FileCommands.h"
 #include "files/FileLoading.h"
 #include "input/DirectInput.h"
+#include "input/KeyboardCaret.h"
 #include "input/MouseEntry.h"
 #include "shell/MenuEdit.h"
 #include "shell/MenuFind.h"
@@ -92,6 +93,9 @@ void frmMain::surfaceMouseDown(int button, int shift, float, float) {
 }
 void frmMain::surfaceDoubleClick() {
     guarded([&] { bgWork_DblClick(state_, platform_); });
+}
+void frmMain::surfaceKeyDown(int keyCode, int shift) {
+    guarded([&] { bgWork_KeyDown(state_, platform_, keyCode, shift); });
 }
 void frmMain::surfaceKeyUp(int keyCode, int shift) {
     guarded([&] { bgWork_KeyUp(state_, platform_, keyCode, shift); });

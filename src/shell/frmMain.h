@@ -27,6 +27,7 @@ public:
     void surfaceMouseMove(int button, int shift, float x, float y) override;
     void surfaceMouseDown(int button, int shift, float x, float y) override;
     void surfaceDoubleClick() override;
+    void surfaceKeyDown(int keyCode, int shift) override;
     void surfaceKeyUp(int keyCode, int shift) override;
     void surfaceDrop(const std::vector<std::string>& files) override;
     void sliderScroll() override;

@@ -39,6 +39,31 @@ void showScrollPosition(const EditorState& state, Platform& platform) {
         10, std::to_string(state.TopRow) + "/" + std::to_string(state.Cols));
 }
 
+namespace {
+
+bool scrollTo(EditorState& state, Platform& platform, std::int64_t top) {
+    Slider& slider = platform.slider();
+    const int value = static_cast<int>(std::clamp<std::int64_t>(top, 0, slider.max()));
+    if (value == slider.value()) return false;
+    slider.setValue(value);
+    return state.TopRow == value;
+}
+
+}  // namespace
+
+bool bringRowToMiddle(EditorState& state, Platform& platform, std::int64_t row) {
+    // The line below the last whole row is partly visible and counts as in view.
+    if (row >= state.TopRow && row <= std::int64_t{state.TopRow} + state.Rows) return false;
+    return scrollTo(state, platform, row - state.Rows / 2);
+}
+
+bool bringRowIntoView(EditorState& state, Platform& platform, std::int64_t row) {
+    const std::int64_t wholeRows = std::max(state.Rows, 1);
+    if (row < state.TopRow) return scrollTo(state, platform, row);
+    if (row >= state.TopRow + wholeRows) return scrollTo(state, platform, row - wholeRows + 1);
+    return false;
+}
+
 void Form_Resize(EditorState& state, Platform& platform) {
     measureArea(state, platform);
     if (state.AreaWidth <= 0 || state.AreaHeight <= 0) return;

@@ -17,6 +17,12 @@ void measureArea(EditorState& state, Platform& platform);
 // Status panel 10's scroll position, "TopRow/Cols".
 void showScrollPosition(const EditorState& state, Platform& platform);
 
+// Scrolls through the slider, so that the grid and panel 10 follow as for any scroll: the row
+// to the middle of the view when it lies outside the visible lines (as a search match), or by
+// the fewest rows that bring it into the whole rows shown. False when the view did not move.
+bool bringRowToMiddle(EditorState& state, Platform& platform, std::int64_t row);
+bool bringRowIntoView(EditorState& state, Platform& platform, std::int64_t row);
+
 // The window's resize event; also run by start-up and by the loader.
 void Form_Resize(EditorState& state, Platform& platform);
 // The slider's scroll and change events.

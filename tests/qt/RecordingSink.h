@@ -14,6 +14,7 @@ struct Event {
         MouseMove,
         MouseDown,
         DoubleClick,
+        SurfaceKeyDown,
         SurfaceKeyUp,
         Drop,
         SliderScroll,
@@ -43,6 +44,9 @@ public:
         add(of(Event::Kind::MouseDown, button, shift, x, y));
     }
     void surfaceDoubleClick() override { add(of(Event::Kind::DoubleClick)); }
+    void surfaceKeyDown(int keyCode, int shift) override {
+        add(of(Event::Kind::SurfaceKeyDown, keyCode, shift));
+    }
     void surfaceKeyUp(int keyCode, int shift) override {
         add(of(Event::Kind::SurfaceKeyUp, keyCode, shift));
     }

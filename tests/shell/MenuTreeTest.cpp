@@ -43,6 +43,7 @@ TEST(MenuTreeTest, StartsAsDesigned) {
         {M::Find, 1, "次を検索(&N)", "F3"},
         {M::Find, 2, "-", "", true, false},
         {M::Find, 4, "別の方法で検索", "", false, false},
+        {M::Find, 5, "アドレスへ移動(&G)", "Ctrl+G"},
         {M::Option, 0, "表示桁数(&F)：1", ""},
         {M::Option, 1, "直接入力可能", "", true, true, true},
         {M::Option, 2, "-", ""},

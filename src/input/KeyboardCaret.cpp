@@ -1,0 +1,74 @@
+#include "input/KeyboardCaret.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "core/Markers.h"
+#include "input/MouseEntry.h"
+#include "shell/MenuTree.h"
+#include "view/GridLayout.h"
+#include "view/RowRendering.h"
+
+namespace veldran {
+namespace {
+
+// Where a movement key takes a byte index; nothing for a key that is not one.
+std::optional<std::int64_t> moved(const EditorState& state, int key, bool ctrl, std::int64_t from) {
+    const std::int64_t cols = state.Cols;
+    const std::int64_t rowStart = from - from % cols;
+    switch (key) {
+        case key_code::kLeft:
+            return from - 1;
+        case key_code::kRight:
+            return from + 1;
+        case key_code::kUp:
+            return from - cols;
+        case key_code::kDown:
+            return from + cols;
+        case key_code::kPageUp:
+            return from - cols * state.Rows;
+        case key_code::kPageDown:
+            return from + cols * state.Rows;
+        case key_code::kHome:
+            return ctrl ? 0 : rowStart;
+        case key_code::kEnd:
+            return ctrl ? std::int64_t{state.LastIndex} : rowStart + cols - 1;
+        default:
+            return std::nullopt;
+    }
+}
+
+bool opensEntryDialog(int key, int shift) {
+    return key == key_code::kReturn || key == key_code::kMenu ||
+           (key == key_code::kF10 && shift == kShiftMask);
+}
+
+}  // namespace
+
+void bgWork_KeyDown(EditorState& state, Platform& platform, int KeyCode, int Shift) {
+    if (platform.menus().isChecked(MenuId::Option, option_item::kDirectInput)) return;
+    Marker& cursor = state.Markers[0];
+    if (opensEntryDialog(KeyCode, Shift)) {
+        const std::int64_t p = markerIndex(state, cursor);
+        if (cursor.Active && p >= 0 && p <= state.LastIndex) {
+            openEntryDialog(state, platform, static_cast<std::int32_t>(p));
+        }
+        return;
+    }
+    const bool extend = (Shift & kShiftMask) != 0;
+    const bool ctrl = (Shift & kCtrlMask) != 0;
+    const int which = extend && cursor.Active ? 1 : 0;
+    const Marker& from = which == 1 && state.Markers[1].Active ? state.Markers[1] : cursor;
+    std::optional<std::int64_t> to = moved(state, KeyCode, ctrl, markerIndex(state, from));
+    if (!to) return;
+    if (!cursor.Active) {
+        // The first movement only places the cursor, on the first byte of the top row.
+        to = std::int64_t{state.TopRow} * state.Cols;
+    }
+    const std::int64_t target = std::clamp<std::int64_t>(*to, 0, state.LastIndex);
+    moveMarkerTo(state, which, target);
+    state.Markers[static_cast<std::size_t>(which)].Active = true;
+    if (!bringRowIntoView(state, platform, target / state.Cols)) GraphChange(state, platform);
+}
+
+}  // namespace veldran

@@ -1,0 +1,155 @@
+#include "input/KeyboardCaret.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+
+#include "core/Markers.h"
+#include "fake/Harness.h"
+#include "shell/MenuTree.h"
+#include "view/GridLayout.h"
+
+namespace veldran {
+namespace {
+
+using namespace key_code;
+
+// A window of 16 columns and 20 whole rows of 8 x 16 pixel cells.
+struct CaretTest : ::testing::Test {
+    explicit CaretTest(std::size_t size = 1000) {
+        h.platform.window().resizeToGrid(16, 20);
+        h.form.Form_Load();
+        (void)s().DataBuffer.recreate(size);
+        s().LastIndex = static_cast<std::int32_t>(size) - 1;
+        Form_Resize(s(), h.platform);
+    }
+    EditorState& s() { return h.state(); }
+    void place(int marker, std::optional<std::int64_t> at) {
+        Marker& m = s().Markers[static_cast<std::size_t>(marker)];
+        m.Active = at.has_value();
+        if (at) moveMarkerTo(s(), marker, *at);
+    }
+    std::optional<std::int64_t> at(int marker) {
+        const Marker& m = s().Markers[static_cast<std::size_t>(marker)];
+        if (!m.Active) return std::nullopt;
+        return markerIndex(s(), m);
+    }
+    fake::Harness h;
+};
+
+struct MoveCase {
+    const char* name;
+    int key;
+    int shift;
+    std::optional<std::int64_t> cursor, end;  // before
+    std::int32_t top;                         // TopRow before
+    std::optional<std::int64_t> cursorAfter, endAfter;
+    std::int32_t topAfter;
+};
+
+void PrintTo(const MoveCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CaretMoves : public CaretTest, public ::testing::WithParamInterface<MoveCase> {};
+
+TEST_P(CaretMoves, MoveTheMarkersAndTheViewFollows) {
+    const MoveCase& c = GetParam();
+    h.platform.slider().setValue(c.top);
+    ASSERT_EQ(s().TopRow, c.top);
+    place(0, c.cursor);
+    place(1, c.end);
+    h.form.surfaceKeyDown(c.key, c.shift);
+    EXPECT_EQ(at(0), c.cursorAfter);
+    EXPECT_EQ(at(1), c.endAfter);
+    EXPECT_EQ(s().TopRow, c.topAfter);
+    EXPECT_EQ(h.platform.statusBar().panelText(10), std::to_string(c.topAfter) + "/16");
+    EXPECT_EQ(h.platform.slider().value(), c.topAfter);
+}
+
+constexpr int kNone = 0, kShift = kShiftMask, kCtrl = kCtrlMask;
+constexpr std::nullopt_t no = std::nullopt;
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, CaretMoves,
+    ::testing::Values(
+        MoveCase{"RightByOne", kRight, kNone, 5, no, 0, 6, no, 0},
+        MoveCase{"LeftStopsAtTheFirstByte", kLeft, kNone, 0, no, 0, 0, no, 0},
+        MoveCase{"DownByARow", kDown, kNone, 5, no, 0, 21, no, 0},
+        MoveCase{"UpFromTheTopRowStopsAtZero", kUp, kNone, 5, no, 0, 0, no, 0},
+        MoveCase{"PageDownScrollsByTheFewestRows", kPageDown, kNone, 5, no, 0, 325, no, 1},
+        MoveCase{"PageUpScrollsBack", kPageUp, kNone, 325, no, 1, 5, no, 0},
+        MoveCase{"HomeToTheRowsFirstByte", kHome, kNone, 21, no, 0, 16, no, 0},
+        MoveCase{"EndToTheRowsLastByte", kEnd, kNone, 21, no, 0, 31, no, 0},
+        MoveCase{"EndOfTheLastRowStopsAtTheLastByte", kEnd, kNone, 992, no, 43, 999, no, 43},
+        MoveCase{"CtrlHomeToByteZero", kHome, kCtrl, 500, no, 20, 0, no, 0},
+        MoveCase{"CtrlEndToTheLastByte", kEnd, kCtrl, 0, no, 0, 999, no, 43},
+        MoveCase{"DownPastTheEndStopsAtTheLastByte", kDown, kNone, 990, no, 43, 999, no, 43},
+        MoveCase{"AMoveKeepsTheSelectionEnd", kRight, kNone, 5, 40, 0, 6, 40, 0},
+        MoveCase{"NoCursorYetPlacesItOnTheTopRow", kRight, kNone, no, no, 3, 48, no, 3},
+        MoveCase{"NoCursorYetWithShiftPlacesOnlyTheCursor", kRight, kShift, no, no, 3, 48, no, 3},
+        MoveCase{"ShiftStartsTheSelectionAtTheCursor", kRight, kShift, 5, no, 0, 5, 6, 0},
+        MoveCase{"ShiftMovesTheSelectionEnd", kDown, kShift, 5, 10, 0, 5, 26, 0},
+        MoveCase{"ShiftedMoveScrollsForTheSelectionEnd", kDown, kShift, 5, 310, 0, 5, 326, 1},
+        MoveCase{"ShiftCtrlEndSelectsToTheEnd", kEnd, kShift | kCtrl, 5, no, 0, 5, 999, 43},
+        MoveCase{"OtherKeysMoveNothing", 0x41, kNone, 5, no, 0, 5, no, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ShortBufferCaret : CaretTest {
+    ShortBufferCaret() : CaretTest(100) {}
+};
+
+TEST_F(ShortBufferCaret, KeysStopAtItsLastByte) {
+    place(0, 90);
+    h.form.surfaceKeyDown(kDown, 0);
+    EXPECT_EQ(at(0), 99);
+    place(0, 3);
+    h.form.surfaceKeyDown(kPageDown, 0);
+    EXPECT_EQ(at(0), 99);
+    EXPECT_EQ(s().TopRow, 0);
+}
+
+TEST_F(CaretTest, WithDirectInputOnPressesMoveNothingAndReleasesWrite) {
+    h.form.menuClick(MenuId::Option, option_item::kDirectInput);
+    place(0, 5);
+    h.form.surfaceKeyDown(kRight, 0);
+    EXPECT_EQ(at(0), 5);
+    h.form.surfaceKeyUp(kRight, 0);
+    EXPECT_EQ(s().DataBuffer[5], kRight);
+    EXPECT_EQ(at(0), 6);
+    h.form.surfaceKeyDown(kReturn, 0);
+    EXPECT_TRUE(h.platform.dialogs().prompts.empty());
+}
+
+TEST_F(CaretTest, ReturnMenuAndShiftF10OpenTheEntryDialogAtTheCursor) {
+    struct Case {
+        int key, shift;
+        bool opens;
+    };
+    const Case cases[] = {
+        {kReturn, 0, true}, {kMenu, 0, true}, {kF10, kShiftMask, true}, {kF10, 0, false}};
+    std::int64_t cursor = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        place(0, cursor);
+        h.platform.dialogs().prompts.clear();
+        if (c.opens) h.platform.dialogs().inputAnswers.push_back("&H4241");
+        h.form.surfaceKeyDown(c.key, c.shift);
+        ASSERT_EQ(h.platform.dialogs().prompts.size(), c.opens ? 1u : 0u);
+        if (!c.opens) continue;
+        EXPECT_EQ(h.platform.dialogs().prompts[0].title, "データ入力");
+        EXPECT_EQ(s().DataBuffer[cursor], 0x41);
+        EXPECT_EQ(s().DataBuffer[cursor + 1], 0x42);
+        cursor += 10;
+    }
+    // Without a cursor, or with one past the end of the buffer, nothing opens.
+    place(0, std::nullopt);
+    h.form.surfaceKeyDown(kReturn, 0);
+    place(0, 5000);
+    h.form.surfaceKeyDown(kReturn, 0);
+    EXPECT_TRUE(h.platform.dialogs().prompts.empty());
+}
+
+}  // namespace
+}  // namespace veldran

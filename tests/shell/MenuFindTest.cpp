@@ -1,0 +1,80 @@
+#include "shell/MenuFind.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "core/Markers.h"
+#include "fake/Harness.h"
+#include "shell/MenuTree.h"
+#include "view/GridLayout.h"
+
+namespace veldran {
+namespace {
+
+// 1,000 bytes on 16 columns and 20 whole rows: the last row is 62, the slider's maximum 43.
+struct GoToAddressTest : ::testing::Test {
+    GoToAddressTest() {
+        h.platform.window().resizeToGrid(16, 20);
+        h.form.Form_Load();
+        (void)s().DataBuffer.recreate(1000);
+        s().LastIndex = 999;
+        Form_Resize(s(), h.platform);
+    }
+    EditorState& s() { return h.state(); }
+    void goTo(const std::string& answer) {
+        h.platform.dialogs().inputAnswers.push_back(answer);
+        h.form.menuClick(MenuId::Find, find_item::kGoToAddress);
+    }
+    fake::Harness h;
+};
+
+TEST_F(GoToAddressTest, PutsTheCursorThereWithItsRowInTheMiddle) {
+    struct Case {
+        const char* answer;
+        std::optional<std::int64_t> cursor;  // nothing: a beep, and nothing changes
+        std::int32_t top;
+    };
+    const Case cases[] = {
+        {"100", 100, 0},
+        {"&H3E7", 999, 43},
+        {"&O17", 15, 0},
+        {" 5 0 0", 500, 21},
+        {"1000", std::nullopt, 21},
+        {"-1", std::nullopt, 21},
+        {"abc", std::nullopt, 21},
+        {"12abc", std::nullopt, 21},
+        {"&HFFFF", std::nullopt, 21},
+        {"1.5", 2, 0},
+    };
+    int beeps = 0;
+    std::int64_t cursor = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        placeMatch(s(), cursor, 3);  // a selection, which the move clears
+        goTo(c.answer);
+        beeps += c.cursor ? 0 : 1;
+        EXPECT_EQ(h.platform.beep().count, beeps);
+        EXPECT_EQ(markerIndex(s(), s().Markers[0]), c.cursor.value_or(cursor));
+        EXPECT_EQ(s().Markers[1].Active, !c.cursor);
+        EXPECT_EQ(s().TopRow, c.top);
+        if (c.cursor) cursor = *c.cursor;
+    }
+}
+
+TEST_F(GoToAddressTest, ProposesTheCursorsAddressAndCancelChangesNothing) {
+    goTo("");  // no cursor yet
+    EXPECT_EQ(h.platform.dialogs().prompts.back().defaultAnswer, "&H0");
+    EXPECT_FALSE(s().Markers[0].Active);
+    placeMatch(s(), 255, 1);
+    goTo("");
+    const auto& prompt = h.platform.dialogs().prompts.back();
+    EXPECT_EQ(prompt.defaultAnswer, "&HFF");
+    EXPECT_EQ(prompt.title, "アドレスへ移動");
+    EXPECT_EQ(prompt.prompt, "移動先のアドレスを入力してください。（&H で16進）");
+    EXPECT_EQ(markerIndex(s(), s().Markers[0]), 255);
+    EXPECT_EQ(h.platform.beep().count, 0);
+}
+
+}  // namespace
+}  // namespace veldran
