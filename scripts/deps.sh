@@ -9,6 +9,11 @@ packages=(
     qt6-base-dev libx11-dev
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
+    # the desktop entry, metainfo and manual page checks, and the Debian package (cpack -G DEB
+    # with dpkg-shlibdeps, which needs file)
+    desktop-file-utils appstream groff-base dpkg-dev file
+    # rendering the PNG icons from the SVG (packaging/render-icons.sh, and the test of them)
+    librsvg2-bin
     # fuzz targets (clang's libFuzzer)
     clang libclang-rt-14-dev
     # the default grid font: monospace with Japanese glyphs

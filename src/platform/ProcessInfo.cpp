@@ -2,9 +2,24 @@
 
 #include <unistd.h>
 
+#include <string_view>
 #include <vector>
 
 namespace veldran {
+
+namespace {
+
+std::string joinArgumentsFrom(int first, int argc, char** argv) {
+    std::string line;
+    if (argv == nullptr) return line;
+    for (int i = first; i < argc && argv[i] != nullptr; ++i) {
+        if (i > first) line.push_back(' ');
+        line.append(argv[i]);
+    }
+    return line;
+}
+
+}  // namespace
 
 std::string executableDirectory() {
     // readlink neither terminates nor says whether it cut the name: grow until it fits.
@@ -25,13 +40,17 @@ std::string executableDirectory() {
 }
 
 std::string joinArguments(int argc, char** argv) {
-    std::string line;
-    if (argv == nullptr) return line;
-    for (int i = 1; i < argc && argv[i] != nullptr; ++i) {
-        if (i > 1) line.push_back(' ');
-        line.append(argv[i]);
-    }
-    return line;
+    return joinArgumentsFrom(1, argc, argv);
+}
+
+StartRequest parseCommandLine(int argc, char** argv) {
+    if (argv == nullptr || argc < 2 || argv[1] == nullptr) return {};
+    const std::string_view first = argv[1];
+    const bool alone = argc == 2 || argv[2] == nullptr;
+    if (alone && first == "--help") return {StartAction::ShowHelp, {}};
+    if (alone && first == "--version") return {StartAction::ShowVersion, {}};
+    if (first == "--") return {StartAction::OpenFile, joinArgumentsFrom(2, argc, argv)};
+    return {StartAction::OpenFile, joinArguments(argc, argv)};
 }
 
 }  // namespace veldran

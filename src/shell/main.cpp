@@ -1,22 +1,71 @@
 #include <QApplication>
 
 #include <csignal>
+#include <cstdio>
+#include <string>
 
 #include "platform/ProcessInfo.h"
 #include "platform/qt/QtPlatform.h"
 #include "shell/frmMain.h"
+#include "shell/mdlINIProc.h"
+
+namespace {
+
+std::string usageText(const std::string& iniFile) {
+    return "Usage: veldran [FILE]\n"
+           "       veldran -- FILE\n"
+           "       veldran --help | --version\n"
+           "\n"
+           "Opens FILE in a window that shows its bytes as Shift_JIS text, one cell per byte.\n"
+           "All the arguments together are the file name, joined with single blanks:\n"
+           "\"veldran my file.bin\" opens \"my file.bin\". After a first \"--\" the rest is the\n"
+           "file name even when it looks like an option.\n"
+           "\n"
+           "  --help     print this text and exit (only as the sole argument)\n"
+           "  --version  print the program's version and exit (only as the sole argument)\n"
+           "\n"
+           "Settings are read, never written, from the file beside the program:\n"
+           "  " +
+           iniFile +
+           "\n"
+           "See veldran(1) for its keys.\n";
+}
+
+// 0 once the whole text is out, 1 when it could not be written (a closed pipe, a full disk).
+int print(const std::string& text) {
+    const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+    if (std::fflush(stdout) == 0 && written) return 0;
+    std::fputs("veldran: cannot write to the standard output\n", stderr);
+    return 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     // A write past the file-size limit must fail as an error the save reports, not kill us.
     std::signal(SIGXFSZ, SIG_IGN);
 
+    // Before QApplication, which removes the arguments it knows and wants a display.
+    const veldran::StartRequest request = veldran::parseCommandLine(argc, argv);
+    switch (request.action) {
+        case veldran::StartAction::ShowHelp:
+            return print(usageText(
+                veldran::InAppDir(veldran::executableDirectory(), veldran::kIniFileName)));
+        case veldran::StartAction::ShowVersion:
+            return print(std::string(veldran::kProgramTitle) + " " VELDRAN_VERSION "\n");
+        case veldran::StartAction::OpenFile:
+            break;
+    }
+
     veldran::ProcessInfo process;
     process.appDirectory = veldran::executableDirectory();
-    // Taken before QApplication removes the arguments it understands.
-    process.commandLine = veldran::joinArguments(argc, argv);
+    process.commandLine = request.fileName;
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(veldran::kProgramTitle));
+    QApplication::setApplicationVersion(QStringLiteral(VELDRAN_VERSION));
+    // Lets the desktop match the window to its entry, and so to the icon the entry names.
+    QGuiApplication::setDesktopFileName(QStringLiteral(VELDRAN_APP_ID));
 
     veldran::QtPlatform platform;
     veldran::frmMain form(platform, process);

@@ -57,5 +57,70 @@ TEST(ProcessInfoTest, JoinArgumentsKeepsTheBytesAfterTheProgramName) {
     EXPECT_EQ(joinArguments(0, nullptr), "");
 }
 
+TEST(ProcessInfoTest, ParseCommandLineTellsRequestsFromFileNames) {
+    constexpr StartAction kOpen = StartAction::OpenFile;
+    constexpr StartAction kHelp = StartAction::ShowHelp;
+    constexpr StartAction kVersion = StartAction::ShowVersion;
+    const struct {
+        std::vector<std::string> argv;
+        StartAction action;
+        std::string fileName;
+    } cases[] = {
+        {{"veldran"}, kOpen, ""},
+        {{"veldran", "a.bin"}, kOpen, "a.bin"},
+        {{"veldran", "my", "file.bin"}, kOpen, "my file.bin"},
+        {{"veldran", "--help"}, kHelp, ""},
+        {{"veldran", "--version"}, kVersion, ""},
+        // Only the exact word, and only alone, is a request.
+        {{"veldran", "--help", "x"}, kOpen, "--help x"},
+        {{"veldran", "x", "--help"}, kOpen, "x --help"},
+        {{"veldran", "--version", "--help"}, kOpen, "--version --help"},
+        {{"veldran", "--Help"}, kOpen, "--Help"},
+        {{"veldran", "--help "}, kOpen, "--help "},
+        {{"veldran", "-h"}, kOpen, "-h"},
+        {{"veldran", "-"}, kOpen, "-"},
+        {{"veldran", "---"}, kOpen, "---"},
+        // A first "--" gives the rest, joined, whatever it looks like.
+        {{"veldran", "--", "--help"}, kOpen, "--help"},
+        {{"veldran", "--", "--version"}, kOpen, "--version"},
+        {{"veldran", "--", "--"}, kOpen, "--"},
+        {{"veldran", "--", "my", "--help"}, kOpen, "my --help"},
+        {{"veldran", "--", ""}, kOpen, ""},
+        {{"veldran", "--"}, kOpen, ""},
+        {{"veldran", "a", "--", "b"}, kOpen, "a -- b"},
+        {{"veldran", "--", "\x83\x5C\xFF.bin"}, kOpen, "\x83\x5C\xFF.bin"},
+    };
+    for (const auto& c : cases) {
+        std::string trace;
+        for (const std::string& arg : c.argv) trace += "[" + arg + "]";
+        SCOPED_TRACE(trace);
+        std::vector<std::string> storage = c.argv;
+        std::vector<char*> argv;
+        for (std::string& arg : storage) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        const StartRequest request =
+            parseCommandLine(static_cast<int>(storage.size()), argv.data());
+        EXPECT_EQ(request.action, c.action);
+        EXPECT_EQ(request.fileName, c.fileName);
+    }
+}
+
+TEST(ProcessInfoTest, ParseCommandLineStopsAtTheEndOfTheVector) {
+    // argv[argc] is null; an argc that overstates it must not read beyond.
+    char program[] = "veldran";
+    char help[] = "--help";
+    char dashes[] = "--";
+    char* helpOnly[] = {program, help, nullptr};
+    EXPECT_EQ(parseCommandLine(5, helpOnly).action, StartAction::ShowHelp);
+    char* dashesOnly[] = {program, dashes, nullptr};
+    const StartRequest rest = parseCommandLine(4, dashesOnly);
+    EXPECT_EQ(rest.action, StartAction::OpenFile);
+    EXPECT_EQ(rest.fileName, "");
+    char* programOnly[] = {program, nullptr};
+    EXPECT_EQ(parseCommandLine(3, programOnly).fileName, "");
+    EXPECT_EQ(parseCommandLine(0, nullptr).action, StartAction::OpenFile);
+    EXPECT_EQ(parseCommandLine(0, nullptr).fileName, "");
+}
+
 }  // namespace
 }  // namespace veldran
