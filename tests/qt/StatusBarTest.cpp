@@ -65,10 +65,14 @@ TEST_F(StatusBarPanels, FirstPanelTakesWhatIsLeftButNeverLessThanSixty) {
     showWindow();
     QWidget* row = label(1)->parentWidget();
 
+    // A long total fits the wide panel 1 and is cut in the narrowest, tool tip and all.
+    const QString total = QStringLiteral("Value:+547608330240");
+    bar().setPanelText(1, total.toStdString());
     for (int p = 5; p <= StatusBar::kPanelCount; ++p) bar().setPanelVisible(p, false);
     platform->mainWindowWidget()->resize(600, platform->mainWindowWidget()->height());
     QApplication::processEvents();
     EXPECT_GT(label(1)->width(), 60);
+    EXPECT_TRUE(label(1)->toolTip().isEmpty());
     // Panel 1 fills the row: the last visible panel ends at the row's right edge.
     EXPECT_EQ(label(1)->x(), 0);
     EXPECT_EQ(label(4)->geometry().right(), row->width() - 1);
@@ -81,6 +85,11 @@ TEST_F(StatusBarPanels, FirstPanelTakesWhatIsLeftButNeverLessThanSixty) {
     EXPECT_EQ(label(1)->width(), 60);
     EXPECT_GT(label(12)->geometry().right(), row->width()) << "cut off at the right, not squeezed";
     for (int p = 2; p <= StatusBar::kPanelCount; ++p) EXPECT_EQ(label(p)->width(), 40) << p;
+    EXPECT_EQ(label(1)->toolTip(), total);
+
+    platform->mainWindowWidget()->resize(900, platform->mainWindowWidget()->height());
+    QApplication::processEvents();
+    EXPECT_TRUE(label(1)->toolTip().isEmpty());
 }
 
 TEST_F(StatusBarPanels, LockPanelsAreGreyedWhileOffAndInsertTogglesWithTheKey) {
@@ -156,9 +165,21 @@ TEST_F(StatusBarPanels, AccessibleNamesAndDescriptionsAndPanelsReadAsTheirText) 
         EXPECT_EQ(node->text(QAccessible::Description), n.description);
         EXPECT_EQ(n.widget->objectName(), QLatin1String(n.name));
     }
-    QAccessibleInterface* panel = QAccessible::queryAccessibleInterface(label(7));
-    ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(panel->text(QAccessible::Name), QStringLiteral("0x0010"));
+    // Each panel reads as its whole text, cut or not; those holding bare numbers say what of.
+    bar().setPanelText(10, "134217727/16");
+    std::set<QString> descriptions;
+    for (int p = 1; p <= StatusBar::kPanelCount; ++p) {
+        SCOPED_TRACE(p);
+        EXPECT_TRUE(label(p)->accessibleName().isEmpty());
+        QAccessibleInterface* panel = QAccessible::queryAccessibleInterface(label(p));
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->text(QAccessible::Name), label(p)->text());
+        if (p >= 9) descriptions.insert(panel->text(QAccessible::Description));
+    }
+    EXPECT_EQ(QString::fromStdString(bar().panelText(7)), QStringLiteral("0x0010"));
+    EXPECT_EQ(descriptions.size(), 4u);
+    EXPECT_FALSE(descriptions.count(QString()));
+    EXPECT_FALSE(descriptions.count(QStringLiteral("134217727/16")));
 
     // Reachable from the window, as a screen reader walks it.
     const std::set<QString> names =

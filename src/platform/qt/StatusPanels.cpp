@@ -16,6 +16,18 @@ namespace {
 
 constexpr int kRefreshMs = 500;
 
+// What a screen reader says of the panels that hold bare numbers; the others' texts say it.
+struct PanelDescription {
+    int panel;
+    const char16_t* text;
+};
+constexpr PanelDescription kDescriptions[] = {
+    {9, u"ポインタ位置のアドレス（16進）"},
+    {10, u"表示位置（先頭行/1行のバイト数）"},
+    {11, u"ポインタ位置の値（16進）"},
+    {12, u"ポインタ位置の値（10進）"},
+};
+
 }  // namespace
 
 StatusPanels::StatusPanels(QStatusBar& bar)
@@ -26,6 +38,8 @@ StatusPanels::StatusPanels(QStatusBar& bar)
     bar_.setAccessibleDescription(QStringLiteral("ステータスバー"));
     bar_.setSizeGripEnabled(false);
     bar_.addPermanentWidget(row_, 1);
+    for (const PanelDescription& d : kDescriptions)
+        row_->label(d.panel)->setAccessibleDescription(QString::fromUtf16(d.text));
 
     connect(timer_, &QTimer::timeout, this, [this] {
         refreshLocks();
@@ -53,7 +67,7 @@ void StatusPanels::setPanelKind(int panel, PanelKind kind) {
 }
 
 void StatusPanels::setPanelText(int panel, const std::string& text) {
-    if (valid(panel)) row_->label(panel)->setText(QString::fromUtf8(text));
+    if (valid(panel)) row_->setText(panel, QString::fromUtf8(text));
 }
 
 std::string StatusPanels::panelText(int panel) const {
@@ -157,8 +171,7 @@ void StatusPanels::refreshClock() {
             text = QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"));
         else
             continue;
-        QLabel* label = row_->label(i + 1);
-        if (label->text() != text) label->setText(text);
+        row_->setText(i + 1, text);
     }
 }
 
