@@ -7,6 +7,8 @@ packages=(
     # build
     cmake ninja-build g++ pkg-config
     qt6-base-dev libx11-dev
+    # Qt's own dialog texts in Japanese
+    qt6-translations-l10n
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
     # the desktop entry, metainfo and manual page checks, and the Debian package (cpack -G DEB

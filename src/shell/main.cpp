@@ -6,6 +6,7 @@
 
 #include "platform/ProcessInfo.h"
 #include "platform/qt/QtPlatform.h"
+#include "platform/qt/QtTranslations.h"
 #include "shell/frmMain.h"
 #include "shell/mdlINIProc.h"
 
@@ -62,6 +63,8 @@ int main(int argc, char** argv) {
     process.commandLine = request.fileName;
 
     QApplication app(argc, argv);
+    // Qt's own buttons and dialogs in the program's language, before any widget exists.
+    veldran::loadQtTranslations(app);
     QApplication::setApplicationName(QString::fromUtf8(veldran::kProgramTitle));
     QApplication::setApplicationVersion(QStringLiteral(VELDRAN_VERSION));
     // Lets the desktop match the window to its entry, and so to the icon the entry names.

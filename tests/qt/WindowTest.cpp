@@ -293,7 +293,7 @@ TEST_F(Window, FontDialogStartsFromTheStoredFontAndKeepsTheColour) {
         QFont picked = current;
         picked.setStyleName(QString());
         picked.setBold(false);
-        picked.setPointSize(20);
+        picked.setPointSize(24);
         dialog->setCurrentFont(picked);
         dialog->accept();
     });
@@ -302,7 +302,7 @@ TEST_F(Window, FontDialogStartsFromTheStoredFontAndKeepsTheColour) {
     EXPECT_EQ(chosen.family, preset.family);
     EXPECT_FALSE(chosen.bold);
     EXPECT_TRUE(chosen.underline) << "an effect left as it was preset";
-    EXPECT_DOUBLE_EQ(chosen.pointSize, 20);
+    EXPECT_DOUBLE_EQ(chosen.pointSize, 24);
     EXPECT_EQ(chosen.colour, 0x123456u);
 
     answerNextDialog([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });

@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QWidget>
 #include <cmath>
+#include <string_view>
 
 namespace veldran {
 
@@ -11,27 +12,73 @@ namespace {
 
 constexpr int kPreferredPixelSize = 14;  // at 96 DPI
 
+// What the grid draws in one cell (ASCII, half-width katakana) and in two (kana, kanji, and the
+// "・" of a pair that forms no character).
+constexpr std::u16string_view kHalfWidth = u" 0W\uFF71\uFF65";
+constexpr std::u16string_view kFullWidth = u"\u3042\u6F22\u30FB";
+
+// The shape of a family is measured large, where FreeType's rounding to 1/64 px is small beside
+// the widths, and only that rounding is forgiven.
+constexpr int kShapePixelSize = 64;
+constexpr double kShapeTolerance = 1.0 / 16;
+
 bool isWholePixels(double v) {
     return std::abs(v - std::round(v)) < 1e-6 && v >= 1.0;
 }
 
-bool cellsMeet(const QString& family, int pixelSize) {
-    QFont font(family);
-    font.setPixelSize(pixelSize);
-    const QFontMetricsF metrics(font);
-    const double half = metrics.horizontalAdvance(QChar(u'0'));
-    const double full = metrics.horizontalAdvance(QChar(u'\u3042'));
-    return isWholePixels(half) && std::abs(full - 2 * half) < 1e-6;
+bool sameWidth(double a, double b, double tolerance) {
+    return std::abs(a - b) < tolerance;
+}
+
+bool inTwoWidths(const QFontMetricsF& metrics, double half, double tolerance) {
+    for (const char16_t c : kHalfWidth) {
+        if (!sameWidth(metrics.horizontalAdvance(QChar(c)), half, tolerance)) return false;
+    }
+    for (const char16_t c : kFullWidth) {
+        if (!sameWidth(metrics.horizontalAdvance(QChar(c)), 2 * half, tolerance)) return false;
+    }
+    return true;
 }
 
 }  // namespace
+
+bool keepsGridExact(const QFont& font) {
+    const QFontMetricsF metrics(font);
+    const double half = metrics.horizontalAdvance(QChar(kHalfWidth.front()));
+    return isWholePixels(half) && inTwoWidths(metrics, half, 1e-6);
+}
+
+bool isDualWidth(const QString& family) {
+    QFont font(family);
+    font.setPixelSize(kShapePixelSize);
+    const QFontMetricsF metrics(font);
+    const double half = metrics.horizontalAdvance(QChar(kHalfWidth.front()));
+    return half >= 1.0 && inTwoWidths(metrics, half, kShapeTolerance);
+}
+
+std::optional<QFont> nearestGridExact(const QFont& font) {
+    if (!isDualWidth(font.family())) return std::nullopt;
+    const int size = font.pointSize();
+    if (size <= 0) return keepsGridExact(font) ? std::optional<QFont>(font) : std::nullopt;
+    const auto at = [&](int points) -> std::optional<QFont> {
+        QFont sized = font;
+        sized.setPointSize(points);
+        return keepsGridExact(sized) ? std::optional<QFont>(sized) : std::nullopt;
+    };
+    for (int offset = 0; offset < size; ++offset) {
+        if (auto larger = at(size + offset)) return larger;
+        if (offset == 0) continue;
+        if (auto smaller = at(size - offset)) return smaller;
+    }
+    return std::nullopt;
+}
 
 QString defaultFamily() {
     static const QString family = [] {
         const QString preferred = QStringLiteral("Noto Sans Mono CJK JP");
         if (QFontDatabase::families().contains(preferred)) return preferred;
         for (const QString& candidate : QFontDatabase::families(QFontDatabase::Japanese)) {
-            if (QFontDatabase::isFixedPitch(candidate)) return candidate;
+            if (isDualWidth(candidate)) return candidate;
         }
         return QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
     }();
@@ -45,7 +92,10 @@ FontSpec defaultFontSpec(const QWidget& reference) {
     int chosen = base;
     // Nearest first, larger before smaller: a slightly bigger grid reads better than a smaller.
     for (const int offset : {0, 1, -1, 2, -2, 3, -3}) {
-        if (base + offset > 0 && cellsMeet(family, base + offset)) {
+        if (base + offset <= 0) continue;
+        QFont candidate(family);
+        candidate.setPixelSize(base + offset);
+        if (keepsGridExact(candidate)) {
             chosen = base + offset;
             break;
         }

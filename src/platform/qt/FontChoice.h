@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <optional>
 
 #include "platform/Platform.h"
 
@@ -10,13 +11,22 @@ class QWidget;
 
 namespace veldran {
 
-// Noto Sans Mono CJK JP when installed, else a monospace family that writes Japanese, else the
-// system's fixed font.
+// Noto Sans Mono CJK JP when installed, else a family that writes Japanese in two widths, else
+// the system's fixed font.
 [[nodiscard]] QString defaultFamily();
 
-// The default family at a size near 14 px where a half-width character advances a whole number
-// of pixels and a double-width one exactly two of them, so the grid's cells meet without seams.
+// The default family at a size near 14 px where the grid's cells meet without seams.
 [[nodiscard]] FontSpec defaultFontSpec(const QWidget& reference);
+
+// Whether the grid's cells meet exactly in `font`: every half-width character the grid draws
+// advances the same whole number of pixels, and every double-width one exactly twice that.
+[[nodiscard]] bool keepsGridExact(const QFont& font);
+// Whether the family draws in two widths only, double-width characters twice the half-width
+// ones, so that some size of it keeps the grid exact.
+[[nodiscard]] bool isDualWidth(const QString& family);
+// `font` at the whole point size nearest its own that keeps the grid exact (the larger of two
+// equally near), or nothing when the family has none.
+[[nodiscard]] std::optional<QFont> nearestGridExact(const QFont& font);
 
 [[nodiscard]] QFont toQFont(const FontSpec& spec);
 // The colour is not part of a QFont; it is carried over from `colour`.

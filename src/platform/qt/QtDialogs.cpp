@@ -1,15 +1,138 @@
 #include "platform/qt/QtDialogs.h"
 
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QGroupBox>
+#include <QHash>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <algorithm>
 
 #include "platform/qt/FontChoice.h"
 
 namespace veldran {
+
+namespace {
+
+// Qt's own dialogs everywhere: a desktop's native ones would speak the desktop's language, and
+// a native open dialog takes no new name.
+constexpr QFileDialog::Options kFileDialogOptions = QFileDialog::DontUseNativeDialog;
+
+// The open dialog that also takes a name that does not exist yet and, as a save dialog does,
+// asks before an existing file is taken.
+class OpenToSaveDialog final : public QFileDialog {
+public:
+    OpenToSaveDialog(QWidget* parent, const QString& title, const QString& folder)
+        : QFileDialog(parent, title, folder) {
+        setOptions(kFileDialogOptions);
+        setAcceptMode(QFileDialog::AcceptOpen);
+        setFileMode(QFileDialog::AnyFile);
+    }
+
+    void accept() override {
+        const QStringList files = selectedFiles();
+        // A folder is opened by the dialog itself.
+        if (!files.isEmpty()) {
+            const QFileInfo target(files.front());
+            if (target.exists() && !target.isDir() && !replaceConfirmed(target)) return;
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    [[nodiscard]] bool replaceConfirmed(const QFileInfo& target) {
+        // Qt's own question, so that it speaks the language of Qt's other texts.
+        const QString question =
+            QCoreApplication::translate("QFileDialog",
+                                        "%1 already exists.\nDo you want to replace it?")
+                .arg(target.fileName());
+        return QMessageBox::warning(this, windowTitle(), question,
+                                    QMessageBox::Yes | QMessageBox::No,
+                                    QMessageBox::No) == QMessageBox::Yes;
+    }
+};
+
+// The font dialog of the grid: it offers the families whose double-width characters are twice
+// the half-width ones, takes a size at which the cells meet exactly (the nearest such size to
+// the one chosen), and has no effects section: underline and strike-out stay as preset.
+class GridFontDialog final : public QFontDialog {
+public:
+    GridFontDialog(const QFont& initial, QWidget* parent) : QFontDialog(parent) {
+        setOption(QFontDialog::DontUseNativeDialog);
+        setCurrentFont(initial);
+        hideEffects();
+        if (QListView* families = familyList()) {
+            hideOtherFamilies(*families);
+            // The list is filled again when the writing system changes.
+            connect(families->model(), &QAbstractItemModel::modelReset, families,
+                    [this, families] { hideOtherFamilies(*families); });
+        }
+    }
+
+    [[nodiscard]] const QFont& chosen() const { return chosen_; }
+
+    void accept() override {
+        const std::optional<QFont> exact = nearestGridExact(currentFont());
+        if (!exact) {
+            QApplication::beep();
+            return;
+        }
+        chosen_ = *exact;
+        QFontDialog::accept();
+    }
+
+private:
+    // The group of check boxes; the sample beside it keeps the height they shared.
+    void hideEffects() {
+        const QList<QGroupBox*> boxes = findChildren<QGroupBox*>();
+        int height = 0;
+        for (QGroupBox* box : boxes) {
+            if (!box->findChild<QCheckBox*>()) continue;
+            height = std::max(height, box->sizeHint().height());
+            box->hide();
+        }
+        for (QGroupBox* box : boxes) {
+            if (!box->findChild<QCheckBox*>()) box->setMinimumHeight(height);
+        }
+    }
+
+    // The list whose rows are font families, beside the lists of styles and sizes.
+    [[nodiscard]] QListView* familyList() const {
+        const QStringList installed = QFontDatabase::families();
+        for (QListView* list : findChildren<QListView*>()) {
+            const QAbstractItemModel* model = list->model();
+            if (model && model->rowCount() > 0 &&
+                installed.contains(model->index(0, 0).data().toString())) {
+                return list;
+            }
+        }
+        return nullptr;
+    }
+
+    void hideOtherFamilies(QListView& list) {
+        const QAbstractItemModel& model = *list.model();
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const QString family = model.index(row, 0).data().toString();
+            auto known = dualWidth_.constFind(family);
+            if (known == dualWidth_.cend()) known = dualWidth_.insert(family, isDualWidth(family));
+            list.setRowHidden(row, !*known);
+        }
+    }
+
+    QHash<QString, bool> dualWidth_;
+    QFont chosen_;
+};
+
+}  // namespace
 
 QtDialogs::QtDialogs(QWidget& parent, const FontSpec& font) : parent_(parent), font_(font) {}
 
@@ -24,28 +147,32 @@ std::optional<std::string> QtDialogs::chosen(const QString& path) {
 }
 
 std::optional<std::string> QtDialogs::showOpen() {
-    return chosen(QFileDialog::getOpenFileName(&parent_, fileTitle_, lastFolder_));
+    return chosen(QFileDialog::getOpenFileName(&parent_, fileTitle_, lastFolder_, QString(),
+                                               nullptr, kFileDialogOptions));
 }
 
 std::optional<std::string> QtDialogs::showOpenToSave() {
-    QFileDialog dialog(&parent_, fileTitle_, lastFolder_);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return chosen(dialog.selectedFiles().front());
+    OpenToSaveDialog dialog(&parent_, fileTitle_, lastFolder_);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const QStringList files = dialog.selectedFiles();
+    if (files.isEmpty()) return std::nullopt;
+    return chosen(files.front());
 }
 
 std::optional<std::string> QtDialogs::showSave() {
     // Qt's save dialog asks before replacing an existing file unless told not to.
-    return chosen(QFileDialog::getSaveFileName(&parent_, fileTitle_, lastFolder_));
+    return chosen(QFileDialog::getSaveFileName(&parent_, fileTitle_, lastFolder_, QString(),
+                                               nullptr, kFileDialogOptions));
 }
 
 bool QtDialogs::showFont() {
-    bool ok = false;
-    const QFont picked = QFontDialog::getFont(&ok, toQFont(font_), &parent_);
-    if (!ok) return false;
-    // The dialog has no colour; the text colour stays.
-    font_ = fontSpecFrom(picked, font_.colour);
+    GridFontDialog dialog(toQFont(font_), &parent_);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    FontSpec picked = fontSpecFrom(dialog.chosen(), font_.colour);
+    // The dialog offers no effects and no colour: they stay as preset.
+    picked.underline = font_.underline;
+    picked.strikeOut = font_.strikeOut;
+    font_ = picked;
     return true;
 }
 
