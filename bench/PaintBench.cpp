@@ -1,6 +1,7 @@
 // A full repaint of a 200 x 70 grid into the surface image: clear, then one printRow per line
-// (70 grid rows and the header row). The reference is the naive way, one drawText per cell,
-// measured in the same run; "vs_drawText" is this repaint's time over the reference's.
+// (70 grid rows and the header row), rendered from black. The reference is the naive way, one
+// drawText per cell, measured in the same run; "vs_drawText" is this repaint's time over the
+// reference's.
 
 #include <benchmark/benchmark.h>
 
@@ -15,10 +16,12 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/qt/FontChoice.h"
 #include "platform/qt/QtPlatform.h"
+#include "platform/qt/SurfaceWidget.h"
 
 namespace veldran {
 namespace {
@@ -72,10 +75,15 @@ public:
     const Grid& grid(bool kanji) const { return kanji ? kanji_ : latin_; }
 
     void repaint(const Grid& grid) {
+        // Reading the image for writing makes the surface forget what it holds, so that the
+        // frame is rendered whole rather than from the same frame already there.
+        auto* widget = static_cast<SurfaceWidget*>(platform_.surfaceWidget());
+        (void)widget->image();
         Surface& surface = platform_.surface();
         surface.clear();
         for (int row = 0; row < kLines; ++row)
             surface.printRow(row * grid.line, grid.texts[row], grid.xs[row]);
+        (void)std::as_const(*widget).image();
     }
 
     void repaintPerCell(const Grid& grid) {

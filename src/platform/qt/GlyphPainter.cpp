@@ -136,6 +136,8 @@ void GlyphPainter::setFont(const QFont& font) {
     underlineOffset_ = static_cast<int>(std::lround(metrics.underlinePos()));
     strikeOutOffset_ = static_cast<int>(std::lround(metrics.strikeOutPos()));
     lineThickness_ = std::max(1, static_cast<int>(std::lround(metrics.lineWidth())));
+    // Half to even, as the grid's own rounding of the same height.
+    lineHeight_ = std::max(1, static_cast<int>(std::nearbyint(metrics.height())));
     maskIndex_.assign(0x10000, kNotLookedUp);
     maskList_.clear();
     masks_.clear();
@@ -205,15 +207,15 @@ int GlyphPainter::renderMask(quint32 glyph) {
 
 // Row by row across the whole line rather than glyph by glyph: the image is walked along its
 // rows, which is what keeps a full repaint within its few milliseconds.
-void GlyphPainter::blendLine(Canvas& canvas, quint32 colour) const {
+void GlyphPainter::blendLine(Canvas& canvas, int bandTop, int bandBottom, quint32 colour) const {
     int first = std::numeric_limits<int>::max();
     int last = std::numeric_limits<int>::min();
     for (const Placement& p : placements_) {
         first = std::min(first, p.top);
         last = std::max(last, p.top + p.height);
     }
-    first = std::max(first, 0);
-    last = std::min(last, canvas.height);
+    first = std::max(first, bandTop);
+    last = std::min(last, bandBottom);
     const quint8* coverage = masks_.data();
     for (int y = first; y < last; ++y) {
         auto* line = reinterpret_cast<quint32*>(canvas.bits + y * canvas.bytesPerLine);
@@ -247,11 +249,13 @@ void GlyphPainter::place(const Canvas& canvas, const Mask& mask, int x, int base
 void GlyphPainter::paintRow(QImage& image, int y, std::u16string_view text, std::span<const int> xs,
                             const QColor& colour) {
     const std::size_t count = std::min(text.size(), xs.size());
-    // Ink may reach a little above the line's top; a line further out cannot show.
-    if (count == 0 || image.isNull() || y >= image.height() || y < -4 * std::max(ascent_, 1))
-        return;
+    if (count == 0 || image.isNull() || y >= image.height() || qint64(y) + lineHeight_ <= 0) return;
     text = text.substr(0, count);
     xs = xs.first(count);
+    const int bandTop = std::max(y, 0);
+    const int bandBottom =
+        static_cast<int>(std::min<qint64>(qint64(y) + lineHeight_, image.height()));
+    const QRect band(0, bandTop, image.width(), bandBottom - bandTop);
     const int baseline = y + ascent_;
     const quint32 rgb = colour.rgb() & 0xFFFFFFu;
     Canvas canvas{image.bits(), image.bytesPerLine(), image.width(), image.height()};
@@ -265,10 +269,11 @@ void GlyphPainter::paintRow(QImage& image, int y, std::u16string_view text, std:
         else
             place(canvas, maskList_[static_cast<std::size_t>(index)], xs[i], baseline);
     }
-    blendLine(canvas, rgb);
+    blendLine(canvas, bandTop, bandBottom, rgb);
     if (!fallbacks.empty()) {
         // A character the grid font lacks goes through Qt's font fallback: slow, and rare.
         QPainter painter(&image);
+        painter.setClipRect(band);
         painter.setFont(plainFont_);
         painter.setPen(colour);
         for (std::size_t k = 0; k < fallbacks.size(); ++k) {
@@ -280,11 +285,13 @@ void GlyphPainter::paintRow(QImage& image, int y, std::u16string_view text, std:
             painter.drawText(QPointF(xs[i], baseline), units);
         }
     }
-    if (font_.underline() || font_.strikeOut()) paintDecorations(image, baseline, text, xs, colour);
+    if (font_.underline() || font_.strikeOut())
+        paintDecorations(image, band, baseline, text, xs, colour);
 }
 
-void GlyphPainter::paintDecorations(QImage& image, int baseline, std::u16string_view text,
-                                    std::span<const int> xs, const QColor& colour) const {
+void GlyphPainter::paintDecorations(QImage& image, const QRect& band, int baseline,
+                                    std::u16string_view text, std::span<const int> xs,
+                                    const QColor& colour) const {
     const auto [first, last] = std::minmax_element(xs.begin(), xs.end());
     const auto lastIndex = static_cast<std::size_t>(last - xs.begin());
     const QFontMetricsF metrics(plainFont_);
@@ -297,9 +304,11 @@ void GlyphPainter::paintDecorations(QImage& image, int baseline, std::u16string_
     const int width = static_cast<int>(right - left);
     QPainter painter(&image);
     if (font_.underline())
-        painter.fillRect(x, baseline + underlineOffset_, width, lineThickness_, colour);
+        painter.fillRect(band & QRect(x, baseline + underlineOffset_, width, lineThickness_),
+                         colour);
     if (font_.strikeOut())
-        painter.fillRect(x, baseline - strikeOutOffset_, width, lineThickness_, colour);
+        painter.fillRect(band & QRect(x, baseline - strikeOutOffset_, width, lineThickness_),
+                         colour);
 }
 
 }  // namespace veldran

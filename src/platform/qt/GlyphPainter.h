@@ -10,6 +10,7 @@
 class QColor;
 class QImage;
 class QPainter;
+class QRect;
 
 namespace veldran {
 
@@ -23,6 +24,10 @@ public:
 
     void setFont(const QFont& font);
     [[nodiscard]] const QFont& font() const { return font_; }
+    // The font's line height in whole pixels, rounded as the grid measures its rows: a row's
+    // band is [y, y + lineHeight()), and no ink falls outside it, so that bands of rows this far
+    // apart never share a pixel.
+    [[nodiscard]] int lineHeight() const { return lineHeight_; }
 
     // `y` is the top of the line; character i starts at xs[i]. Transparent: only the ink is set.
     void paintRow(QImage& image, int y, std::u16string_view text, std::span<const int> xs,
@@ -61,8 +66,8 @@ private:
         bool padded;
     };
     void place(const Canvas& canvas, const Mask& mask, int x, int baseline);
-    void blendLine(Canvas& canvas, quint32 colour) const;
-    void paintDecorations(QImage& image, int baseline, std::u16string_view text,
+    void blendLine(Canvas& canvas, int bandTop, int bandBottom, quint32 colour) const;
+    void paintDecorations(QImage& image, const QRect& band, int baseline, std::u16string_view text,
                           std::span<const int> xs, const QColor& colour) const;
 
     QFont font_;
@@ -72,6 +77,7 @@ private:
     int underlineOffset_ = 0;
     int strikeOutOffset_ = 0;
     int lineThickness_ = 1;
+    int lineHeight_ = 1;
     std::vector<int> maskIndex_;  // by UTF-16 unit: index into maskList_, or kNotLookedUp/kMissing
     std::vector<Mask> maskList_;
     std::vector<quint8> masks_;  // all masks back to back, for locality

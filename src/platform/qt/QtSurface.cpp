@@ -5,6 +5,7 @@
 #include <QPen>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/qt/FontChoice.h"
 #include "platform/qt/SurfaceWidget.h"
@@ -18,60 +19,137 @@ QString toQString(std::u16string_view text) {
                    static_cast<qsizetype>(text.size()));
 }
 
+// Edges beyond the image stay beyond it (at -1 or the size), so clamping changes nothing that
+// shows and keeps the arithmetic small.
+QRect markRect(const SurfaceFrame::Mark& mark, QSize size) {
+    const auto clampX = [&](int x) { return std::clamp(x, -1, size.width()); };
+    const auto clampY = [&](int y) { return std::clamp(y, -1, size.height()); };
+    return {QPoint(clampX(std::min(mark.x1, mark.x2)), clampY(std::min(mark.y1, mark.y2))),
+            QPoint(clampX(std::max(mark.x1, mark.x2)), clampY(std::max(mark.y1, mark.y2)))};
+}
+
 }  // namespace
 
 QtSurface::QtSurface(SurfaceWidget& widget, const FontSpec& font)
     : widget_(widget), glyphs_(toQFont(font)) {
     setFont(font);
+    widget_.setDrawing(this);
 }
 
 void QtSurface::clear() {
-    widget_.image().fill(Qt::black);
+    pending_.reset(true);
     widget_.update();
 }
 
 void QtSurface::printRow(int y, std::u16string_view text, std::span<const int> xs) {
-    QImage& image = widget_.image();
-    if (image.isNull() || text.empty() || xs.empty()) return;
-    if (y >= image.height() || y < -2 * lineHeight_) return;
-    glyphs_.paintRow(image, y, text, xs, textColour_);
-    // Italic overhang and the fallback's wider glyphs may reach past the last cell.
-    widget_.update(0, y - lineHeight_, image.width(), 3 * lineHeight_);
+    const std::size_t count = std::min(text.size(), xs.size());
+    const QSize size = widget_.canvasSize();
+    const int band = glyphs_.lineHeight();
+    if (count == 0 || size.isEmpty() || y >= size.height() || qint64(y) + band <= 0) return;
+    pending_.addRow(y, text.substr(0, count), xs.first(count));
+    if (!pending_.cleared()) widget_.update(0, y, size.width(), band);
 }
 
 void QtSurface::drawLine(int x1, int y1, int x2, int y2, Colour colour) {
-    QImage& image = widget_.image();
-    if (image.isNull()) return;
-    {
-        QPainter painter(&image);
-        QPen pen(toQColor(colour), 0);
-        // Like a line drawn "towards" its end point: the end pixel is not set.
-        pen.setCapStyle(Qt::FlatCap);
-        painter.setPen(pen);
-        painter.drawLine(x1, y1, x2, y2);
-    }
-    widget_.update(QRect(QPoint(std::min(x1, x2), std::min(y1, y2)),
-                         QPoint(std::max(x1, x2), std::max(y1, y2))));
+    addMark({.box = false, .x1 = x1, .y1 = y1, .x2 = x2, .y2 = y2, .colour = colour});
 }
 
 void QtSurface::drawBox(int x1, int y1, int x2, int y2, Colour colour) {
-    QImage& image = widget_.image();
-    if (image.isNull()) return;
-    // Edges beyond the image stay beyond it (at -1 or the size), so clamping changes nothing
-    // that shows and keeps the arithmetic small.
-    const auto clampX = [&](int x) { return std::clamp(x, -1, image.width()); };
-    const auto clampY = [&](int y) { return std::clamp(y, -1, image.height()); };
-    const QRect box(QPoint(clampX(std::min(x1, x2)), clampY(std::min(y1, y2))),
-                    QPoint(clampX(std::max(x1, x2)), clampY(std::max(y1, y2))));
-    const QColor c = toQColor(colour);
-    {
-        QPainter painter(&image);
+    addMark({.box = true, .x1 = x1, .y1 = y1, .x2 = x2, .y2 = y2, .colour = colour});
+}
+
+void QtSurface::addMark(const SurfaceFrame::Mark& mark) {
+    const QSize size = widget_.canvasSize();
+    if (size.isEmpty()) return;
+    pending_.addMark(mark);
+    if (!pending_.cleared()) widget_.update(markRect(mark, size));
+}
+
+void QtSurface::drawMark(QImage& image, const SurfaceFrame::Mark& mark) const {
+    const QColor c = toQColor(mark.colour);
+    QPainter painter(&image);
+    if (mark.box) {
+        const QRect box = markRect(mark, image.size());
         painter.fillRect(box.left(), box.top(), box.width(), 1, c);
         painter.fillRect(box.left(), box.bottom(), box.width(), 1, c);
         painter.fillRect(box.left(), box.top(), 1, box.height(), c);
         painter.fillRect(box.right(), box.top(), 1, box.height(), c);
+    } else {
+        QPen pen(c, 0);
+        // Like a line drawn "towards" its end point: the end pixel is not set.
+        pen.setCapStyle(Qt::FlatCap);
+        painter.setPen(pen);
+        painter.drawLine(mark.x1, mark.y1, mark.x2, mark.y2);
     }
-    widget_.update(box);
+}
+
+void QtSurface::renderInto(QImage& image) {
+    if (!pending_.cleared() && pending_.empty()) return;
+    stats_ = {};
+    if (image.isNull()) {
+        pending_.reset(false);
+        shownKnown_ = false;
+        return;
+    }
+    if (pending_.cleared()) {
+        if (!shownKnown_ || !renderFromShown(image)) renderWhole(image);
+        std::swap(shown_, pending_);
+        shownKnown_ = true;
+    } else {
+        drawFrame(image, pending_, nullptr);
+        stats_.rowsDrawn = static_cast<int>(pending_.rows().size());
+        if (shownKnown_) shown_.append(pending_);
+    }
+    pending_.reset(false);
+}
+
+void QtSurface::renderWhole(QImage& image) {
+    image.fill(Qt::black);
+    drawFrame(image, pending_, nullptr);
+    stats_.rowsDrawn = static_cast<int>(pending_.rows().size());
+}
+
+bool QtSurface::renderFromShown(QImage& image) {
+    if (image.format() != QImage::Format_RGB32 ||
+        !planScroll(shown_, pending_, glyphs_.lineHeight(), image.height(), plan_))
+        return false;
+    uchar* const bits = image.bits();
+    const qsizetype perLine = image.bytesPerLine();
+    const auto move = [&](const ScanSpan& to) {
+        std::memmove(bits + to.top * perLine, bits + (to.top - plan_.shift) * perLine,
+                     static_cast<std::size_t>((to.bottom - to.top) * perLine));
+    };
+    // Sources are read before anything lands on them: going down, start at the bottom.
+    if (plan_.shift > 0)
+        std::for_each(plan_.moves.rbegin(), plan_.moves.rend(), move);
+    else
+        std::for_each(plan_.moves.begin(), plan_.moves.end(), move);
+    for (const ScanSpan& span : plan_.redraw)
+        for (int y = span.top; y < span.bottom; ++y)
+            std::fill_n(reinterpret_cast<quint32*>(bits + y * perLine), image.width(), 0xFF000000u);
+    drawFrame(image, pending_, &plan_.kept);
+    stats_.incremental = true;
+    stats_.shift = plan_.shift;
+    stats_.rowsKept = plan_.keptRows;
+    stats_.rowsDrawn = static_cast<int>(pending_.rows().size()) - plan_.keptRows;
+    return true;
+}
+
+void QtSurface::drawFrame(QImage& image, const SurfaceFrame& frame, const std::vector<char>* skip) {
+    const auto rows = frame.rows();
+    std::size_t next = 0;
+    const auto rowsUpTo = [&](std::size_t end) {
+        for (; next < end; ++next) {
+            if (skip != nullptr && (*skip)[next] != 0) continue;
+            const SurfaceFrame::Row& row = rows[next];
+            glyphs_.paintRow(image, row.y, row.text, row.xs, textColour_);
+        }
+    };
+    for (const SurfaceFrame::Mark& mark : frame.marks()) {
+        rowsUpTo(mark.rowsBefore);
+        drawMark(image, mark);
+    }
+    rowsUpTo(rows.size());
 }
 
 double QtSurface::textWidth(std::u16string_view text) const {
@@ -83,10 +161,13 @@ double QtSurface::textHeight(std::u16string_view) const {
 }
 
 void QtSurface::setFont(const FontSpec& font) {
+    // What was told so far is drawn in the font it was told in; the image then holds rows in a
+    // font no longer current, which nothing later may keep.
+    widget_.bringUpToDate();
+    shownKnown_ = false;
     spec_ = font;
     textColour_ = toQColor(font.colour);
     glyphs_.setFont(toQFont(font));
-    lineHeight_ = static_cast<int>(std::ceil(QFontMetricsF(glyphs_.font()).height()));
 }
 
 void QtSurface::setSize(int width, int height) {

@@ -5,14 +5,28 @@
 
 #include "platform/Platform.h"
 #include "platform/qt/GlyphPainter.h"
+#include "platform/qt/ScrollPlan.h"
+#include "platform/qt/SurfaceFrame.h"
+#include "platform/qt/SurfaceWidget.h"
 
 namespace veldran {
 
-class SurfaceWidget;
-
-class QtSurface final : public Surface {
+// The surface over SurfaceWidget. Each call is only noted down; the image is rendered from the
+// notes when the widget paints or the image is read. A frame that starts with a clear is drawn
+// from the one the image holds: rows that only moved by whole rows are moved, the rest drawn.
+class QtSurface final : public Surface, private SurfaceWidget::Drawing {
 public:
+    // How the last rendering went.
+    struct RenderStats {
+        bool incremental = false;  // drawn from the frame the image held, not from black
+        int shift = 0;             // pixels the kept rows moved down by
+        int rowsKept = 0;          // rows moved (or left in place) rather than drawn
+        int rowsDrawn = 0;
+    };
+
     QtSurface(SurfaceWidget& widget, const FontSpec& font);
+    QtSurface(const QtSurface&) = delete;
+    QtSurface& operator=(const QtSurface&) = delete;
 
     void clear() override;
     void printRow(int y, std::u16string_view text, std::span<const int> xs) override;
@@ -26,12 +40,28 @@ public:
     [[nodiscard]] int width() const override;
     [[nodiscard]] int height() const override;
 
+    [[nodiscard]] const RenderStats& lastRender() const { return stats_; }
+
 private:
+    void renderInto(QImage& image) override;
+    void imageTouched() override { shownKnown_ = false; }
+
+    void renderWhole(QImage& image);
+    [[nodiscard]] bool renderFromShown(QImage& image);
+    // The frame's rows and marks in the order told; rows with `skip` set are left out.
+    void drawFrame(QImage& image, const SurfaceFrame& frame, const std::vector<char>* skip);
+    void drawMark(QImage& image, const SurfaceFrame::Mark& mark) const;
+    void addMark(const SurfaceFrame::Mark& mark);
+
     SurfaceWidget& widget_;
     FontSpec spec_;
     QColor textColour_;
     GlyphPainter glyphs_;
-    int lineHeight_ = 0;
+    SurfaceFrame pending_;     // told since the image was last rendered
+    SurfaceFrame shown_;       // what the image holds, told since its last clear
+    bool shownKnown_ = false;  // whether the image holds exactly shown_, in the current font
+    ScrollPlan plan_;
+    RenderStats stats_;
 };
 
 }  // namespace veldran

@@ -35,11 +35,28 @@ SurfaceWidget::SurfaceWidget(SinkLink& link, QWidget* parent) : QWidget(parent),
     resizeCanvas(0, 0);
 }
 
+QImage& SurfaceWidget::image() {
+    bringUpToDate();
+    if (drawing_ != nullptr) drawing_->imageTouched();
+    return image_;
+}
+
+const QImage& SurfaceWidget::image() const {
+    bringUpToDate();
+    return image_;
+}
+
+void SurfaceWidget::bringUpToDate() const {
+    if (drawing_ != nullptr) drawing_->renderInto(image_);
+}
+
 void SurfaceWidget::resizeCanvas(int width, int height) {
     width = std::max(width, 0);
     height = std::max(height, 0);
     resize(width, height);
     if (image_.size() == QSize(width, height)) return;
+    // What was described so far was drawn at the old size, and is cut as the image is.
+    bringUpToDate();
     QImage next;
     if (width > 0 && height > 0) {
         next = QImage(width, height, QImage::Format_RGB32);
@@ -54,10 +71,12 @@ void SurfaceWidget::resizeCanvas(int width, int height) {
         }
     }
     image_ = std::move(next);
+    if (drawing_ != nullptr) drawing_->imageTouched();
     update();
 }
 
 void SurfaceWidget::paintEvent(QPaintEvent* event) {
+    bringUpToDate();
     QPainter painter(this);
     const QRect area = event->rect();
     if (image_.isNull())

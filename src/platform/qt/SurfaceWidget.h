@@ -8,13 +8,33 @@ namespace veldran {
 class SinkLink;
 
 // The drawing area "bgWork": it shows an image the program draws into, so what was drawn
-// survives covering and uncovering without the program being asked to draw again.
+// survives covering and uncovering without the program being asked to draw again. What is
+// drawn is described first and rendered into the image only when the image is painted on
+// screen or read, so that a burst of redraws between two paints costs one rendering.
 class SurfaceWidget final : public QWidget {
 public:
+    // Whoever keeps the description of what the image is to show.
+    class Drawing {
+    public:
+        // Renders into the image whatever has been described since the last call.
+        virtual void renderInto(QImage& image) = 0;
+        // The image's pixels were changed by other hands: what it holds is no longer known.
+        virtual void imageTouched() = 0;
+
+    protected:
+        ~Drawing() = default;
+    };
+
     SurfaceWidget(SinkLink& link, QWidget* parent);
 
-    [[nodiscard]] QImage& image() { return image_; }
-    [[nodiscard]] const QImage& image() const { return image_; }
+    void setDrawing(Drawing* drawing) { drawing_ = drawing; }
+    // Both bring the image up to date first; a caller that may write into it takes the
+    // non-const one.
+    [[nodiscard]] QImage& image();
+    [[nodiscard]] const QImage& image() const;
+    // Without rendering anything.
+    [[nodiscard]] QSize canvasSize() const { return image_.size(); }
+    void bringUpToDate() const;
     // Keeps what fits; new areas are black.
     void resizeCanvas(int width, int height);
     // Wheel turns go to the slider, as they would to a focused track bar.
@@ -33,7 +53,8 @@ protected:
 
 private:
     SinkLink& link_;
-    QImage image_;
+    Drawing* drawing_ = nullptr;
+    mutable QImage image_;  // rendered on demand, from const readers too
     QWidget* wheelTarget_ = nullptr;
 };
 
