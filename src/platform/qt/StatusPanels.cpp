@@ -111,7 +111,8 @@ bool StatusPanels::eventFilter(QObject*, QEvent* event) {
                     insertOn_ = !insertOn_;
                 }
             }
-            refreshLocks();
+            showKinds();  // Insert at once
+            readLocksSoon();
             break;
         }
         case QEvent::ApplicationDeactivate:
@@ -124,6 +125,17 @@ bool StatusPanels::eventFilter(QObject*, QEvent* event) {
             break;
     }
     return false;
+}
+
+// One key reaches several receivers, and a burst of keys comes in one pass of the event loop;
+// each read is a round trip to the X server, so one read a pass serves them all.
+void StatusPanels::readLocksSoon() {
+    if (lockReadPending_) return;
+    lockReadPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        lockReadPending_ = false;
+        refreshLocks();
+    });
 }
 
 void StatusPanels::refreshLocks() {

@@ -39,6 +39,7 @@ protected:
 private:
     [[nodiscard]] static bool valid(int panel) { return panel >= 1 && panel <= kPanelCount; }
     void refreshLocks();
+    void readLocksSoon();
     void refreshClock();
     void showKinds();
 
@@ -49,6 +50,7 @@ private:
     LockState lockState_;
     bool insertOn_ = false;
     bool insertHeld_ = false;
+    bool lockReadPending_ = false;
     std::array<PanelKind, kPanelCount> kinds_{};
 };
 
