@@ -55,7 +55,9 @@ StatusPanels::~StatusPanels() {
 }
 
 QLabel* StatusPanels::label(int panel) const {
-    return valid(panel) ? row_->label(panel) : nullptr;
+    if (!valid(panel)) return nullptr;
+    showPendingTexts();
+    return row_->label(panel);
 }
 
 void StatusPanels::setPanelKind(int panel, PanelKind kind) {
@@ -66,12 +68,33 @@ void StatusPanels::setPanelKind(int panel, PanelKind kind) {
     refreshClock();
 }
 
+// A load writes panel 1 for every 10,000 bytes, a hundred thousand times for a gigabyte; the
+// label, which measures each text for its fit, shows the last one written in each pass of the
+// event loop.
 void StatusPanels::setPanelText(int panel, const std::string& text) {
-    if (valid(panel)) row_->setText(panel, QString::fromUtf8(text));
+    if (!valid(panel)) return;
+    Pending& p = pending_[static_cast<std::size_t>(panel - 1)];
+    p.text = text;
+    p.waiting = true;
+    if (flushScheduled_) return;
+    flushScheduled_ = true;
+    QTimer::singleShot(0, this, [this] { showPendingTexts(); });
+}
+
+void StatusPanels::showPendingTexts() const {
+    flushScheduled_ = false;
+    for (int panel = 1; panel <= kPanelCount; ++panel) {
+        Pending& p = pending_[static_cast<std::size_t>(panel - 1)];
+        if (!p.waiting) continue;
+        p.waiting = false;
+        row_->setText(panel, QString::fromUtf8(p.text));
+    }
 }
 
 std::string StatusPanels::panelText(int panel) const {
-    return valid(panel) ? row_->label(panel)->text().toUtf8().toStdString() : std::string();
+    if (!valid(panel)) return {};
+    const Pending& p = pending_[static_cast<std::size_t>(panel - 1)];
+    return p.waiting ? p.text : row_->label(panel)->text().toUtf8().toStdString();
 }
 
 void StatusPanels::setPanelWidth(int panel, int width) {
@@ -183,6 +206,7 @@ void StatusPanels::refreshClock() {
             text = QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"));
         else
             continue;
+        pending_[static_cast<std::size_t>(i)].waiting = false;  // the clock's own text wins
         row_->setText(i + 1, text);
     }
 }

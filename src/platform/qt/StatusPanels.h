@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <array>
+#include <string>
 
 #include "platform/Platform.h"
 #include "platform/qt/LockKeys.h"
@@ -40,6 +41,7 @@ private:
     [[nodiscard]] static bool valid(int panel) { return panel >= 1 && panel <= kPanelCount; }
     void refreshLocks();
     void readLocksSoon();
+    void showPendingTexts() const;
     void refreshClock();
     void showKinds();
 
@@ -51,6 +53,13 @@ private:
     bool insertOn_ = false;
     bool insertHeld_ = false;
     bool lockReadPending_ = false;
+    struct Pending {
+        std::string text;
+        bool waiting = false;
+    };
+    // Texts written but not shown yet; showing them changes no state the program sees.
+    mutable std::array<Pending, kPanelCount> pending_{};
+    mutable bool flushScheduled_ = false;
     std::array<PanelKind, kPanelCount> kinds_{};
 };
 
