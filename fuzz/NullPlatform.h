@@ -47,6 +47,8 @@ public:
     void setSize(int, int) override {}
     [[nodiscard]] int width() const override { return 0; }
     [[nodiscard]] int height() const override { return 0; }
+    void setTextMarks(const TextMarks&) override {}
+    void setTakesEveryKey(bool) override {}
 };
 
 class NullSlider final : public Slider {

@@ -60,6 +60,25 @@ public:
     virtual void endProgram() = 0;
 };
 
+// A place in the rows printed since the last clear: the row and the index of the character
+// within that row's text. A row before the first printed row or after the last stands for the
+// start or the end of the whole text.
+struct TextPlace {
+    int row = 0;
+    int index = 0;
+    bool operator==(const TextPlace&) const = default;
+};
+
+// Where the cursor and the selection stand in the printed rows, for screen readers.
+struct TextMarks {
+    bool hasCaret = false;
+    TextPlace caret;
+    bool hasSelection = false;
+    TextPlace selectionFirst;  // both ends included
+    TextPlace selectionLast;
+    bool operator==(const TextMarks&) const = default;
+};
+
 // The drawing surface: an image that survives covering and uncovering, cleared only on request.
 class Surface {
 public:
@@ -78,6 +97,12 @@ public:
     virtual void setSize(int width, int height) = 0;
     [[nodiscard]] virtual int width() const = 0;
     [[nodiscard]] virtual int height() const = 0;
+    // Ends a redraw: where the cursor and the selection stand in the rows just printed, so that
+    // a screen reader can read the grid as text and follow the cursor.
+    virtual void setTextMarks(const TextMarks& marks) = 0;
+    // While on, every key pressed on the surface reaches the program as a key, Tab included,
+    // instead of moving the keyboard focus: keys are being written as bytes.
+    virtual void setTakesEveryKey(bool on) = 0;
 };
 
 // The vertical track bar. Its minimum is 0. Setting a value, or a maximum below the value,

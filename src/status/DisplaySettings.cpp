@@ -20,7 +20,10 @@ void MenuOption_Click(EditorState& state, Platform& platform, int Index) {
         if (Index >= 3) platform.statusBar().setPanelVisible(Index - 1, checked);
         // With keys written as bytes, a lone Alt is a key like any other, not a way into the
         // menu bar.
-        if (Index == 1) menus.setAltNavigation(!checked);
+        if (Index == 1) {
+            menus.setAltNavigation(!checked);
+            platform.surface().setTakesEveryKey(checked);
+        }
     }
 }
 

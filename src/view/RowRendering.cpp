@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "core/Markers.h"
 #include "platform/CodePage932.h"
 
 namespace veldran {
@@ -85,6 +86,54 @@ void buildRowText(EditorState& state) {
     }
 }
 
+namespace {
+
+// A double-width character stands for two cells: a pair of bytes. Single bytes show as ASCII,
+// half-width katakana or the half-width placeholder.
+bool isDoubleWidth(char16_t c) {
+    return c >= 0x80 && !(c >= 0xFF61 && c <= 0xFF9F);
+}
+
+// The place of byte `index` in RowText: the character drawn on its cell, or on the pair that
+// covers it; past the end of a row's text for a cell after its last character.
+TextPlace placeOf(const EditorState& state, std::int64_t index) {
+    const std::int64_t row = index / state.Cols - state.TopRow;
+    if (row < 0) return {-1, 0};
+    if (row >= static_cast<std::int64_t>(state.RowText.size())) {
+        return {static_cast<int>(state.RowText.size()), 0};
+    }
+    const auto r = static_cast<std::size_t>(row);
+    const auto& cells = state.RowCells[r];
+    const std::int64_t col = index % state.Cols;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const std::int64_t first = cells[i];
+        const std::int64_t last = first + (isDoubleWidth(state.RowText[r][i]) ? 1 : 0);
+        if (col < first) return {static_cast<int>(r), static_cast<int>(i)};
+        if (col <= last) return {static_cast<int>(r), static_cast<int>(i)};
+    }
+    return {static_cast<int>(r), static_cast<int>(cells.size())};
+}
+
+}  // namespace
+
+TextMarks textMarks(const EditorState& state) {
+    TextMarks marks;
+    const Marker& m0 = state.Markers[0];
+    const Marker& m1 = state.Markers[1];
+    const std::int64_t a0 = markerIndex(state, m0);
+    if (m0.Active && a0 >= 0) {
+        marks.hasCaret = true;
+        marks.caret = placeOf(state, a0);
+    }
+    const std::int64_t a1 = markerIndex(state, m1);
+    if (m0.Active && m1.Active && a0 >= 0 && a1 >= 0) {
+        marks.hasSelection = true;
+        marks.selectionFirst = placeOf(state, std::min(a0, a1));
+        marks.selectionLast = placeOf(state, std::max(a0, a1));
+    }
+    return marks;
+}
+
 std::string valueText(std::int64_t valueDelta) {
     if (valueDelta > 0) return "Value:+" + std::to_string(valueDelta);
     if (valueDelta < 0) return "Value:" + std::to_string(valueDelta);
@@ -131,6 +180,7 @@ void GraphChange(EditorState& state, Platform& platform) {
         surface.drawBox(cellX(m), cellTop(m), clampPixel(m.Col * cw + cw), cellBottom(m), m.Color);
     }
 
+    surface.setTextMarks(textMarks(state));
     platform.statusBar().setPanelText(1, valueText(state.ValueDelta));
 }
 

@@ -19,6 +19,9 @@ inline constexpr char16_t kUndefinedPairGlyph = u'\u30FB';
 // Rebuilds RowText and RowCells for the visible grid: Rows + 1 lines of up to Cols + 1 cells.
 void buildRowText(EditorState& state);
 
+// Where the cursor and the selection stand in RowText, for screen readers.
+[[nodiscard]] TextMarks textMarks(const EditorState& state);
+
 // The value total as status panel 1 shows it: "Value:+12", "Value:-3", "Value:unchanged".
 [[nodiscard]] std::string valueText(std::int64_t valueDelta);
 

@@ -75,6 +75,11 @@ public:
     void setSize(int width, int height) override { width_ = width, height_ = height; }
     [[nodiscard]] int width() const override { return width_; }
     [[nodiscard]] int height() const override { return height_; }
+    void setTextMarks(const TextMarks& marks) override { this->marks = marks; }
+    void setTakesEveryKey(bool on) override { takesEveryKey = on; }
+
+    TextMarks marks;
+    bool takesEveryKey = false;
 
     // The operations since the last clear, of one kind.
     [[nodiscard]] std::vector<SurfaceOp> lastFrame(SurfaceOp::Kind kind) const;

@@ -88,6 +88,11 @@ public:
     }
     [[nodiscard]] int width() const override { return tested_.width(); }
     [[nodiscard]] int height() const override { return tested_.height(); }
+    void setTextMarks(const TextMarks& marks) override {
+        tested_.setTextMarks(marks);
+        reference_.setTextMarks(marks);
+    }
+    void setTakesEveryKey(bool on) override { tested_.setTakesEveryKey(on); }
 
 private:
     Surface& tested_;

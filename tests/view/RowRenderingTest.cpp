@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "core/Markers.h"
 #include "fake/FakePlatform.h"
 #include "fake/TestState.h"
 
@@ -206,6 +207,62 @@ TEST(GraphChangeTest, PanelOneShowsTheValueTotal) {
         s.ValueDelta = c.delta;
         GraphChange(s, p);
         EXPECT_EQ(p.statusBar().panelText(1), c.text);
+    }
+}
+
+}  // namespace
+}  // namespace veldran
+
+namespace veldran {
+namespace {
+
+// Where a screen reader is told the cursor and the selection stand in the drawn text: a pair's
+// two cells are one character, and marks off the screen stand before or after all of it.
+TEST(TextMarksTest, PlaceTheMarksOnTheCharactersDrawn) {
+    // Row 0: "A", the pair 82 A0 ("あ", cells 1 and 2), "B"; row 1 starts at byte 8.
+    std::vector<std::uint8_t> bytes(64, 'x');
+    bytes[0] = 'A', bytes[1] = 0x82, bytes[2] = 0xA0, bytes[3] = 'B';
+    struct Case {
+        const char* name;
+        std::int64_t cursor, end;  // -1: inactive
+        std::int32_t top;
+        TextMarks expected;
+    };
+    const auto caret = [](int row, int index) {
+        TextMarks m;
+        m.hasCaret = true;
+        m.caret = {row, index};
+        return m;
+    };
+    const auto selected = [&](TextPlace at, TextPlace first, TextPlace last) {
+        TextMarks m = caret(at.row, at.index);
+        m.hasSelection = true;
+        m.selectionFirst = first;
+        m.selectionLast = last;
+        return m;
+    };
+    const Case cases[] = {
+        {"no cursor", -1, -1, 0, TextMarks{}},
+        {"on a single byte", 3, -1, 0, caret(0, 2)},
+        {"on a pair's lead byte", 1, -1, 0, caret(0, 1)},
+        {"on a pair's trail byte", 2, -1, 0, caret(0, 1)},
+        {"on the next row", 9, -1, 0, caret(1, 1)},
+        {"above the view", 3, -1, 2, caret(-1, 0)},
+        {"below the view", 60, -1, 0, caret(4, 0)},
+        {"selection in either order", 9, 2, 0, selected({1, 1}, {0, 1}, {1, 1})},
+        {"selection from above the view", 9, 2, 1, selected({0, 1}, {-1, 0}, {0, 1})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorState s = fake::makeState(bytes, 8, 3);
+        s.TopRow = c.top;
+        if (c.cursor >= 0) placeMatch(s, c.cursor, 1);
+        if (c.end >= 0) {
+            moveMarkerTo(s, 1, c.end);
+            s.Markers[1].Active = true;
+        }
+        buildRowText(s);
+        EXPECT_EQ(textMarks(s), c.expected);
     }
 }
 

@@ -182,4 +182,12 @@ int QtSurface::height() const {
     return widget_.height();
 }
 
+void QtSurface::setTextMarks(const TextMarks& marks) {
+    marks_ = marks;
+}
+
+void QtSurface::setTakesEveryKey(bool on) {
+    takesEveryKey_ = on;
+}
+
 }  // namespace veldran

@@ -39,6 +39,8 @@ public:
     void setSize(int width, int height) override;
     [[nodiscard]] int width() const override;
     [[nodiscard]] int height() const override;
+    void setTextMarks(const TextMarks& marks) override;
+    void setTakesEveryKey(bool on) override;
 
     [[nodiscard]] const RenderStats& lastRender() const { return stats_; }
 
@@ -62,6 +64,8 @@ private:
     bool shownKnown_ = false;  // whether the image holds exactly shown_, in the current font
     ScrollPlan plan_;
     RenderStats stats_;
+    TextMarks marks_;
+    bool takesEveryKey_ = false;
 };
 
 }  // namespace veldran
