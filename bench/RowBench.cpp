@@ -43,9 +43,9 @@ void BM_BuildRows(benchmark::State& bench) {
         benchmark::DoNotOptimize(s.RowText.data());
     }
     const double cells = static_cast<double>(kCols + 1) * (kRows + 1);
-    bench.counters["ns_per_cell"] = benchmark::Counter(
-        cells * static_cast<double>(bench.iterations()),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    bench.counters["ns_per_cell"] =
+        benchmark::Counter(cells * static_cast<double>(bench.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     bench.SetLabel(bench.range(0) != 0 ? "double-byte" : "random bytes");
 }
 BENCHMARK(BM_BuildRows)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

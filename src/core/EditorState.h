@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,20 +12,20 @@
 #include "core/ByteBuffer.h"
 #include "core/ChangeStack.h"
 #include "core/Marker.h"
-#include "platform/FileAccess.h"
+#include "platform/ByteSource.h"
 
 namespace veldran {
 
 struct EditorState {
-    std::string IniFile;              // settings: full path of the settings file
-    std::int32_t MaxUndo = 0;         // undo: journal depth from the settings
-    std::string FindText;             // search: last search text (UTF-8)
-    std::array<Marker, 2> Markers{};  // markers: 0 the cursor, 1 the selection end
-    std::string CurrentFile;          // loading: name of the current file, as passed
-    std::int32_t LastIndex = 0;       // index of the last byte of DataBuffer
-    ReadFile LoadFileNo;              // loading: the file being loaded
-    bool Loading = false;             // loading: a chunked load is in progress
-    bool LoadFailed = false;          // loading: the file stopped delivering; the next tick ends it
+    std::string IniFile;                     // settings: full path of the settings file
+    std::int32_t MaxUndo = 0;                // undo: journal depth from the settings
+    std::string FindText;                    // search: last search text (UTF-8)
+    std::array<Marker, 2> Markers{};         // markers: 0 the cursor, 1 the selection end
+    std::string CurrentFile;                 // loading: name of the current file, as passed
+    std::int32_t LastIndex = 0;              // index of the last byte of DataBuffer
+    std::unique_ptr<ByteSource> LoadFileNo;  // loading: the file being loaded, while it is
+    bool Loading = false;                    // loading: a chunked load is in progress
+    bool LoadFailed = false;  // loading: the file stopped delivering; the next tick ends it
     // loading: next buffer index the loader fills. 64-bit: after the last chunk of a file of
     // 2^31 - 1 bytes it lies past what 32 bits hold.
     std::int64_t LoadPos = 0;

@@ -11,7 +11,7 @@ bool copyNextChunk(EditorState& state) {
     const std::int64_t count = std::min<std::int64_t>(kLoadChunkSize, remaining);
     if (count > 0) {
         state.ReadChunk.resize(kLoadChunkSize);
-        if (state.LoadFileNo.read(state.ReadChunk.data(), count) != count) {
+        if (!state.LoadFileNo || state.LoadFileNo->read(state.ReadChunk.data(), count) != count) {
             state.LoadFailed = true;
             return false;
         }

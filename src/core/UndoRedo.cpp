@@ -6,8 +6,6 @@
 namespace veldran {
 namespace {
 
-constexpr const char* kNoDataTitle = "データがないので";
-
 // Drops entries past the end of the buffer from the top of a journal.
 void dropEntriesPastEnd(ChangeStack& journal, std::int32_t lastIndex) {
     while (!journal.isEmpty() && journal.newest().Address > lastIndex) (void)journal.pop();
@@ -21,12 +19,9 @@ void setUpJournals(EditorState& state) {
     state.RedoStack.setUp(capacity);
 }
 
-void undoCommand(EditorState& state, Platform& platform) {
+bool undoOnce(EditorState& state) {
     dropEntriesPastEnd(state.UndoStack, state.LastIndex);
-    if (state.UndoStack.isEmpty()) {
-        platform.messageBox().show("元に戻せません", kNoDataTitle);
-        return;
-    }
+    if (state.UndoStack.isEmpty()) return false;
     const JournalEntry e = state.UndoStack.newest();
     bringInThrough(state, e.Address);
     std::uint8_t& byte = state.DataBuffer[static_cast<std::size_t>(e.Address)];
@@ -34,17 +29,16 @@ void undoCommand(EditorState& state, Platform& platform) {
     state.ValueDelta += static_cast<std::int64_t>(e.Value) - byte;
     byte = e.Value;
     (void)state.UndoStack.pop();
+    return true;
 }
 
-void redoCommand(EditorState& state, Platform& platform) {
+bool redoOnce(EditorState& state) {
     dropEntriesPastEnd(state.RedoStack, state.LastIndex);
-    if (state.RedoStack.isEmpty()) {
-        platform.messageBox().show("やり直しできません", kNoDataTitle);
-        return;
-    }
+    if (state.RedoStack.isEmpty()) return false;
     const JournalEntry e = state.RedoStack.newest();
     DataChange(state, e.Address, e.Value);
     (void)state.RedoStack.pop();
+    return true;
 }
 
 }  // namespace veldran

@@ -5,7 +5,7 @@
 #include "files/FileLoading.h"
 #include "files/FileSaving.h"
 #include "platform/FileAccess.h"
-#include "shell/MenuTree.h"
+#include "settings/MenuItems.h"
 
 namespace veldran {
 
@@ -60,7 +60,7 @@ void bgWork_OLEDragDrop(EditorState& state, Platform& platform,
 
 void Form_Unload(EditorState& state, Platform& platform) {
     if (!state.Loading) return;
-    state.LoadFileNo.close();
+    state.LoadFileNo.reset();
     state.Loading = false;
     platform.loadTimer().setEnabled(false);
 }

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "core/LoadedBytes.h"
+#include "platform/FileAccess.h"
 #include "platform/ProcessInfo.h"
-#include "shell/mdlINIProc.h"
+#include "settings/mdlINIProc.h"
 #include "view/GridLayout.h"
 #include "view/RowRendering.h"
 
@@ -31,19 +33,14 @@ void keepColsWithinWindow(EditorState& state, Platform& platform) {
 
 // Ends a load that could not go on, with CurrentFile naming what the buffer holds, so that a
 // save writes only where the caption says. Before the buffer was re-created for the file it
-// still holds the previous document, and `previousFile` is its name; after, it holds zeros
-// where the file did not arrive, and no name at all.
-void failLoad(EditorState& state, Platform& platform, bool bufferReplaced,
-              const std::string& previousFile) {
-    state.LoadFileNo.close();
+// still holds the previous document and its name; after, it holds zeros where the file did not
+// arrive, and no name at all.
+void failLoad(EditorState& state, Platform& platform, bool bufferReplaced) {
+    state.LoadFileNo.reset();
     state.Loading = false;
     state.LoadFailed = false;
     platform.loadTimer().setEnabled(false);
-    if (bufferReplaced) {
-        state.CurrentFile.clear();
-    } else {
-        state.CurrentFile = previousFile;
-    }
+    if (bufferReplaced) state.CurrentFile.clear();
     platform.messageBox().show(kOpenFailedMessage, kProgramTitle);
 }
 
@@ -66,30 +63,34 @@ void fLoad(EditorState& state, Platform& platform, const std::string& FileName) 
 
     state.ValueDelta = 0;
     std::int64_t n = static_cast<std::int64_t>(state.Cols) * state.Rows;
-    const std::string previousFile = state.CurrentFile;
-    state.CurrentFile = FileName;
 
+    // CurrentFile takes the name only once the buffer is the file's: until then it names the
+    // document the buffer still holds.
+    std::string name = FileName;
     OpenError error = OpenError::None;
-    ReadFile file = ReadFile::open(state.CurrentFile, error);
-    while (!file.isOpen() && error == OpenError::MalformedName && state.CurrentFile.size() >= 2) {
-        state.CurrentFile = state.CurrentFile.substr(1, state.CurrentFile.size() - 2);
-        file = ReadFile::open(state.CurrentFile, error);
+    ReadFile opened = ReadFile::open(name, error);
+    while (!opened.isOpen() && error == OpenError::MalformedName && name.size() >= 2) {
+        name = name.substr(1, name.size() - 2);
+        opened = ReadFile::open(name, error);
     }
-    if (!file.isOpen() || file.length() < 1) {
-        failLoad(state, platform, false, previousFile);
+    const std::int64_t length = opened.length();
+    if (!opened.isOpen() || length < 1) {
+        failLoad(state, platform, false);
         return;
     }
-    n = std::min<std::int64_t>(n, file.length() - 1);
-    // Made before the buffer goes: a failure to allocate it must leave the old document.
+    n = std::min<std::int64_t>(n, length - 1);
+    // Made before the buffer goes: a failure to allocate them must leave the old document.
+    auto file = std::make_unique<ReadFile>(std::move(opened));
     state.ReadChunk.resize(std::max<std::size_t>(static_cast<std::size_t>(n) + 1, kLoadChunkSize));
-    if (!state.DataBuffer.recreate(static_cast<std::size_t>(file.length()))) {
-        failLoad(state, platform, false, previousFile);
+    if (!state.DataBuffer.recreate(static_cast<std::size_t>(length))) {
+        failLoad(state, platform, false);
         return;
     }
-    state.LastIndex = static_cast<std::int32_t>(file.length() - 1);
+    state.LastIndex = static_cast<std::int32_t>(length - 1);
+    state.CurrentFile = std::move(name);
 
-    if (file.read(state.ReadChunk.data(), n + 1) != n + 1) {
-        failLoad(state, platform, true, previousFile);
+    if (file->read(state.ReadChunk.data(), n + 1) != n + 1) {
+        failLoad(state, platform, true);
         return;
     }
     std::memcpy(state.DataBuffer.data(), state.ReadChunk.data(), static_cast<std::size_t>(n) + 1);
@@ -116,14 +117,14 @@ bool loadChunk(EditorState& state, Platform& platform) {
                             std::to_string(state.LastIndex));
     const bool last = state.LastIndex < state.LoadPos + (kLoadChunkSize - 1);
     if (!copyNextChunk(state)) {
-        failLoad(state, platform, true, {});
+        failLoad(state, platform, true);
         return false;
     }
     if (!last) return true;
     bar.setPanelText(1, "Loading File... Done");
     state.Loading = false;
     platform.loadTimer().setEnabled(false);
-    state.LoadFileNo.close();
+    state.LoadFileNo.reset();
     return false;
 }
 

@@ -2,7 +2,7 @@
 
 #include "core/DataChange.h"
 #include "core/Markers.h"
-#include "shell/MenuTree.h"
+#include "settings/MenuItems.h"
 #include "view/RowRendering.h"
 
 namespace veldran {

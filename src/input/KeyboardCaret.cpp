@@ -5,7 +5,7 @@
 
 #include "core/Markers.h"
 #include "input/MouseEntry.h"
-#include "shell/MenuTree.h"
+#include "settings/MenuItems.h"
 #include "view/GridLayout.h"
 #include "view/RowRendering.h"
 

@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 
+#include "platform/ByteSource.h"
+
 namespace veldran {
 
 // Files of this length or more cannot be loaded: byte indices are signed 32-bit.
@@ -22,14 +24,14 @@ enum class OpenError {
 };
 
 // A file open for sequential reading. Closed by close() or on destruction.
-class ReadFile {
+class ReadFile final : public ByteSource {
 public:
     ReadFile() = default;
     ReadFile(const ReadFile&) = delete;
     ReadFile& operator=(const ReadFile&) = delete;
     ReadFile(ReadFile&& other) noexcept;
     ReadFile& operator=(ReadFile&& other) noexcept;
-    ~ReadFile();
+    ~ReadFile() override;
 
     // Opens a regular file without blocking (a FIFO never stalls the open) and without
     // creating anything.
@@ -40,7 +42,7 @@ public:
     [[nodiscard]] std::int64_t length() const { return length_; }
     // Reads up to `count` bytes from the current position; fewer only at the end of the file.
     // Returns the number read, or -1 on a read error.
-    [[nodiscard]] std::int64_t read(std::uint8_t* destination, std::int64_t count);
+    [[nodiscard]] std::int64_t read(std::uint8_t* destination, std::int64_t count) override;
     void close();
 
 private:

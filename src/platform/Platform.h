@@ -14,10 +14,9 @@
 #include <string_view>
 #include <vector>
 
-namespace veldran {
+#include "platform/Colour.h"
 
-// A 24-bit colour written 0xBBGGRR (blue in the high byte).
-using Colour = std::uint32_t;
+namespace veldran {
 
 // Everything the font dialog shows and the drawing surface draws with.
 struct FontSpec {

@@ -8,6 +8,17 @@
 #include "view/RowRendering.h"
 
 namespace veldran {
+namespace {
+constexpr const char* kNoDataTitle = "データがないので";
+}  // namespace
+
+void undoCommand(EditorState& state, Platform& platform) {
+    if (!undoOnce(state)) platform.messageBox().show("元に戻せません", kNoDataTitle);
+}
+
+void redoCommand(EditorState& state, Platform& platform) {
+    if (!redoOnce(state)) platform.messageBox().show("やり直しできません", kNoDataTitle);
+}
 
 void MenuEdit_Click(EditorState& state, Platform& platform, int Index) {
     switch (Index) {

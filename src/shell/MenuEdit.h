@@ -5,6 +5,10 @@
 
 namespace veldran {
 
+// Undo and redo, each one byte; an empty journal says so in a message box.
+void undoCommand(EditorState& state, Platform& platform);
+void redoCommand(EditorState& state, Platform& platform);
+
 // The Edit menu's click event: runs the item's command, then always redraws.
 void MenuEdit_Click(EditorState& state, Platform& platform, int Index);
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "shell/mdlINIProc.h"
+#include "settings/mdlINIProc.h"
 
 namespace veldran {
 

@@ -7,8 +7,8 @@
 #include "platform/ProcessInfo.h"
 #include "platform/qt/QtPlatform.h"
 #include "platform/qt/QtTranslations.h"
+#include "settings/mdlINIProc.h"
 #include "shell/frmMain.h"
-#include "shell/mdlINIProc.h"
 
 namespace {
 

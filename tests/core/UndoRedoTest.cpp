@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "core/DataChange.h"
-#include "fake/FakePlatform.h"
 #include "fake/TestState.h"
 
 namespace veldran {
@@ -11,37 +10,33 @@ namespace {
 
 using fake::makeZeroState;
 
-struct UndoRedoTest : ::testing::Test {
-    fake::FakePlatform p;
-    std::vector<fake::ShownMessage> messages() { return p.messageBox().shown; }
-};
+struct UndoRedoTest : ::testing::Test {};
 
 TEST_F(UndoRedoTest, UndoThenRedoOneChange) {
     EditorState s = makeZeroState(16);
     DataChange(s, 5, 0x41);
-    undoCommand(s, p);
+    EXPECT_TRUE(undoOnce(s));
     EXPECT_EQ(s.DataBuffer[5], 0x00);
     EXPECT_EQ(s.ValueDelta, 0);
     EXPECT_TRUE(s.UndoStack.isEmpty());
     EXPECT_EQ(fake::journalEntries(s.RedoStack), (std::vector<JournalEntry>{{5, 0x41}}));
-    redoCommand(s, p);
+    EXPECT_TRUE(redoOnce(s));
     EXPECT_EQ(s.DataBuffer[5], 0x41);
     EXPECT_EQ(s.ValueDelta, 65);
     EXPECT_EQ(fake::journalEntries(s.UndoStack), (std::vector<JournalEntry>{{5, 0x00}}));
     EXPECT_TRUE(s.RedoStack.isEmpty());
-    EXPECT_TRUE(messages().empty());
 }
 
 TEST_F(UndoRedoTest, RedoReturnsValuesInReverseOrderOfTheUndos) {
     EditorState s = makeZeroState(16);
     DataChange(s, 5, 0x41);
     DataChange(s, 5, 0x42);
-    undoCommand(s, p);
-    undoCommand(s, p);
+    (void)undoOnce(s);
+    (void)undoOnce(s);
     EXPECT_EQ(s.DataBuffer[5], 0x00);
-    redoCommand(s, p);
+    (void)redoOnce(s);
     EXPECT_EQ(s.DataBuffer[5], 0x41);
-    redoCommand(s, p);
+    (void)redoOnce(s);
     EXPECT_EQ(s.DataBuffer[5], 0x42);
     EXPECT_EQ(s.ValueDelta, 0x42);
 }
@@ -51,30 +46,26 @@ TEST_F(UndoRedoTest, DepthZeroKeepsOneEntry) {
     DataChange(s, 1, 1);
     DataChange(s, 2, 2);
     EXPECT_EQ(fake::journalEntries(s.UndoStack), (std::vector<JournalEntry>{{2, 0}}));
-    undoCommand(s, p);
-    undoCommand(s, p);
+    EXPECT_TRUE(undoOnce(s));
+    EXPECT_FALSE(undoOnce(s));
     EXPECT_EQ(s.DataBuffer[1], 1);  // its entry was dropped
     EXPECT_EQ(s.DataBuffer[2], 0);
-    EXPECT_EQ(messages(),
-              (std::vector<fake::ShownMessage>{{"元に戻せません", "データがないので"}}));
 }
 
-TEST_F(UndoRedoTest, EmptyJournalsSayWhyAndChangeNothing) {
+TEST_F(UndoRedoTest, EmptyJournalsChangeNothing) {
     EditorState s = fake::makeState({1, 2, 3});
-    undoCommand(s, p);
-    redoCommand(s, p);
+    EXPECT_FALSE(undoOnce(s));
+    EXPECT_FALSE(redoOnce(s));
     EXPECT_EQ(fake::bufferBytes(s), (std::vector<std::uint8_t>{1, 2, 3}));
-    EXPECT_EQ(messages(),
-              (std::vector<fake::ShownMessage>{{"元に戻せません", "データがないので"},
-                                               {"やり直しできません", "データがないので"}}));
+    EXPECT_EQ(s.ValueDelta, 0);
 }
 
 TEST_F(UndoRedoTest, NewEditsKeepTheRedoJournal) {
     EditorState s = makeZeroState(16);
     DataChange(s, 3, 7);
-    undoCommand(s, p);
+    (void)undoOnce(s);
     DataChange(s, 3, 9);
-    redoCommand(s, p);  // writes the remembered 7 over the 9
+    (void)redoOnce(s);  // writes the remembered 7 over the 9
     EXPECT_EQ(s.DataBuffer[3], 7);
     EXPECT_EQ(s.ValueDelta, 7);
     EXPECT_EQ(fake::journalEntries(s.UndoStack), (std::vector<JournalEntry>{{3, 0}, {3, 9}}));
@@ -84,18 +75,18 @@ TEST_F(UndoRedoTest, FullRedoJournalDropsItsOldestEntry) {
     // Depth 2: three changes undone fill the redo journal; one more change undone overflows it.
     EditorState s = makeZeroState(16, 16, 20, /*maxUndo=*/2);
     for (int a = 0; a < 3; ++a) DataChange(s, a, static_cast<std::uint8_t>(10 + a));
-    for (int i = 0; i < 3; ++i) undoCommand(s, p);
+    for (int i = 0; i < 3; ++i) (void)undoOnce(s);
     ASSERT_TRUE(s.RedoStack.isFull());
     DataChange(s, 9, 99);
-    undoCommand(s, p);
+    (void)undoOnce(s);
     EXPECT_EQ(fake::journalEntries(s.RedoStack),
               (std::vector<JournalEntry>{{1, 11}, {0, 10}, {9, 99}}));
-    for (int i = 0; i < 3; ++i) redoCommand(s, p);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(redoOnce(s));
+    EXPECT_FALSE(redoOnce(s));
     EXPECT_EQ(s.DataBuffer[9], 99);
     EXPECT_EQ(s.DataBuffer[0], 10);
     EXPECT_EQ(s.DataBuffer[1], 11);
     EXPECT_EQ(s.DataBuffer[2], 0);  // its redo entry was the oldest
-    EXPECT_TRUE(messages().empty());
 }
 
 TEST_F(UndoRedoTest, EntriesPastTheEndAreDroppedNotWritten) {
@@ -105,18 +96,16 @@ TEST_F(UndoRedoTest, EntriesPastTheEndAreDroppedNotWritten) {
     DataChange(s, 95, 3);
     (void)s.DataBuffer.resize(50);  // as after loading a shorter file
     s.LastIndex = 49;
-    undoCommand(s, p);  // 95 and 90 are gone; byte 10 is undone
+    EXPECT_TRUE(undoOnce(s));  // 95 and 90 are gone; byte 10 is undone
     EXPECT_EQ(s.DataBuffer[10], 0);
     EXPECT_TRUE(s.UndoStack.isEmpty());
     EXPECT_EQ(fake::journalEntries(s.RedoStack), (std::vector<JournalEntry>{{10, 1}}));
-    undoCommand(s, p);
-    EXPECT_EQ(messages().size(), 1u);
+    EXPECT_FALSE(undoOnce(s));
 
     (void)s.DataBuffer.resize(5);
     s.LastIndex = 4;
-    redoCommand(s, p);
+    EXPECT_FALSE(redoOnce(s));  // the one entry is past the end now
     EXPECT_TRUE(s.RedoStack.isEmpty());
-    EXPECT_EQ(messages().back(), (fake::ShownMessage{"やり直しできません", "データがないので"}));
 }
 
 TEST(JournalSetUpTest, NegativeDepthFallsBackToTheDefault) {

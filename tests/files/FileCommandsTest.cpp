@@ -209,7 +209,7 @@ TEST_F(FileCommandsTest, EveryItemIsIgnoredWhileLoading) {
     EXPECT_EQ(s().LastIndex, 49999);
     // Closing the window ends the load quietly: no tick comes after, and none would complain.
     h.form.closing();
-    EXPECT_FALSE(s().LoadFileNo.isOpen());
+    EXPECT_FALSE(s().LoadFileNo);
     EXPECT_FALSE(p().loadTimer().isEnabled());
     h.form.loadTimerTick();
     EXPECT_TRUE(messages().empty());

@@ -103,7 +103,7 @@ TEST_F(LoadTest, TickTextsFollowTheChunks) {
         EXPECT_EQ(tickToEnd(b.budget), b.oneChunkATick ? static_cast<int>(c.texts.size()) - 1 : 1);
         EXPECT_EQ(panel1Since(from), c.texts);
         EXPECT_FALSE(s().Loading);
-        EXPECT_FALSE(s().LoadFileNo.isOpen());
+        EXPECT_FALSE(s().LoadFileNo);
         EXPECT_EQ(bufferBytes(s()), bytes);
         EXPECT_EQ(s().LastIndex, static_cast<std::int32_t>(c.size) - 1);
         EXPECT_EQ(s().ReadChunk.size(), 10000u);
@@ -329,7 +329,7 @@ TEST_F(LoadTest, FileThatShrinksDuringTheLoadFailsAndForgetsItsName) {
     tickToEnd();
     EXPECT_EQ(messages(), (std::vector<fake::ShownMessage>{{"ファイルのオープン失敗", "veldran"}}));
     EXPECT_FALSE(s().Loading);
-    EXPECT_FALSE(s().LoadFileNo.isOpen());
+    EXPECT_FALSE(s().LoadFileNo);
     EXPECT_FALSE(p().loadTimer().isEnabled());
     // The buffer holds zeros where the file did not arrive: a save must not write them over
     // the file without a name chosen again.

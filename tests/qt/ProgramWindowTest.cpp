@@ -13,9 +13,9 @@
 #include "fake/TempDir.h"
 #include "files/FileLoading.h"
 #include "platform/qt/QtPlatform.h"
+#include "settings/mdlINIProc.h"
 #include "shell/MenuTree.h"
 #include "shell/frmMain.h"
-#include "shell/mdlINIProc.h"
 
 namespace veldran {
 namespace {

@@ -12,7 +12,9 @@ namespace {
 using fake::Harness;
 
 // The client width for a grid of cols cells of the fake's 8 pixels.
-int clientWidthFor(int cols) { return cols * 8 + 18; }
+int clientWidthFor(int cols) {
+    return cols * 8 + 18;
+}
 
 struct LayoutTest : ::testing::Test {
     LayoutTest() {

@@ -1,4 +1,4 @@
-#include "shell/mdlINIProc.h"
+#include "settings/mdlINIProc.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <cstdint>
+
+namespace veldran {
+
+// A 24-bit colour written 0xBBGGRR (blue in the high byte).
+using Colour = std::uint32_t;
+
+}  // namespace veldran
