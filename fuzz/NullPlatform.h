@@ -115,6 +115,7 @@ public:
     void setFont(const FontSpec&) override {}
     [[nodiscard]] FontSpec font() const override { return {}; }
     [[nodiscard]] std::optional<std::string> showOpen() override { return std::nullopt; }
+    [[nodiscard]] std::optional<std::string> showOpenToSave() override { return std::nullopt; }
     [[nodiscard]] std::optional<std::string> showSave() override { return std::nullopt; }
     [[nodiscard]] bool showFont() override { return false; }
     [[nodiscard]] std::string inputBox(const std::string&, const std::string&,

@@ -128,7 +128,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     model.buffer.assign(length, 0);
     model.caughtUp(state.LoadPos);
 
-    int undoMessages = 0;
     while (!in.empty()) {
         const std::uint8_t op = in.byte();
         const std::int32_t at = static_cast<std::int32_t>((in.word() | in.byte() << 16) % length);
@@ -146,11 +145,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
             }
             case 3:
-                undoCommand(state, platform);
+                (void)undoOnce(state);
                 model.caughtUp(state.LoadPos);
-                if (model.undo.empty()) {
-                    ++undoMessages;
-                } else {
+                if (!model.undo.empty()) {
                     const JournalEntry e = model.undo.back();
                     model.undo.pop_back();
                     model.redo.push_back({e.Address, model.buffer[e.Address]});
@@ -159,11 +156,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 }
                 break;
             case 4:
-                redoCommand(state, platform);
+                (void)redoOnce(state);
                 model.caughtUp(state.LoadPos);
-                if (model.redo.empty()) {
-                    ++undoMessages;
-                } else {
+                if (!model.redo.empty()) {
                     const JournalEntry e = model.redo.back();
                     model.redo.pop_back();
                     model.change(e.Address, e.Value);
@@ -195,8 +190,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fOpenTimer_Timer(state, platform);
         model.caughtUp(state.LoadPos);
     }
-    check(!state.Loading && !state.LoadFileNo.isOpen() && !platform.loadTimer().isEnabled());
-    const int loadMessages = platform.messageBox().shown - undoMessages;
+    check(!state.Loading && !state.LoadFileNo && !platform.loadTimer().isEnabled());
+    const int loadMessages = platform.messageBox().shown;
     if (model.failed) {
         check(loadMessages == 1 && state.CurrentFile.empty());
         return 0;

@@ -16,8 +16,8 @@ packages=(
     desktop-file-utils appstream groff-base dpkg-dev file
     # rendering the PNG icons from the SVG (packaging/render-icons.sh, and the test of them)
     librsvg2-bin
-    # fuzz targets (clang's libFuzzer)
-    clang libclang-rt-14-dev
+    # fuzz targets (clang's libFuzzer), and the formatting check
+    clang libclang-rt-14-dev clang-format
     # the default grid font: monospace with Japanese glyphs
     fonts-noto-cjk
     # the real-window tests and running without a desktop
