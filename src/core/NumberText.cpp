@@ -1,5 +1,7 @@
 #include "core/NumberText.h"
 
+#include "platform/AsciiText.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -107,10 +109,6 @@ ScannedNumber scanDecimal(std::string_view text) {
     return {value, end};
 }
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
 }  // namespace
 
 ScannedNumber scanNumber(std::string_view text) {
@@ -122,18 +120,33 @@ ScannedNumber scanNumber(std::string_view text) {
     return scanDecimal(text);
 }
 
-double numericPrefix(std::string_view text) {
+namespace {
+
+// An answer as the entry dialog reads it: blanks, tabs and line feeds anywhere are left out.
+std::string compacted(std::string_view text) {
     std::string compact;
     compact.reserve(text.size());
     for (char c : text) {
         if (c != ' ' && c != '\t' && c != '\n') compact.push_back(c);
     }
-    return scanNumber(compact).value;
+    return compact;
+}
+
+}  // namespace
+
+double numericPrefix(std::string_view text) {
+    return scanNumber(compacted(text)).value;
+}
+
+std::optional<double> answerNumber(std::string_view text) {
+    const std::string compact = compacted(text);
+    const ScannedNumber n = scanNumber(compact);
+    if (n.length == 0 || n.length != compact.size()) return std::nullopt;
+    return n.value;
 }
 
 std::optional<double> parseNumber(std::string_view text) {
-    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+    text = trimmed(text);
     const ScannedNumber n = scanNumber(text);
     if (n.length == 0 || n.length != text.size()) return std::nullopt;
     return n.value;

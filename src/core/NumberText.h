@@ -23,6 +23,9 @@ struct ScannedNumber {
 // longest leading number is read; no leading number reads as 0.
 [[nodiscard]] double numericPrefix(std::string_view text);
 
+// An answer read as numericPrefix reads it, but only when all of it is the number.
+[[nodiscard]] std::optional<double> answerNumber(std::string_view text);
+
 // A text that is a number as a whole, blanks around it aside; no value otherwise.
 [[nodiscard]] std::optional<double> parseNumber(std::string_view text);
 

@@ -1,5 +1,7 @@
 #include "platform/ProfileString.h"
 
+#include "platform/AsciiText.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,26 +56,8 @@ std::string toUtf8Text(std::string_view bytes) {
     return utf16ToUtf8(CodePage932::instance().decode(raw));
 }
 
-[[nodiscard]] bool isBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
 [[nodiscard]] std::string_view trim(std::string_view s) {
-    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
-    return s;
-}
-
-[[nodiscard]] char asciiLower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-}
-
-[[nodiscard]] bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (asciiLower(a[i]) != asciiLower(b[i])) return false;
-    }
-    return true;
+    return trimmed(s, kSpaceAndTab);
 }
 
 [[nodiscard]] std::string_view unquote(std::string_view value) {

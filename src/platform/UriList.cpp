@@ -2,34 +2,11 @@
 
 #include <optional>
 
+#include "platform/AsciiText.h"
+
 namespace veldran {
 
 namespace {
-
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
-    return s;
-}
-
-char lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool startsWithNoCase(std::string_view s, std::string_view prefix) {
-    if (s.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (lower(s[i]) != prefix[i]) return false;
-    return true;
-}
-
-bool equalsNoCase(std::string_view s, std::string_view lowerCase) {
-    return s.size() == lowerCase.size() && startsWithNoCase(s, lowerCase);
-}
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -59,14 +36,14 @@ std::optional<std::string> percentDecoded(std::string_view s) {
 
 // file:///path, file://localhost/path and the authority-less file:/path.
 std::optional<std::string> localPath(std::string_view uri) {
-    if (!startsWithNoCase(uri, "file:")) return std::nullopt;
+    if (!startsWithIgnoringAsciiCase(uri, "file:")) return std::nullopt;
     std::string_view rest = uri.substr(5);
     if (rest.substr(0, 2) == "//") {
         rest.remove_prefix(2);
         const std::size_t slash = rest.find('/');
         if (slash == std::string_view::npos) return std::nullopt;
         const std::string_view host = rest.substr(0, slash);
-        if (!host.empty() && !equalsNoCase(host, "localhost")) return std::nullopt;
+        if (!host.empty() && !equalsIgnoringAsciiCase(host, "localhost")) return std::nullopt;
         rest.remove_prefix(slash);
     }
     if (rest.empty() || rest.front() != '/') return std::nullopt;

@@ -1,10 +1,8 @@
 #include "settings/mdlINIProc.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include "core/NumberText.h"
 #include "core/Rounding.h"
+#include "platform/AsciiText.h"
 #include "platform/ProfileString.h"
 
 namespace veldran {
@@ -20,15 +18,9 @@ std::string ReadINI(std::string_view Section, std::string_view Key, std::string_
 }
 
 std::optional<bool> settingToBoolean(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    auto equalsWord = [&](std::string_view word) {
-        return std::equal(text.begin(), text.end(), word.begin(), word.end(), [](char a, char b) {
-            return std::tolower(static_cast<unsigned char>(a)) == b;
-        });
-    };
-    if (equalsWord("true")) return true;
-    if (equalsWord("false")) return false;
+    text = trimmed(text, kSpaceAndTab);
+    if (equalsIgnoringAsciiCase(text, "true")) return true;
+    if (equalsIgnoringAsciiCase(text, "false")) return false;
     if (auto n = parseNumber(text)) return *n != 0;
     return std::nullopt;
 }

@@ -29,13 +29,9 @@ std::string upperHex(std::int64_t v) {
 // An answer read as the entry dialog reads it (blanks anywhere ignored; decimal, &H or &O),
 // rounded half to even; nothing when it is not a number as a whole.
 std::optional<std::int64_t> wholeAnswerNumber(std::string_view answer) {
-    std::string compact;
-    for (char c : answer) {
-        if (c != ' ' && c != '\t' && c != '\n') compact.push_back(c);
-    }
-    const ScannedNumber n = scanNumber(compact);
-    if (n.length == 0 || n.length != compact.size()) return std::nullopt;
-    const std::optional<std::int32_t> rounded = roundHalfEven32(n.value);
+    const std::optional<double> n = answerNumber(answer);
+    if (!n) return std::nullopt;
+    const std::optional<std::int32_t> rounded = roundHalfEven32(*n);
     if (!rounded) return std::nullopt;
     return *rounded;
 }
