@@ -1,52 +1,23 @@
 #include "platform/CodePage932.h"
 
-#include <iconv.h>
-
 #include <cstddef>
 
+#include "platform/Iconv.h"
 #include "platform/Utf.h"
 
 namespace veldran {
 
 namespace {
 
-class Converter {
-public:
-    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-    ~Converter() {
-        if (ok()) iconv_close(cd_);
-    }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
-
-    [[nodiscard]] bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-
-    // Converts all of `in`, or gives -1 when iconv refuses any part of it.
-    [[nodiscard]] int convert(const unsigned char* in, std::size_t inLength, unsigned char* out,
-                              std::size_t outCapacity) {
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        char* inPtr = reinterpret_cast<char*>(const_cast<unsigned char*>(in));
-        char* outPtr = reinterpret_cast<char*>(out);
-        std::size_t inLeft = inLength;
-        std::size_t outLeft = outCapacity;
-        if (iconv(cd_, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) ||
-            inLeft != 0) {
-            return -1;
-        }
-        return static_cast<int>(outCapacity - outLeft);
-    }
-
-private:
-    iconv_t cd_;
-};
-
 // The one UTF-16 unit iconv gives for `length` Shift_JIS bytes, or nothing when the bytes are
 // not exactly one BMP character.
-bool decodeOne(Converter& toUtf16, const unsigned char* bytes, std::size_t length,
-               char16_t& result) {
-    unsigned char out[8];
-    if (toUtf16.convert(bytes, length, out, sizeof out) != 2) return false;
-    result = static_cast<char16_t>(out[0] | (out[1] << 8));
+bool decodeOne(Iconv& toUtf16, const unsigned char* bytes, std::size_t length, char16_t& result) {
+    char out[8];
+    const auto n =
+        toUtf16.convertInto(std::string_view(reinterpret_cast<const char*>(bytes), length), out);
+    if (n != 2u) return false;
+    result = static_cast<char16_t>(static_cast<unsigned char>(out[0]) |
+                                   (static_cast<unsigned char>(out[1]) << 8));
     return true;
 }
 
@@ -60,8 +31,8 @@ const CodePage932& CodePage932::instance() {
 CodePage932::CodePage932() : double_(kLeadCount * 256, kSubstitute), reverse_(0x10000, kNoCode) {
     for (char16_t& c : single_) c = kSubstitute;
 
-    Converter toUtf16("UTF-16LE", "CP932");
-    Converter fromUtf16("CP932", "UTF-16LE");
+    Iconv toUtf16("UTF-16LE", "CP932");
+    Iconv fromUtf16("CP932", "UTF-16LE");
     if (!toUtf16.ok() || !fromUtf16.ok()) {
         // Without the gconv module only the parts that need no table survive.
         for (int b = 0; b < 0x80; ++b) single_[b] = static_cast<char16_t>(b);
@@ -94,10 +65,10 @@ CodePage932::CodePage932() : double_(kLeadCount * 256, kSubstitute), reverse_(0x
     // maps the JIS-style characters Linux input methods type (U+301C, U+2212, U+00A5, ...).
     for (unsigned u = 0; u < 0x10000; ++u) {
         if (u >= 0xD800 && u <= 0xDFFF) continue;
-        const unsigned char in[2] = {static_cast<unsigned char>(u & 0xFF),
-                                     static_cast<unsigned char>(u >> 8)};
-        unsigned char out[8];
-        const int n = fromUtf16.convert(in, 2, out, sizeof out);
+        const char in[2] = {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
+        char converted[8];
+        const std::size_t n = fromUtf16.convertInto(std::string_view(in, 2), converted).value_or(0);
+        const auto* out = reinterpret_cast<const unsigned char*>(converted);
         if (n == 1 && !isLeadByte(out[0])) {
             reverse_[u] = out[0];
         } else if (n == 2 && isLeadByte(out[0])) {

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "core/Rounding.h"
+#include "platform/Twips.h"
 
 namespace veldran {
 namespace {
@@ -33,7 +33,7 @@ constexpr std::array<PanelDesign, StatusBar::kPanelCount> kPanels{{
 }  // namespace
 
 int twipsToPixels(double twips, const MainWindow& window) {
-    return roundPixels(twips / window.twipsPerPixelX());
+    return twipsToPixels(twips, window.twipsPerPixelX());
 }
 
 void setUpStatusPanels(Platform& platform) {

@@ -1,13 +1,14 @@
 #include "platform/CodePage932.h"
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/Iconv.h"
 
 namespace veldran {
 namespace {
@@ -29,34 +30,12 @@ std::string hex(const Bytes& bytes) {
 }
 
 // glibc's own answer for one conversion, to check the tables against.
-class Iconv {
-public:
-    Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-    ~Iconv() {
-        if (ok()) iconv_close(cd_);
-    }
-    Iconv(const Iconv&) = delete;
-    Iconv& operator=(const Iconv&) = delete;
-    [[nodiscard]] bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-
-    [[nodiscard]] std::optional<Bytes> convert(const Bytes& in) {
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        Bytes out(16);
-        char* inPtr = reinterpret_cast<char*>(const_cast<std::uint8_t*>(in.data()));
-        char* outPtr = reinterpret_cast<char*>(out.data());
-        std::size_t inLeft = in.size();
-        std::size_t outLeft = out.size();
-        if (iconv(cd_, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) ||
-            inLeft != 0) {
-            return std::nullopt;
-        }
-        out.resize(out.size() - outLeft);
-        return out;
-    }
-
-private:
-    iconv_t cd_;
-};
+std::optional<Bytes> converted(Iconv& iconv, const Bytes& in) {
+    const auto out =
+        iconv.convert(std::string_view(reinterpret_cast<const char*>(in.data()), in.size()));
+    if (!out) return std::nullopt;
+    return Bytes(out->begin(), out->end());
+}
 
 struct TwoWayCase {
     const char* name;
@@ -141,7 +120,7 @@ TEST(CodePage932Test, EveryPairDecodesAsIconvSaysAndEncodesBackToTheSameCharacte
         if (!CodePage932::isLeadByte(static_cast<std::uint8_t>(lead))) continue;
         for (int trail = 0; trail < 256; ++trail) {
             const Bytes bytes{static_cast<std::uint8_t>(lead), static_cast<std::uint8_t>(trail)};
-            const std::optional<Bytes> expected = toUtf16.convert(bytes);
+            const std::optional<Bytes> expected = converted(toUtf16, bytes);
             const std::u16string text = cp().decode(bytes);
             if (!expected) {
                 // The lead stands alone and the trail is a byte of its own.
@@ -188,7 +167,8 @@ TEST(CodePage932Test, EncodingAgreesWithIconvForEveryBmpCharacter) {
     ASSERT_TRUE(fromUtf16.ok());
     for (unsigned u = 0; u < 0x10000; ++u) {
         if (u >= 0xD800 && u <= 0xDFFF) continue;
-        const std::optional<Bytes> expected = fromUtf16.convert(
+        const std::optional<Bytes> expected = converted(
+            fromUtf16,
             Bytes{static_cast<std::uint8_t>(u & 0xFF), static_cast<std::uint8_t>(u >> 8)});
         const Bytes actual = cp().encode(std::u16string(1, static_cast<char16_t>(u)));
         ASSERT_EQ(actual, expected.value_or(Bytes{CodePage932::kMissingByte}))

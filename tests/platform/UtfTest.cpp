@@ -1,12 +1,13 @@
 #include "platform/Utf.h"
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <cstdint>
 #include <optional>
 #include <random>
 #include <string>
+
+#include "platform/Iconv.h"
 
 namespace veldran {
 namespace {
@@ -28,18 +29,8 @@ std::string hex(std::string_view bytes) {
 // glibc's UTF-8 decoder is strict (no overlongs, surrogates or values past U+10FFFF), which makes
 // it a fair reference for well-formed input.
 std::optional<std::string> iconvConvert(const char* to, const char* from, std::string_view in) {
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
-    std::string out(in.size() * 4 + 16, '\0');
-    char* inPtr = const_cast<char*>(in.data());
-    char* outPtr = out.data();
-    std::size_t inLeft = in.size();
-    std::size_t outLeft = out.size();
-    const std::size_t r = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
-    iconv_close(cd);
-    if (r == static_cast<std::size_t>(-1) || inLeft != 0) return std::nullopt;
-    out.resize(out.size() - outLeft);
-    return out;
+    Iconv iconv(to, from);
+    return iconv.convert(in);
 }
 
 std::u16string fromUtf16Le(const std::string& bytes) {

@@ -1,24 +1,25 @@
 #include "platform/qt/ScreenUnits.h"
 
 #include <QWidget>
-#include <cmath>
+
+#include "platform/Twips.h"
 
 namespace veldran {
 
 double twipsPerPixelX(const QWidget& widget) {
-    return 1440.0 / widget.logicalDpiX();
+    return twipsPerPixel(widget.logicalDpiX());
 }
 
 double twipsPerPixelY(const QWidget& widget) {
-    return 1440.0 / widget.logicalDpiY();
+    return twipsPerPixel(widget.logicalDpiY());
 }
 
 int twipsToPixelsX(double twips, const QWidget& widget) {
-    return static_cast<int>(std::lround(twips / twipsPerPixelX(widget)));
+    return twipsToPixels(twips, twipsPerPixelX(widget));
 }
 
 int twipsToPixelsY(double twips, const QWidget& widget) {
-    return static_cast<int>(std::lround(twips / twipsPerPixelY(widget)));
+    return twipsToPixels(twips, twipsPerPixelY(widget));
 }
 
 }  // namespace veldran
