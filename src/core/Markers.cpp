@@ -16,6 +16,11 @@ std::int64_t markerIndex(const EditorState& state, const Marker& marker) {
     return static_cast<std::int64_t>(marker.Row) * state.Cols + marker.Col;
 }
 
+void keepMarkersOnTheirBytes(EditorState& state, std::int32_t newCols) {
+    const std::int64_t oldCols = std::max(state.Cols, 1);
+    for (Marker& m : state.Markers) placeAt(m, m.Row * oldCols + m.Col, newCols);
+}
+
 void moveMarkerTo(EditorState& state, int i, std::int64_t index) {
     placeAt(state.Markers[static_cast<std::size_t>(i)], index, state.Cols);
 }

@@ -29,6 +29,9 @@ struct ByteRange {
 [[nodiscard]] ByteRange selectionRangeInBuffer(const EditorState& state);
 
 void hideSelectionEnd(EditorState& state);
+// Both markers, active or not, on the bytes they stand on now once rows are `newCols` long.
+// Their positions keep the sign of the byte index (the remainder takes the dividend's sign).
+void keepMarkersOnTheirBytes(EditorState& state, std::int32_t newCols);
 // Marker `i` on byte `index` with the current Cols; its Active flag stays as it was.
 void moveMarkerTo(EditorState& state, int i, std::int64_t index);
 // Marker 0 on the first byte of a match at p, marker 1 on its last (inactive for one byte).

@@ -8,13 +8,11 @@
 #include <climits>
 #include <utility>
 
+#include "platform/Paths.h"
+
 namespace veldran {
 
 namespace {
-
-[[nodiscard]] bool holdsNul(const std::string& name) {
-    return name.find('\0') != std::string::npos;
-}
 
 [[nodiscard]] bool isQuoted(const std::string& name) {
     return name.size() >= 2 && name.front() == '"' && name.back() == '"';

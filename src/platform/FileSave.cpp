@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Paths.h"
+
 namespace veldran {
 
 namespace {
@@ -31,34 +33,6 @@ constexpr int kNameAttempts = 100;
 constexpr std::size_t kCopyChunk = std::size_t{1} << 20;  // bytes
 
 // ---- names ----
-
-[[nodiscard]] bool holdsNul(const std::string& name) {
-    return name.find('\0') != std::string::npos;
-}
-
-struct PathParts {
-    std::string directory;
-    std::string base;
-};
-
-[[nodiscard]] PathParts splitPath(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) return {".", path};
-    return {slash == 0 ? std::string("/") : path.substr(0, slash), path.substr(slash + 1)};
-}
-
-[[nodiscard]] std::optional<std::string> readLink(const std::string& path) {
-    std::string target(256, '\0');
-    for (;;) {
-        const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
-        if (length < 0) return std::nullopt;
-        if (static_cast<std::size_t>(length) < target.size()) {
-            target.resize(static_cast<std::size_t>(length));
-            return target;
-        }
-        target.resize(target.size() * 2);
-    }
-}
 
 // Follows links one at a time rather than with realpath(), which cannot name a file that does
 // not exist yet: a dangling link names the file to create, relative to the link's directory.

@@ -1,9 +1,9 @@
 #include "platform/ProcessInfo.h"
 
-#include <unistd.h>
-
 #include <string_view>
 #include <vector>
+
+#include "platform/Paths.h"
 
 namespace veldran {
 
@@ -22,21 +22,8 @@ std::string joinArgumentsFrom(int first, int argc, char** argv) {
 }  // namespace
 
 std::string executableDirectory() {
-    // readlink neither terminates nor says whether it cut the name: grow until it fits.
-    std::vector<char> buffer(256);
-    for (;;) {
-        const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
-        if (n < 0) return ".";
-        if (static_cast<std::size_t>(n) < buffer.size()) {
-            const std::string path(buffer.data(), static_cast<std::size_t>(n));
-            const std::size_t slash = path.rfind('/');
-            if (slash == std::string::npos) return ".";
-            if (slash == 0) return "/";
-            return path.substr(0, slash);
-        }
-        if (buffer.size() >= (1u << 20)) return ".";
-        buffer.resize(buffer.size() * 2);
-    }
+    const std::optional<std::string> path = readLink("/proc/self/exe");
+    return path ? splitPath(*path).directory : ".";
 }
 
 std::string joinArguments(int argc, char** argv) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/LoadedBytes.h"
+#include "core/Markers.h"
 #include "core/Rounding.h"
 #include "view/RowRendering.h"
 
@@ -69,12 +70,7 @@ void Form_Resize(EditorState& state, Platform& platform) {
     if (state.AreaWidth <= 0 || state.AreaHeight <= 0) return;
 
     const std::int32_t newCols = colsForArea(state);
-    const std::int64_t oldCols = std::max(state.Cols, 1);
-    for (Marker& m : state.Markers) {
-        const std::int64_t lin = m.Row * oldCols + m.Col;
-        m.Col = static_cast<std::int32_t>(lin % newCols);
-        m.Row = static_cast<std::int32_t>(lin / newCols);
-    }
+    keepMarkersOnTheirBytes(state, newCols);
     state.Cols = newCols;
     state.Rows = rowsForArea(state);
 

@@ -1,0 +1,23 @@
+#pragma once
+// File names as the bytes the file system uses.
+
+#include <optional>
+#include <string>
+
+namespace veldran {
+
+[[nodiscard]] inline bool holdsNul(const std::string& name) {
+    return name.find('\0') != std::string::npos;
+}
+
+struct PathParts {
+    std::string directory;  // "." for a bare name, "/" for a name in the root
+    std::string base;
+};
+[[nodiscard]] PathParts splitPath(const std::string& path);
+
+// What a symbolic link points to, as written in it; nothing when `path` is no link or cannot be
+// read.
+[[nodiscard]] std::optional<std::string> readLink(const std::string& path);
+
+}  // namespace veldran
