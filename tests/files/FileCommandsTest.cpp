@@ -9,6 +9,7 @@
 
 #include "core/DataChange.h"
 #include "fake/Harness.h"
+#include "fake/ProgramTest.h"
 #include "fake/TestState.h"
 #include "files/FileLoading.h"
 #include "shell/MenuTree.h"
@@ -21,23 +22,9 @@ using fake::readFileBytes;
 
 const fake::ShownMessage kSaveFailed{"ファイルのセーブ失敗", "veldran"};
 
-struct FileCommandsTest : ::testing::Test {
-    FileCommandsTest() : h(dir.path()) {
-        h.platform.window().resizeToGrid(16, 20);
-        h.platform.window().maximized = true;
-        h.form.Form_Load();
-    }
-    EditorState& s() { return h.state(); }
-    fake::FakePlatform& p() { return h.platform; }
+struct FileCommandsTest : fake::ProgramTest {
+    FileCommandsTest() : ProgramTest({16, 20, /*maximized=*/true}) {}
     void click(int item) { h.form.menuClick(MenuId::File, item); }
-    void loadWhole(const std::string& name) {
-        fLoad(s(), p(), name);
-        while (p().loadTimer().isEnabled()) h.form.loadTimerTick();
-    }
-    std::vector<fake::ShownMessage> messages() { return p().messageBox().shown; }
-
-    fake::TempDir dir;
-    fake::Harness h;
 };
 
 TEST_F(FileCommandsTest, OpenEditSaveWritesExactlyTheBuffer) {

@@ -12,6 +12,7 @@
 #include "core/DataChange.h"
 #include "core/Markers.h"
 #include "fake/Harness.h"
+#include "fake/ProgramTest.h"
 #include "fake/TestState.h"
 #include "platform/CodePage932.h"
 #include "shell/MenuTree.h"
@@ -29,14 +30,8 @@ std::vector<std::uint8_t> pattern(std::size_t size, std::uint8_t seed = 1) {
 }
 
 // A maximised window of 16 columns and 20 rows: the loader does not fit its width.
-struct LoadTest : ::testing::Test {
-    LoadTest() : h(dir.path()) {
-        h.platform.window().resizeToGrid(16, 20);
-        h.platform.window().maximized = true;
-        h.form.Form_Load();
-    }
-    EditorState& s() { return h.state(); }
-    fake::FakePlatform& p() { return h.platform; }
+struct LoadTest : fake::ProgramTest {
+    LoadTest() : ProgramTest({16, 20, /*maximized=*/true}) {}
     std::vector<std::string> panel1Since(std::size_t from) {
         const auto& history = p().statusBar().at(1).history;
         return {history.begin() + static_cast<std::ptrdiff_t>(from), history.end()};
@@ -54,10 +49,6 @@ struct LoadTest : ::testing::Test {
         }
         return ticks;
     }
-    std::vector<fake::ShownMessage> messages() { return p().messageBox().shown; }
-
-    fake::TempDir dir;
-    fake::Harness h;
 };
 
 // Every pair of an element of `as` and one of `bs`.

@@ -8,6 +8,7 @@
 
 #include "core/Markers.h"
 #include "fake/Harness.h"
+#include "fake/ProgramTest.h"
 #include "fake/TestState.h"
 #include "files/FileLoading.h"
 #include "shell/MenuTree.h"
@@ -15,12 +16,7 @@
 namespace veldran {
 namespace {
 
-struct DataStockTest : ::testing::Test {
-    DataStockTest() : h(dir.path()) {
-        h.platform.window().resizeToGrid(16, 20);
-        h.form.Form_Load();
-    }
-    EditorState& s() { return h.state(); }
+struct DataStockTest : fake::ProgramTest {
     void edit(int item) { h.form.menuClick(MenuId::Edit, item); }
     void setBytes(std::int32_t at, const std::vector<std::uint8_t>& bytes) {
         for (std::size_t i = 0; i < bytes.size(); ++i) s().DataBuffer[at + i] = bytes[i];
@@ -38,8 +34,6 @@ struct DataStockTest : ::testing::Test {
         placeMatch(s(), a0, 1);
         s().Markers[1].Active = true;
     }
-    fake::TempDir dir;
-    fake::Harness h;
 };
 
 TEST_F(DataStockTest, CopyToTheStockThenPasteElsewhere) {

@@ -3,21 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "core/Markers.h"
-#include "fake/Harness.h"
+#include "fake/ProgramTest.h"
 #include "fake/TestState.h"
 #include "shell/MenuTree.h"
 
 namespace veldran {
 namespace {
 
-struct DirectInputTest : ::testing::Test {
-    DirectInputTest() {
-        h.platform.window().resizeToGrid(16, 20);
-        h.form.Form_Load();
-    }
-    EditorState& s() { return h.state(); }
+struct DirectInputTest : fake::ProgramTest {
     void toggle(int item) { h.form.menuClick(MenuId::Option, item); }
-    fake::Harness h;
 };
 
 TEST_F(DirectInputTest, ReleasedKeysAreWrittenAtTheCursor) {

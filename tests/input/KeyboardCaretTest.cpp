@@ -6,7 +6,7 @@
 #include <ostream>
 
 #include "core/Markers.h"
-#include "fake/Harness.h"
+#include "fake/ProgramTest.h"
 #include "shell/MenuTree.h"
 #include "view/GridLayout.h"
 
@@ -16,15 +16,12 @@ namespace {
 using namespace key_code;
 
 // A window of 16 columns and 20 whole rows of 8 x 16 pixel cells.
-struct CaretTest : ::testing::Test {
+struct CaretTest : fake::ProgramTest {
     explicit CaretTest(std::size_t size = 1000) {
-        h.platform.window().resizeToGrid(16, 20);
-        h.form.Form_Load();
         (void)s().DataBuffer.recreate(size);
         s().LastIndex = static_cast<std::int32_t>(size) - 1;
         Form_Resize(s(), h.platform);
     }
-    EditorState& s() { return h.state(); }
     void place(int marker, std::optional<std::int64_t> at) {
         Marker& m = s().Markers[static_cast<std::size_t>(marker)];
         m.Active = at.has_value();
@@ -35,7 +32,6 @@ struct CaretTest : ::testing::Test {
         if (!m.Active) return std::nullopt;
         return markerIndex(s(), m);
     }
-    fake::Harness h;
 };
 
 struct MoveCase {

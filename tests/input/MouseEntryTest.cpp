@@ -5,20 +5,14 @@
 #include <cmath>
 
 #include "core/NumberText.h"
-#include "fake/Harness.h"
+#include "fake/ProgramTest.h"
 #include "fake/TestState.h"
 
 namespace veldran {
 namespace {
 
 // A window of 16 columns and 20 rows of 8 x 16 pixel cells over a 321-byte zero buffer.
-struct MouseTest : ::testing::Test {
-    MouseTest() {
-        h.platform.window().resizeToGrid(16, 20);
-        h.form.Form_Load();
-    }
-    EditorState& s() { return h.state(); }
-    fake::FakePlatform& p() { return h.platform; }
+struct MouseTest : fake::ProgramTest {
     // Moves the pointer to byte `index` of the visible grid and presses a button there.
     void clickByte(std::int32_t index, int button, int shift = 0) {
         const float x = static_cast<float>(index % 16) * 8 + 3;
@@ -31,7 +25,6 @@ struct MouseTest : ::testing::Test {
         return {all.begin() + static_cast<std::ptrdiff_t>(from),
                 all.begin() + static_cast<std::ptrdiff_t>(from + count)};
     }
-    fake::Harness h;
 };
 
 struct EntryCase {

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "core/Markers.h"
-#include "fake/Harness.h"
+#include "fake/ProgramTest.h"
 #include "shell/MenuTree.h"
 #include "view/GridLayout.h"
 
@@ -13,20 +13,16 @@ namespace veldran {
 namespace {
 
 // 1,000 bytes on 16 columns and 20 whole rows: the last row is 62, the slider's maximum 43.
-struct GoToAddressTest : ::testing::Test {
+struct GoToAddressTest : fake::ProgramTest {
     GoToAddressTest() {
-        h.platform.window().resizeToGrid(16, 20);
-        h.form.Form_Load();
         (void)s().DataBuffer.recreate(1000);
         s().LastIndex = 999;
         Form_Resize(s(), h.platform);
     }
-    EditorState& s() { return h.state(); }
     void goTo(const std::string& answer) {
         h.platform.dialogs().inputAnswers.push_back(answer);
         h.form.menuClick(MenuId::Find, find_item::kGoToAddress);
     }
-    fake::Harness h;
 };
 
 TEST_F(GoToAddressTest, PutsTheCursorThereWithItsRowInTheMiddle) {
