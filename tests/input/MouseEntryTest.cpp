@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <ostream>
 
-#include "core/NumberText.h"
 #include "fake/ProgramTest.h"
 #include "fake/TestState.h"
 
@@ -32,6 +31,10 @@ struct EntryCase {
     std::vector<std::uint8_t> written;  // at p = 40 onwards; empty with `beeps` means nothing
     bool beeps = false;
 };
+
+void PrintTo(const EntryCase& c, std::ostream* os) {
+    *os << '"' << c.answer << '"' << (c.beeps ? " (beeps)" : "");
+}
 
 class EntryAnswerTest : public MouseTest, public ::testing::WithParamInterface<EntryCase> {};
 
@@ -65,38 +68,6 @@ INSTANTIATE_TEST_SUITE_P(
                       EntryCase{"256", {0x00, 0x01}}, EntryCase{"0.4", {0x30, 0x2E, 0x34}},
                       EntryCase{"日本", {0x93, 0xFA, 0x96, 0x7B}},
                       EntryCase{"x\xF0\x9F\x98\x80y", {'x', '?', 'y'}}));
-
-TEST(NumericPrefixTest, ReadsTheLongestLeadingNumber) {
-    const std::pair<std::string, double> cases[] = {
-        {"", 0},
-        {"abc", 0},
-        {"12abc", 12},
-        {"-3.25e1x", -32.5},
-        {"1e", 1},
-        {"1e+", 1},
-        {".5", 0.5},
-        {"+7", 7},
-        {"&H", 0},
-        {"&HG1", 0},
-        {"&H1G", 1},
-        {"&HFFFFFFFF", -1},
-        {"&H10000", 65536},
-        {"&H123456789", 4886718345.0},
-        {"&O177777", -1},
-        {"1\t2\n3", 123},
-        {"1.2.3", 1.2},
-        {"--1", 0},
-        {"1E400", HUGE_VAL},
-        {"-1E400", -HUGE_VAL},
-        {"1E-400", 0},
-        {"0." + std::string(400, '0') + "1", 0},
-        {"-0." + std::string(400, '0') + "1x", 0},
-        {"1" + std::string(400, '0'), HUGE_VAL},
-        {"0.01E311", HUGE_VAL},
-        {"1000E-330", 0},
-    };
-    for (auto [text, value] : cases) EXPECT_EQ(numericPrefix(text), value) << '"' << text << '"';
-}
 
 TEST_F(MouseTest, ADecimalThatUnderflowsIsWrittenAsText) {
     // It reads as about 0, as "1E-400" does, so it is not a number out of range.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "fake/FakePlatform.h"
 #include "fake/TestState.h"
 
@@ -28,6 +30,10 @@ struct ReadoutCase {
     float x, y;  // pixels, cells of 8 x 16 on 16 columns
     Readout expected;
 };
+
+void PrintTo(const ReadoutCase& c, std::ostream* os) {
+    *os << c.name << " at " << c.x << "," << c.y << " with " << c.digits << " digits";
+}
 
 class PointerReadoutTest : public ::testing::TestWithParam<ReadoutCase> {};
 

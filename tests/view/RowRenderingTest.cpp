@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <random>
 
 #include "core/Markers.h"
@@ -26,6 +28,10 @@ struct RowCase {
     std::int32_t rows;
     std::vector<Row> expected;  // the first rows; the rest must be empty
 };
+
+void PrintTo(const RowCase& c, std::ostream* os) {
+    *os << c.name << ", " << c.bytes.size() << " bytes on " << c.cols << " x " << c.rows;
+}
 
 class RowTextTest : public ::testing::TestWithParam<RowCase> {};
 
