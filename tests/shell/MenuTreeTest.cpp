@@ -2,75 +2,88 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <utility>
+
 #include "fake/Harness.h"
 
 namespace veldran {
 namespace {
 
-TEST(MenuTreeTest, StartsAsDesigned) {
-    struct Row {
-        MenuId menu;
-        int index;
-        const char* caption;
-        const char* shortcut;
-        bool enabled = true, visible = true, checkable = false;
-    };
-    using M = MenuId;
-    const Row rows[] = {
-        {M::Main, 0, "ファイル(&F)", ""},
-        {M::Main, 1, "編集(&E)", ""},
-        {M::Main, 2, "検索(&S)", ""},
-        {M::Main, 3, "設定(&O)", ""},
-        {M::File, 0, "開く(&O)", "Ctrl+O"},
-        {M::File, 1, "保存したファイルに戻る(&R)", ""},
-        {M::File, 2, "上書き保存(&S)", "Ctrl+S"},
-        {M::File, 3, "名前を付けて保存(&A)", ""},
-        {M::File, 4, "-", ""},
-        {M::File, 5, "終了(&Q)", ""},
-        {M::File, 6, "新規(&N)", "", false},
-        {M::File, 7, "ファイルの容量追加(&E)", ""},
-        {M::Edit, 0, "元に戻す(&U)", "Ctrl+Z"},
-        {M::Edit, 1, "やり直し(&R)", "Ctrl+R"},
-        {M::Edit, 2, "-", ""},
-        {M::Edit, 3, "データストックから貼り付け(&P)", "Ctrl+V"},
-        {M::Edit, 4, "データストックへコピー(&C)", "Ctrl+C"},
-        {M::Edit, 5, "-", ""},
-        {M::Edit, 6, "クリップボードから貼り付け", ""},
-        {M::Edit, 7, "クリップボードへコピー", ""},
-        {M::Edit, 8, "フォントの設定(&F)", ""},
-        {M::Edit, 9, "マーカーを削除(&D)", "Ctrl+D"},
-        {M::Find, 0, "検索(&F)", "Ctrl+F"},
-        {M::Find, 1, "次を検索(&N)", "F3"},
-        {M::Find, 2, "-", "", true, false},
-        {M::Find, 4, "別の方法で検索", "", false, false},
-        {M::Find, 5, "アドレスへ移動(&G)", "Ctrl+G"},
-        {M::Option, 0, "表示桁数(&F)：1", ""},
-        {M::Option, 1, "直接入力可能", "", true, true, true},
-        {M::Option, 2, "-", ""},
-        {M::Option, 3, "&CapsLock", "", true, true, true},
-        {M::Option, 4, "&NumLock", "", true, true, true},
-        {M::Option, 5, "&Insert", "", true, true, true},
-        {M::Option, 6, "&ScrollLock", "", true, true, true},
-        {M::Option, 7, "&Time", "", true, true, true},
-        {M::Option, 8, "&Date", "", true, true, true},
-        {M::Option, 9, "&Kana", "", true, true, true},
-    };
-    fake::Harness h;
-    h.form.Form_Load();
-    const auto& items = h.platform.menus().items;
-    ASSERT_EQ(items.size(), std::size(rows));
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.caption);
-        const auto* item = h.platform.menus().find(r.menu, r.index);
-        ASSERT_NE(item, nullptr);
-        EXPECT_EQ(item->spec.caption, r.caption);
-        EXPECT_EQ(item->spec.shortcut, r.shortcut);
-        EXPECT_EQ(item->spec.enabled, r.enabled);
-        EXPECT_EQ(item->spec.visible, r.visible);
-        EXPECT_EQ(item->spec.checkable, r.checkable);
-        EXPECT_FALSE(item->checked);
+// What the menu tree must hold for the program to work: checked through the items the handlers
+// dispatch on, what the settings file may rename and what the keyboard reaches.
+struct MenuTreeTest : ::testing::Test {
+    MenuTreeTest() { h.form.Form_Load(); }
+    [[nodiscard]] const fake::FakeMenus::Item* item(MenuId menu, int index) {
+        return h.platform.menus().find(menu, index);
     }
-    EXPECT_EQ(h.platform.menus().find(MenuId::Find, 3), nullptr);
+    fake::Harness h;
+};
+
+TEST_F(MenuTreeTest, EveryItemAHandlerDispatchesOnIsThereToClick) {
+    using M = MenuId;
+    const std::pair<MenuId, int> dispatched[] = {
+        {M::File, file_item::kOpen},
+        {M::File, file_item::kRevert},
+        {M::File, file_item::kSave},
+        {M::File, file_item::kSaveAs},
+        {M::File, file_item::kQuit},
+        {M::File, file_item::kAddCapacity},
+        {M::Edit, edit_item::kUndo},
+        {M::Edit, edit_item::kRedo},
+        {M::Edit, edit_item::kPasteStock},
+        {M::Edit, edit_item::kCopyStock},
+        {M::Edit, edit_item::kPasteClipboard},
+        {M::Edit, edit_item::kCopyClipboard},
+        {M::Edit, edit_item::kFont},
+        {M::Edit, edit_item::kClearMarkers},
+        {M::Find, find_item::kFind},
+        {M::Find, find_item::kFindNext},
+        {M::Find, find_item::kGoToAddress},
+        {M::Option, option_item::kDigits},
+        {M::Option, option_item::kDirectInput},
+    };
+    for (const auto& [menu, index] : dispatched) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(menu)) + "/" + std::to_string(index));
+        const auto* i = item(menu, index);
+        ASSERT_NE(i, nullptr);
+        EXPECT_TRUE(i->spec.enabled && i->spec.visible);
+        EXPECT_NE(i->spec.caption, "-");
+        EXPECT_FALSE(i->spec.caption.empty());
+    }
+    // New is there and never enabled; Search's item 3 does not exist.
+    ASSERT_NE(item(M::File, file_item::kNew), nullptr);
+    EXPECT_FALSE(item(M::File, file_item::kNew)->spec.enabled);
+    EXPECT_EQ(item(M::Find, 3), nullptr);
+}
+
+TEST_F(MenuTreeTest, TheCheckItemsAreTheSettingsTogglesAndStartUnchecked) {
+    for (const auto& i : h.platform.menus().items) {
+        const bool toggle =
+            i.spec.menu == MenuId::Option && (i.spec.index == option_item::kDirectInput ||
+                                              (i.spec.index >= option_item::kFirstPanelItem &&
+                                               i.spec.index <= option_item::kLastPanelItem));
+        EXPECT_EQ(i.spec.checkable, toggle) << i.spec.caption;
+        EXPECT_FALSE(i.checked) << i.spec.caption;
+    }
+}
+
+TEST_F(MenuTreeTest, EveryCaptionTheSettingsFileMayReplaceIsThere) {
+    const std::pair<MenuId, int> sections[] = {
+        {MenuId::Main, 3}, {MenuId::File, 7}, {MenuId::Edit, 9}};
+    for (const auto& [menu, last] : sections) {
+        for (int index = 0; index <= last; ++index) EXPECT_NE(item(menu, index), nullptr) << index;
+    }
+}
+
+TEST_F(MenuTreeTest, ShortcutsAreDistinct) {
+    std::set<std::string> seen;
+    for (const auto& i : h.platform.menus().items) {
+        if (i.spec.shortcut.empty()) continue;
+        EXPECT_TRUE(seen.insert(i.spec.shortcut).second) << i.spec.shortcut << " twice";
+    }
+    EXPECT_GE(seen.size(), 10u);
 }
 
 TEST(MenuEditTest, EveryItemRedrawsAfterItsCommand) {

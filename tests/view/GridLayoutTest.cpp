@@ -70,7 +70,7 @@ TEST_F(LayoutTest, AreaSmallerThanOneCellStillHasOneColumn) {
     p().window().resizeClient(18 + 3, 20 + 5);
     EXPECT_EQ(s().Cols, 1);
     EXPECT_EQ(s().Rows, 0);
-    EXPECT_EQ(p().slider().max(), s().LastIndex / 1 - 0 + 1);
+    EXPECT_EQ(p().slider().max(), 321);  // the 321 bytes one to a row, none of them whole
     EXPECT_EQ(p().statusBar().panelText(10), "0/1");
 }
 
