@@ -6,9 +6,9 @@
 
 #include <chrono>
 #include <cstdint>
-#include <fstream>
 #include <string>
 
+#include "ProcessMemory.h"
 #include "core/DataChange.h"
 #include "core/Markers.h"
 #include "core/UndoRedo.h"
@@ -26,27 +26,13 @@ double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-long statusKiB(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::string(field).size()));
-    }
-    return -1;
-}
-
-// Starts a new peak: the kernel resets VmHWM to the current resident size.
-void resetPeak() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
 // What a command adds to the peak resident size, in MiB.
 template <class Command>
 double peakAddedMiB(Command&& command) {
-    resetPeak();
-    const long before = statusKiB("VmRSS:");
+    bench::resetPeak();
+    const long before = bench::statusKiB("VmRSS:");
     command();
-    return static_cast<double>(statusKiB("VmHWM:") - before) / 1024.0;
+    return static_cast<double>(bench::peakResidentKiB() - before) / 1024.0;
 }
 
 // A buffer of printable text, so that the text of the selection is two bytes a byte.

@@ -8,11 +8,7 @@
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -32,14 +28,14 @@
 #include <thread>
 #include <vector>
 
+#include "ChildBenchmark.h"
+#include "ProcessMemory.h"
 #include "core/LoadedBytes.h"
 #include "files/FileCommands.h"
 #include "files/FileLoading.h"
 #include "platform/ProcessInfo.h"
 #include "platform/qt/QtPlatform.h"
 #include "shell/frmMain.h"
-
-extern char** environ;
 
 namespace veldran {
 namespace {
@@ -297,17 +293,6 @@ void BM_FullArrival(benchmark::State& bench) {
 }
 BENCHMARK(BM_FullArrival)->Iterations(5)->Unit(benchmark::kSecond);
 
-// The peak of this process image alone. ru_maxrss is not: after fork and exec it still holds
-// the peak of the forked copy of the parent.
-long peakResidentKiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
-    }
-    return -1;
-}
-
 // Runs only in the child that BM_LoadedFileRss starts. The load is completed by delivering the
 // loader's ticks back to back: at 900 ticks a second a 1 GiB load takes two minutes, and the
 // memory it ends with does not depend on the gaps between ticks.
@@ -329,7 +314,7 @@ void BM_LoadRssChild(benchmark::State& bench) {
             bench.SkipWithError("the file did not load");
             return;
         }
-        std::printf("%s%ld\n", kRssMarker, peakResidentKiB());
+        std::printf("%s%ld\n", kRssMarker, bench::peakResidentKiB());
         std::fflush(stdout);
     }
 }
@@ -340,70 +325,17 @@ void BM_LoadRssChild(benchmark::State& bench) {
     return true;
 }();
 
-// Starts this benchmark binary again with only the child benchmark, and returns the peak it
-// reports in KiB, or -1 with `error` set.
+// The peak a child running BM_LoadRssChild on `file` reports in KiB, or -1 with `error` set.
 long childPeakKiB(const std::string& file, std::string& error) {
-    int out[2];
-    if (::pipe2(out, O_CLOEXEC) != 0) {
-        error = "pipe failed";
+    const auto output = bench::runChildBenchmark("BM_LoadRssChild", kRssFileVariable, file,
+                                                 std::chrono::seconds(60), error);
+    if (!output) return -1;
+    const std::size_t at = output->find(kRssMarker);
+    if (at == std::string::npos) {
+        error = "the child for " + file + " reported no peak";
         return -1;
     }
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) {
-        if (std::strncmp(*e, kRssFileVariable, std::strlen(kRssFileVariable)) != 0)
-            env.emplace_back(*e);
-    }
-    env.push_back(std::string(kRssFileVariable) + "=" + file);
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string exe = "/proc/self/exe";
-    std::string filter = "--benchmark_filter=^BM_LoadRssChild/";
-    char* argv[] = {exe.data(), filter.data(), nullptr};
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 2);
-    pid_t child = 0;
-    const int spawned = ::posix_spawn(&child, exe.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    if (spawned != 0) {
-        ::close(out[0]);
-        error = "could not start the child";
-        return -1;
-    }
-
-    std::string output;
-    const auto deadline = Clock::now() + std::chrono::seconds(60);
-    bool timedOut = false;
-    for (;;) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0) {
-            timedOut = true;
-            break;
-        }
-        pollfd p{out[0], POLLIN, 0};
-        if (::poll(&p, 1, static_cast<int>(left)) <= 0) continue;
-        char chunk[4096];
-        const ssize_t got = ::read(out[0], chunk, sizeof chunk);
-        if (got <= 0) break;
-        output.append(chunk, static_cast<std::size_t>(got));
-    }
-    ::close(out[0]);
-    if (timedOut) ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-
-    const std::size_t at = output.find(kRssMarker);
-    if (timedOut || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || at == std::string::npos) {
-        error = "the child for " + file + (timedOut ? " timed out" : " failed") + ": " +
-                output.substr(output.size() > 400 ? output.size() - 400 : 0);
-        return -1;
-    }
-    return std::strtol(output.c_str() + at + std::strlen(kRssMarker), nullptr, 10);
+    return std::strtol(output->c_str() + at + std::strlen(kRssMarker), nullptr, 10);
 }
 
 void BM_LoadedFileRss(benchmark::State& bench) {
