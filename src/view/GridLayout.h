@@ -1,19 +1,12 @@
 #pragma once
+// What moves the grid: the window's resize, the slider, the font command.
 
 #include "core/EditorState.h"
 #include "platform/Platform.h"
+#include "view/GridGeometry.h"
 
 namespace veldran {
 
-// Cell size from the surface's font: the rounded width and height of one blank (at least 1).
-void measureCells(EditorState& state, const Surface& surface);
-// Drawing area from the window's client size, less the slider and the status bar.
-void measureArea(EditorState& state, Platform& platform);
-// Columns and rows that the last measured area holds; Cols is at least 1.
-[[nodiscard]] std::int32_t colsForArea(const EditorState& state);
-[[nodiscard]] std::int32_t rowsForArea(const EditorState& state);
-// The slider's maximum for the buffer and grid: never below 1.
-[[nodiscard]] std::int32_t sliderMaximum(const EditorState& state);
 // Status panel 10's scroll position, "TopRow/Cols".
 void showScrollPosition(const EditorState& state, Platform& platform);
 

@@ -1,0 +1,21 @@
+#pragma once
+// The grid's geometry: numbers in, numbers out, from the surface's font and the window's size.
+
+#include <cstdint>
+
+#include "core/EditorState.h"
+#include "platform/Platform.h"
+
+namespace veldran {
+
+// Cell size from the surface's font: the rounded width and height of one blank (at least 1).
+void measureCells(EditorState& state, const Surface& surface);
+// Drawing area from the window's client size, less the slider and the status bar.
+void measureArea(EditorState& state, Platform& platform);
+// Columns and rows that the last measured area holds; Cols is at least 1.
+[[nodiscard]] std::int32_t colsForArea(const EditorState& state);
+[[nodiscard]] std::int32_t rowsForArea(const EditorState& state);
+// The slider's maximum for the buffer and grid: never below 1.
+[[nodiscard]] std::int32_t sliderMaximum(const EditorState& state);
+
+}  // namespace veldran
