@@ -3,19 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <random>
-#include <sstream>
 #include <vector>
+
+#include "fake/TestState.h"
 
 namespace veldran {
 namespace {
 
-std::vector<std::uint8_t> hexBytes(const char* hex) {
-    std::istringstream in(hex);
-    std::vector<std::uint8_t> bytes;
-    unsigned value = 0;
-    while (in >> std::hex >> value) bytes.push_back(static_cast<std::uint8_t>(value));
-    return bytes;
-}
+using fake::hexBytes;
 
 // The plain definition: every position after the start in order, every byte taken modulo N.
 std::optional<std::int64_t> referenceFind(const std::vector<std::uint8_t>& buffer,

@@ -5,27 +5,8 @@
 set -euo pipefail
 
 exe="$1"
-work="$(mktemp -d)"
-pid=""
-cleanup() {
-    if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-wait_window() {
-    local pattern="$1" id=""
-    for _ in $(seq 1 100); do
-        id="$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n 1 || true)"
-        if [ -n "$id" ]; then echo "$id"; return 0; fi
-        sleep 0.1
-    done
-    fail "no window named $pattern"
-}
-
-hex() { od -An -v -tx1 "$1" | tr -s ' \n' '\n' | sed '/^$/d'; }
+# shellcheck source=lib/common.sh
+source "$(dirname "$0")/lib/common.sh"
 
 # 600 bytes of "-", so that every byte the keys write stands out.
 file="$work/keys.bin"
@@ -33,8 +14,6 @@ original="$work/original.bin"
 head -c 600 /dev/zero | tr '\0' '-' > "$original"
 cp "$original" "$file"
 
-export QT_QPA_PLATFORM=xcb
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 "$exe" "$file" &
 pid=$!
 

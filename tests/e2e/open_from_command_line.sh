@@ -6,19 +6,10 @@
 set -euo pipefail
 
 exe="$(readlink -f "$1")"
+# shellcheck source=lib/common.sh
+source "$(dirname "$0")/lib/common.sh"
 desktop="$(dirname "$(readlink -f "$0")")/../../packaging/io.github.veldran.Veldran.desktop"
-work="$(mktemp -d)"
-pid=""
-cleanup() {
-    if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-export QT_QPA_PLATFORM=xcb
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 cd "$work"
 printf 'named like an option' >./--help
 printf 'two words' >"my file.bin"

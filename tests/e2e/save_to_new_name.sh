@@ -6,33 +6,8 @@
 set -euo pipefail
 
 exe="$1"
-work="$(mktemp -d)"
-pid=""
-cleanup() {
-    if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-wait_window() {
-    local pattern="$1" id=""
-    for _ in $(seq 1 100); do
-        id="$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n 1 || true)"
-        if [ -n "$id" ]; then echo "$id"; return 0; fi
-        sleep 0.1
-    done
-    fail "no window named $pattern"
-}
-
-wait_gone() {
-    for _ in $(seq 1 100); do
-        if ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; then return 0; fi
-        sleep 0.1
-    done
-    fail "window $1 did not close"
-}
+# shellcheck source=lib/common.sh
+source "$(dirname "$0")/lib/common.sh"
 
 wait_file() {
     for _ in $(seq 1 50); do
@@ -42,8 +17,6 @@ wait_file() {
     fail "$1 was not written"
 }
 
-export QT_QPA_PLATFORM=xcb
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 "$exe" &
 pid=$!
 

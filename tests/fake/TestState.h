@@ -2,6 +2,7 @@
 // Small builders for editor states in tests.
 
 #include <cstdint>
+#include <sstream>
 #include <vector>
 
 #include "core/EditorState.h"
@@ -40,6 +41,15 @@ inline EditorState makeZeroState(std::size_t size, std::int32_t cols = 16, std::
     std::vector<JournalEntry> out;
     for (std::int32_t i = 0; i <= stack.Top(); ++i) out.push_back(stack.entry(i));
     return out;
+}
+
+// Bytes written as blank-separated hexadecimal: "41 42 82 A0".
+[[nodiscard]] inline std::vector<std::uint8_t> hexBytes(const char* hex) {
+    std::istringstream in(hex);
+    std::vector<std::uint8_t> bytes;
+    unsigned value = 0;
+    while (in >> std::hex >> value) bytes.push_back(static_cast<std::uint8_t>(value));
+    return bytes;
 }
 
 [[nodiscard]] inline std::vector<std::uint8_t> bufferBytes(const EditorState& s) {

@@ -4,7 +4,6 @@
 
 #include <optional>
 #include <ostream>
-#include <sstream>
 #include <tuple>
 #include <vector>
 
@@ -18,16 +17,10 @@
 namespace veldran {
 namespace {
 
+using fake::hexBytes;
+
 constexpr std::int64_t kNone = -1;  // no cursor, or marker 1 inactive
 constexpr const char* kNotFoundText = "見つかりません";
-
-std::vector<std::uint8_t> hexBytes(const char* hex) {
-    std::istringstream in(hex);
-    std::vector<std::uint8_t> bytes;
-    unsigned value = 0;
-    while (in >> std::hex >> value) bytes.push_back(static_cast<std::uint8_t>(value));
-    return bytes;
-}
 
 auto markerTuple(const Marker& m) {
     return std::make_tuple(m.Col, m.Row, m.Active);

@@ -1,0 +1,49 @@
+# What the end-to-end scripts share: a scratch folder, the program's process, and waiting for
+# windows. Sourced by tests/e2e/*.sh, which set `exe` first.
+
+work="$(mktemp -d)"
+pid=""
+cleanup() {
+    if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Waits until a window whose name matches the pattern exists; prints its id.
+wait_window() {
+    local pattern="$1" id=""
+    for _ in $(seq 1 100); do
+        id="$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n 1 || true)"
+        if [ -n "$id" ]; then echo "$id"; return 0; fi
+        sleep 0.1
+    done
+    fail "no window named $pattern"
+}
+
+# Waits until no visible window matches the pattern any more.
+wait_gone() {
+    for _ in $(seq 1 100); do
+        if ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; then return 0; fi
+        sleep 0.1
+    done
+    fail "window $1 did not close"
+}
+
+# Answers the text entry dialog titled $1 with $2.
+answer() {
+    local dialog
+    dialog="$(wait_window "^$1\$")"
+    xdotool windowactivate --sync "$dialog" 2>/dev/null || xdotool windowfocus --sync "$dialog"
+    xdotool key --clearmodifiers ctrl+a
+    xdotool type --delay 30 -- "$2"
+    xdotool key Return
+    wait_gone "^$1\$"
+}
+
+# A file's bytes as lowercase hexadecimal, one a line.
+hex() { od -An -v -tx1 "$1" | tr -s ' \n' '\n' | sed '/^$/d'; }
+
+export QT_QPA_PLATFORM=xcb
+export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
