@@ -4,7 +4,7 @@
 # Usage: fuzz/run.sh [build folder, default build-fuzz] [seconds each, default 20]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${1:-$root/build-fuzz}"
+build="$(cd "${1:-$root/build-fuzz}" && pwd)"
 seconds="${2:-20}"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
