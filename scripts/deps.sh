@@ -9,8 +9,8 @@ packages=(
     qt6-base-dev libx11-dev
     # Qt's own dialog texts in Japanese
     qt6-translations-l10n
-    # tests and benchmarks
-    libgtest-dev libgmock-dev libbenchmark-dev
+    # tests and benchmarks; Qt's private headers let the offscreen tests switch accessibility on
+    libgtest-dev libgmock-dev libbenchmark-dev qt6-base-private-dev
     # the desktop entry, metainfo and manual page checks, and the Debian package (cpack -G DEB
     # with dpkg-shlibdeps, which needs file)
     desktop-file-utils appstream groff-base dpkg-dev file
@@ -20,8 +20,10 @@ packages=(
     clang libclang-rt-14-dev clang-format
     # the default grid font: monospace with Japanese glyphs
     fonts-noto-cjk
-    # the real-window tests and running without a desktop
+    # the real-window tests and running without a desktop; the screen-reader test reads the
+    # window through AT-SPI on a private session bus
     xvfb xauth xdotool x11-utils
+    dbus-daemon dbus-bin at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi
 )
 
 missing=()

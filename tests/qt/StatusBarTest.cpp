@@ -149,21 +149,25 @@ TEST_F(StatusBarPanels, AccessibleNamesAndDescriptionsAndPanelsReadAsTheirText) 
     showWindow();
     struct Named {
         QWidget* widget;
-        const char* name;
+        const char* objectName;
+        QString name;
         QString description;
     };
     const Named named[] = {
-        {platform->surfaceWidget(), "bgWork", QStringLiteral("データ表示領域")},
-        {platform->sliderWidget(), "Vscroll", QStringLiteral("表示位置")},
-        {platform->statusBarWidget(), "sBar", QStringLiteral("ステータスバー")},
+        {platform->surfaceWidget(), "bgWork", QStringLiteral("データ"),
+         QStringLiteral("データ表示領域")},
+        {platform->sliderWidget(), "Vscroll", QStringLiteral("スクロール"),
+         QStringLiteral("表示位置")},
+        {platform->statusBarWidget(), "sBar", QStringLiteral("ステータス"),
+         QStringLiteral("ステータスバー")},
     };
     for (const Named& n : named) {
-        SCOPED_TRACE(n.name);
+        SCOPED_TRACE(n.objectName);
         QAccessibleInterface* node = QAccessible::queryAccessibleInterface(n.widget);
         ASSERT_NE(node, nullptr);
-        EXPECT_EQ(node->text(QAccessible::Name), QLatin1String(n.name));
+        EXPECT_EQ(node->text(QAccessible::Name), n.name);
         EXPECT_EQ(node->text(QAccessible::Description), n.description);
-        EXPECT_EQ(n.widget->objectName(), QLatin1String(n.name));
+        EXPECT_EQ(n.widget->objectName(), QLatin1String(n.objectName));
     }
     // Each panel reads as its whole text, cut or not; those holding bare numbers say what of.
     bar().setPanelText(10, "134217727/16");
@@ -184,8 +188,8 @@ TEST_F(StatusBarPanels, AccessibleNamesAndDescriptionsAndPanelsReadAsTheirText) 
     // Reachable from the window, as a screen reader walks it.
     const std::set<QString> names =
         accessibleNames(QAccessible::queryAccessibleInterface(platform->mainWindowWidget()));
-    for (const char* expected : {"bgWork", "Vscroll", "sBar", "ready", "0x0010"})
-        EXPECT_TRUE(names.count(QString::fromLatin1(expected))) << expected;
+    for (const char* expected : {"データ", "スクロール", "ステータス", "ready", "0x0010"})
+        EXPECT_TRUE(names.count(QString::fromUtf8(expected))) << expected;
 }
 
 }  // namespace

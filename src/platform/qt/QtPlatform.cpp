@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "platform/qt/FontChoice.h"
+#include "platform/qt/GridAccessible.h"
 #include "platform/qt/LoadTimer.h"
 #include "platform/qt/MainFrame.h"
 #include "platform/qt/MenuSet.h"
@@ -42,15 +43,17 @@ QtPlatform::QtPlatform() : frame_(std::make_unique<MainFrame>(link_)) {
     if (QFile::exists(kIconResource)) frame.setWindowIcon(QIcon(kIconResource));
 
     QWidget* area = frame.centralArea();
+    installGridAccessible();
     surfaceWidget_ = new SurfaceWidget(link_, area);
     surfaceWidget_->setObjectName(QStringLiteral("bgWork"));
-    surfaceWidget_->setAccessibleName(QStringLiteral("bgWork"));
+    surfaceWidget_->setAccessibleName(QStringLiteral("データ"));
     surfaceWidget_->setAccessibleDescription(QStringLiteral("データ表示領域"));
 
     window_ = std::make_unique<QtMainWindow>(link_, frame);
     surface_ = std::make_unique<QtSurface>(*surfaceWidget_, design);
     slider_ = std::make_unique<QtSlider>(link_, area);
     surfaceWidget_->setWheelTarget(slider_->widget());
+    QWidget::setTabOrder(surfaceWidget_, slider_->widget());
     status_ = std::make_unique<StatusPanels>(*frame.statusBarWidget());
     menus_ = std::make_unique<MenuSet>(link_, *frame.menuBar());
     timer_ = std::make_unique<LoadTimer>(link_, &frame);

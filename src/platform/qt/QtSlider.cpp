@@ -20,14 +20,14 @@ constexpr double kWidthTwips = 270;
 QtSlider::QtSlider(SinkLink& link, QWidget* parent)
     : link_(link), slider_(new QSlider(Qt::Vertical, parent)) {
     slider_->setObjectName(QStringLiteral("Vscroll"));
-    slider_->setAccessibleName(QStringLiteral("Vscroll"));
+    slider_->setAccessibleName(QStringLiteral("スクロール"));
     slider_->setAccessibleDescription(QStringLiteral("表示位置"));
     slider_->setRange(0, 0);
     slider_->setSingleStep(1);
     // Qt puts a vertical slider's minimum at the bottom; here the top is 0 and Down adds.
     slider_->setInvertedAppearance(true);
     slider_->setInvertedControls(true);
-    slider_->setFocusPolicy(Qt::ClickFocus);
+    slider_->setFocusPolicy(Qt::StrongFocus);
     slider_->setGeometry(0, 0, twipsToPixelsX(kWidthTwips, *slider_), slider_->height());
     slider_->installEventFilter(this);
 

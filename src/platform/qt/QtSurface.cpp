@@ -1,13 +1,17 @@
 #include "platform/qt/QtSurface.h"
 
+#include <QAccessible>
+#include <QAccessibleEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPen>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "platform/qt/FontChoice.h"
+#include "platform/qt/GridAccessible.h"
 #include "platform/qt/SurfaceWidget.h"
 
 namespace veldran {
@@ -34,6 +38,7 @@ QtSurface::QtSurface(SurfaceWidget& widget, const FontSpec& font)
     : widget_(widget), glyphs_(toQFont(font)) {
     setFont(font);
     widget_.setDrawing(this);
+    widget_.setTextSource(this);
 }
 
 void QtSurface::clear() {
@@ -86,20 +91,21 @@ void QtSurface::drawMark(QImage& image, const SurfaceFrame::Mark& mark) const {
 void QtSurface::renderInto(QImage& image) {
     if (!pending_.cleared() && pending_.empty()) return;
     stats_ = {};
+    // shown_ keeps every row told since the last clear, whatever the image holds: it is also
+    // the text of the grid.
     if (image.isNull()) {
-        pending_.reset(false);
         shownKnown_ = false;
-        return;
-    }
-    if (pending_.cleared()) {
+    } else if (pending_.cleared()) {
         if (!shownKnown_ || !renderFromShown(image)) renderWhole(image);
-        std::swap(shown_, pending_);
         shownKnown_ = true;
     } else {
         drawFrame(image, pending_, nullptr);
         stats_.rowsDrawn = static_cast<int>(pending_.rows().size());
-        if (shownKnown_) shown_.append(pending_);
     }
+    if (pending_.cleared())
+        std::swap(shown_, pending_);
+    else
+        shown_.append(pending_);
     pending_.reset(false);
 }
 
@@ -182,12 +188,48 @@ int QtSurface::height() const {
     return widget_.height();
 }
 
+// Called at the end of every redraw. Without a listener nothing is built, so that scrolling
+// costs what it did.
 void QtSurface::setTextMarks(const TextMarks& marks) {
     marks_ = marks;
+    if (!QAccessible::isActive()) {
+        textKnown_ = false;
+        return;
+    }
+    // Listeners read the interface while they are told, so the new text is in place first.
+    const GridText before = std::exchange(text_, describeText());
+    announceGridChange(&widget_, textKnown_ ? &before : nullptr, text_);
+    textKnown_ = true;
+}
+
+const GridText& QtSurface::gridText() {
+    if (!textKnown_) {
+        text_ = describeText();
+        textKnown_ = true;
+    }
+    return text_;
+}
+
+// The rows told since the last clear: those already rendered, then those still pending.
+GridText QtSurface::describeText() const {
+    std::vector<const SurfaceFrame::Row*> rows;
+    if (!pending_.cleared())
+        for (const SurfaceFrame::Row& row : shown_.rows()) rows.push_back(&row);
+    for (const SurfaceFrame::Row& row : pending_.rows()) rows.push_back(&row);
+    return GridText(rows, marks_, widget_.canvasSize().width(), glyphs_.font(),
+                    glyphs_.lineHeight());
 }
 
 void QtSurface::setTakesEveryKey(bool on) {
-    takesEveryKey_ = on;
+    if (widget_.takesEveryKey() == on) return;
+    widget_.setTakesEveryKey(on);
+    if (QAccessible::isActive()) {
+        QAccessible::State changed;
+        changed.readOnly = true;
+        changed.editable = true;
+        QAccessibleStateChangeEvent event(&widget_, changed);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 }  // namespace veldran

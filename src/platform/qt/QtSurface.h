@@ -5,6 +5,7 @@
 
 #include "platform/Platform.h"
 #include "platform/qt/GlyphPainter.h"
+#include "platform/qt/GridText.h"
 #include "platform/qt/ScrollPlan.h"
 #include "platform/qt/SurfaceFrame.h"
 #include "platform/qt/SurfaceWidget.h"
@@ -14,7 +15,9 @@ namespace veldran {
 // The surface over SurfaceWidget. Each call is only noted down; the image is rendered from the
 // notes when the widget paints or the image is read. A frame that starts with a clear is drawn
 // from the one the image holds: rows that only moved by whole rows are moved, the rest drawn.
-class QtSurface final : public Surface, private SurfaceWidget::Drawing {
+class QtSurface final : public Surface,
+                        private SurfaceWidget::Drawing,
+                        private SurfaceWidget::TextSource {
 public:
     // How the last rendering went.
     struct RenderStats {
@@ -47,6 +50,8 @@ public:
 private:
     void renderInto(QImage& image) override;
     void imageTouched() override { shownKnown_ = false; }
+    [[nodiscard]] const GridText& gridText() override;
+    [[nodiscard]] GridText describeText() const;
 
     void renderWhole(QImage& image);
     [[nodiscard]] bool renderFromShown(QImage& image);
@@ -65,7 +70,10 @@ private:
     ScrollPlan plan_;
     RenderStats stats_;
     TextMarks marks_;
-    bool takesEveryKey_ = false;
+    // The text of the last redraw, once asked for, or kept up to date while assistive tools
+    // listen; it is what they were last told.
+    GridText text_;
+    bool textKnown_ = false;
 };
 
 }  // namespace veldran

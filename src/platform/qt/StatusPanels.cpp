@@ -34,7 +34,7 @@ StatusPanels::StatusPanels(QStatusBar& bar)
     : bar_(bar), row_(new PanelRow(&bar)), timer_(new QTimer(this)) {
     kinds_.fill(PanelKind::Text);
     bar_.setObjectName(QStringLiteral("sBar"));
-    bar_.setAccessibleName(QStringLiteral("sBar"));
+    bar_.setAccessibleName(QStringLiteral("ステータス"));
     bar_.setAccessibleDescription(QStringLiteral("ステータスバー"));
     bar_.setSizeGripEnabled(false);
     bar_.addPermanentWidget(row_, 1);

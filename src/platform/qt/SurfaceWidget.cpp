@@ -3,11 +3,14 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFocusEvent>
+#include <QFocusFrame>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -27,11 +30,36 @@ bool carriesFiles(const QMimeData* data) {
 
 }  // namespace
 
+// A 1-pixel line in the highlight colour along the grid's edge, laid over it as a sibling; a
+// QFocusFrame, which assistive tools do not see as an object of its own. Clicks and drops go
+// through it to the grid.
+class EdgeFrame final : public QFocusFrame {
+public:
+    explicit EdgeFrame(QWidget* parent) : QFocusFrame(parent) {
+        setAcceptDrops(false);
+        hide();
+    }
+
+    // QFocusFrame takes the resize events for itself, so the mask is set here.
+    void cover(const QRect& grid) {
+        setGeometry(grid);
+        QRegion edge(rect());
+        if (width() > 2 && height() > 2) edge -= QRegion(rect().adjusted(1, 1, -1, -1));
+        setMask(edge);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter(this).fillRect(rect(), palette().color(QPalette::Highlight));
+    }
+};
+
 SurfaceWidget::SurfaceWidget(SinkLink& link, QWidget* parent) : QWidget(parent), link_(link) {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setFocusPolicy(Qt::ClickFocus);
+    setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAcceptDrops(true);
+    if (parent != nullptr) focusFrame_ = new EdgeFrame(parent);
     resizeCanvas(0, 0);
 }
 
@@ -114,11 +142,44 @@ void SurfaceWidget::mouseDoubleClickEvent(QMouseEvent*) {
     link_.send([](WindowEvents& sink) { sink.surfaceDoubleClick(); });
 }
 
+// Auto-repeats included: a held arrow key keeps moving the cursor.
+void SurfaceWidget::keyPressEvent(QKeyEvent* event) {
+    const int key = virtualKeyFor(*event);
+    const int shift = shiftMaskFor(event->modifiers());
+    link_.send([&](WindowEvents& sink) { sink.surfaceKeyDown(key, shift); });
+}
+
 void SurfaceWidget::keyReleaseEvent(QKeyEvent* event) {
     if (event->isAutoRepeat()) return;
     const int key = virtualKeyFor(*event);
     const int shift = shiftMaskFor(event->modifiers());
     link_.send([&](WindowEvents& sink) { sink.surfaceKeyUp(key, shift); });
+}
+
+// Refusing to move the focus makes QWidget::event hand Tab and Shift+Tab to keyPressEvent.
+bool SurfaceWidget::focusNextPrevChild(bool next) {
+    if (takesEveryKey_) return false;
+    return QWidget::focusNextPrevChild(next);
+}
+
+// Only the frame changes with the focus: the image needs no repaint.
+void SurfaceWidget::focusInEvent(QFocusEvent*) {
+    if (focusFrame_ == nullptr) return;
+    focusFrame_->cover(geometry());
+    focusFrame_->raise();
+    focusFrame_->show();
+}
+
+void SurfaceWidget::focusOutEvent(QFocusEvent*) {
+    if (focusFrame_ != nullptr) focusFrame_->hide();
+}
+
+void SurfaceWidget::moveEvent(QMoveEvent*) {
+    if (focusFrame_ != nullptr) focusFrame_->cover(geometry());
+}
+
+void SurfaceWidget::resizeEvent(QResizeEvent*) {
+    if (focusFrame_ != nullptr) focusFrame_->cover(geometry());
 }
 
 void SurfaceWidget::wheelEvent(QWheelEvent* event) {

@@ -5,6 +5,8 @@
 
 namespace veldran {
 
+class EdgeFrame;
+class GridText;
 class SinkLink;
 
 // The drawing area "bgWork": it shows an image the program draws into, so what was drawn
@@ -12,6 +14,8 @@ class SinkLink;
 // drawn is described first and rendered into the image only when the image is painted on
 // screen or read, so that a burst of redraws between two paints costs one rendering.
 class SurfaceWidget final : public QWidget {
+    Q_OBJECT
+
 public:
     // Whoever keeps the description of what the image is to show.
     class Drawing {
@@ -25,9 +29,24 @@ public:
         ~Drawing() = default;
     };
 
+    // Whoever knows what the image shows as text, for assistive tools.
+    class TextSource {
+    public:
+        [[nodiscard]] virtual const GridText& gridText() = 0;
+
+    protected:
+        ~TextSource() = default;
+    };
+
+    // A parent is where the focus frame goes; without one the grid shows no focus.
     SurfaceWidget(SinkLink& link, QWidget* parent);
 
     void setDrawing(Drawing* drawing) { drawing_ = drawing; }
+    void setTextSource(TextSource* source) { textSource_ = source; }
+    [[nodiscard]] TextSource* textSource() const { return textSource_; }
+    // While on, Tab and Shift+Tab are keys for the program instead of moving the focus.
+    void setTakesEveryKey(bool on) { takesEveryKey_ = on; }
+    [[nodiscard]] bool takesEveryKey() const { return takesEveryKey_; }
     // Both bring the image up to date first; a caller that may write into it takes the
     // non-const one.
     [[nodiscard]] QImage& image();
@@ -45,7 +64,13 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -56,6 +81,10 @@ private:
     Drawing* drawing_ = nullptr;
     mutable QImage image_;  // rendered on demand, from const readers too
     QWidget* wheelTarget_ = nullptr;
+    TextSource* textSource_ = nullptr;
+    bool takesEveryKey_ = false;
+    // A sibling over the grid's edge, so that the image shown stays the image drawn.
+    EdgeFrame* focusFrame_ = nullptr;
 };
 
 }  // namespace veldran

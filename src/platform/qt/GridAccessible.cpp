@@ -1,0 +1,221 @@
+#include "platform/qt/GridAccessible.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QStringView>
+#include <algorithm>
+
+#include "platform/qt/GridText.h"
+#include "platform/qt/SurfaceWidget.h"
+
+namespace veldran {
+
+namespace {
+
+class GridAccessible final : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit GridAccessible(SurfaceWidget* grid)
+        : QAccessibleWidget(grid, QAccessible::EditableText) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    [[nodiscard]] QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.multiLine = true;
+        s.selectableText = true;
+        // Typed keys change bytes only while direct input is on.
+        s.readOnly = !grid()->takesEveryKey();
+        s.editable = !s.readOnly;
+        return s;
+    }
+
+    void selection(int selectionIndex, int* startOffset, int* endOffset) const override {
+        const GridText& t = gridText();
+        if (selectionIndex == 0 && t.hasSelection()) {
+            *startOffset = t.selectionStart();
+            *endOffset = t.selectionEnd();
+        } else {
+            *startOffset = *endOffset = 0;
+        }
+    }
+    [[nodiscard]] int selectionCount() const override { return gridText().hasSelection() ? 1 : 0; }
+    // The cursor and the selection are the program's, moved by its keys and the mouse; requests
+    // from assistive tools leave them where they are.
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    [[nodiscard]] int cursorPosition() const override { return gridText().caret(); }
+    void setCursorPosition(int) override {}
+
+    [[nodiscard]] QString text(QAccessible::Text t) const override {
+        return QAccessibleWidget::text(t);
+    }
+    [[nodiscard]] QString text(int startOffset, int endOffset) const override {
+        const QString& all = gridText().text();
+        const auto size = static_cast<int>(all.size());
+        if (endOffset < 0 || endOffset > size) endOffset = size;
+        startOffset = std::clamp(startOffset, 0, endOffset);
+        return all.mid(startOffset, endOffset - startOffset);
+    }
+    [[nodiscard]] int characterCount() const override { return gridText().length(); }
+
+    [[nodiscard]] QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary,
+                                       int* startOffset, int* endOffset) const override {
+        if (!byLines(boundary))
+            return QAccessibleTextInterface::textAtOffset(offset, boundary, startOffset, endOffset);
+        return lineText(lineOf(offset), startOffset, endOffset);
+    }
+    [[nodiscard]] QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundary,
+                                           int* startOffset, int* endOffset) const override {
+        if (!byLines(boundary)) {
+            return QAccessibleTextInterface::textBeforeOffset(offset, boundary, startOffset,
+                                                              endOffset);
+        }
+        const int line = lineOf(offset);
+        return lineText(line < 0 ? -1 : line - 1, startOffset, endOffset);
+    }
+    [[nodiscard]] QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundary,
+                                          int* startOffset, int* endOffset) const override {
+        if (!byLines(boundary))
+            return QAccessibleTextInterface::textAfterOffset(offset, boundary, startOffset,
+                                                             endOffset);
+        const int line = lineOf(offset);
+        return lineText(line < 0 ? -1 : line + 1, startOffset, endOffset);
+    }
+
+    [[nodiscard]] QRect characterRect(int offset) const override {
+        const QRect r = gridText().characterRect(offset);
+        if (r.isNull()) return r;
+        return {widget()->mapToGlobal(r.topLeft()), r.size()};
+    }
+    [[nodiscard]] int offsetAtPoint(const QPoint& point) const override {
+        return gridText().offsetAt(widget()->mapFromGlobal(point));
+    }
+    // The text holds only the rows on screen: any part of it is in view already.
+    void scrollToSubstring(int, int) override {}
+    [[nodiscard]] QString attributes(int, int* startOffset, int* endOffset) const override {
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return {};
+    }
+
+private:
+    [[nodiscard]] SurfaceWidget* grid() const { return static_cast<SurfaceWidget*>(widget()); }
+
+    [[nodiscard]] const GridText& gridText() const {
+        static const GridText kNone;
+        SurfaceWidget::TextSource* source = grid()->textSource();
+        return source != nullptr ? source->gridText() : kNone;
+    }
+
+    // Each row is a line and, having no line breaks of its own, a paragraph too.
+    static bool byLines(QAccessible::TextBoundaryType boundary) {
+        return boundary == QAccessible::LineBoundary || boundary == QAccessible::ParagraphBoundary;
+    }
+
+    // Offsets -2 and -1 stand for the caret and the end of the text; -1 for an offset outside.
+    [[nodiscard]] int lineOf(int offset) const {
+        const GridText& t = gridText();
+        if (offset == -2) offset = std::max(t.caret(), 0);
+        if (offset == -1) offset = t.length();
+        if (offset < 0 || offset > t.length()) return -1;
+        return t.lineAt(offset);
+    }
+
+    // A line with the "\n" after it, so that consecutive lines cover the text.
+    QString lineText(int line, int* startOffset, int* endOffset) const {
+        const GridText& t = gridText();
+        if (line < 0 || line >= t.lineCount()) {
+            *startOffset = *endOffset = -1;
+            return {};
+        }
+        *startOffset = t.lineStart(line);
+        *endOffset = line + 1 < t.lineCount() ? t.lineStart(line + 1) : t.length();
+        return t.text().mid(*startOffset, *endOffset - *startOffset);
+    }
+};
+
+QAccessibleInterface* gridFactory(const QString& className, QObject* object) {
+    if (className != QLatin1String(SurfaceWidget::staticMetaObject.className())) return nullptr;
+    auto* grid = qobject_cast<SurfaceWidget*>(object);
+    return grid != nullptr ? new GridAccessible(grid) : nullptr;
+}
+
+// Tells how the text went from `before` to `after`, as little as it takes: one replacement of
+// what lies between their common start and common end, or, for a view scrolled by whole rows,
+// the rows that left and those that came, the rest having only moved.
+void announceText(QObject* grid, const GridText& before, const GridText& after) {
+    const QString& from = before.text();
+    const QString& to = after.text();
+    const int cursor = std::max(after.caret(), 0);
+    const auto tell = [&](auto&& event) {
+        event.setCursorPosition(cursor);
+        QAccessible::updateAccessibility(&event);
+    };
+    const qsizetype shorter = std::min(from.size(), to.size());
+    qsizetype head = 0;
+    while (head < shorter && from[head] == to[head]) ++head;
+    qsizetype tail = 0;
+    while (tail < shorter - head && from[from.size() - 1 - tail] == to[to.size() - 1 - tail])
+        ++tail;
+    const qsizetype replaced = from.size() + to.size() - 2 * (head + tail);
+    const auto smaller = [&](qsizetype kept) {
+        return from.size() + to.size() - 2 * kept < replaced;
+    };
+    for (int k = 1; k < before.lineCount(); ++k) {
+        // Down by k rows: the first k lines left, new ones came after the rest.
+        const int keptFrom = before.lineStart(k);
+        const QStringView keptDown = QStringView(from).mid(keptFrom);
+        if (smaller(keptDown.size()) && to.startsWith(keptDown)) {
+            tell(QAccessibleTextRemoveEvent(grid, 0, from.left(keptFrom)));
+            tell(QAccessibleTextInsertEvent(grid, static_cast<int>(keptDown.size()),
+                                            to.mid(keptDown.size())));
+            return;
+        }
+        // Up by k rows: the last k lines left, with the line break before them; new ones came
+        // before the rest.
+        const int keptTo = before.lineStart(before.lineCount() - k) - 1;
+        const QStringView keptUp = QStringView(from).left(keptTo);
+        if (smaller(keptUp.size()) && to.endsWith(keptUp)) {
+            tell(QAccessibleTextRemoveEvent(grid, keptTo, from.mid(keptTo)));
+            tell(QAccessibleTextInsertEvent(grid, 0, to.left(to.size() - keptUp.size())));
+            return;
+        }
+    }
+    tell(QAccessibleTextUpdateEvent(grid, static_cast<int>(head),
+                                    from.mid(head, from.size() - head - tail),
+                                    to.mid(head, to.size() - head - tail)));
+}
+
+}  // namespace
+
+void installGridAccessible() {
+    QAccessible::installFactory(gridFactory);
+}
+
+void announceGridChange(QObject* grid, const GridText* before, const GridText& after) {
+    const int caret = after.caret();
+    const bool textChanged = before != nullptr && before->text() != after.text();
+    if (textChanged) announceText(grid, *before, after);
+    const bool selectionChanged = before == nullptr
+                                      ? after.hasSelection()
+                                      : before->selectionStart() != after.selectionStart() ||
+                                            before->selectionEnd() != after.selectionEnd();
+    if (selectionChanged) {
+        QAccessibleTextSelectionEvent event(grid,
+                                            after.hasSelection() ? after.selectionStart() : -1,
+                                            after.hasSelection() ? after.selectionEnd() : -1);
+        event.setCursorPosition(std::max(caret, 0));
+        QAccessible::updateAccessibility(&event);
+    }
+    // After a change of the text the same offset may stand on other bytes: say it again.
+    if (caret >= 0 && (before == nullptr || textChanged || before->caret() != caret)) {
+        QAccessibleTextCursorEvent event(grid, caret);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+}  // namespace veldran

@@ -1,0 +1,152 @@
+#!/usr/bin/env bash
+# What a screen reader finds in the real program, read through AT-SPI from another process on a
+# private session bus: the grid is a text named "データ" holding the rows drawn, its caret
+# follows the cursor as keys move it (with the caret-moved events a screen reader listens for),
+# and the slider and the status bar carry their names.
+# Usage: screen_reader.sh path/to/veldran   (DISPLAY must name a running X server)
+# Exits 77 when no accessibility bus can be started here.
+set -euo pipefail
+
+exe="$1"
+skip() { echo "SKIP: $*" >&2; exit 77; }
+
+# A session bus of our own, so that nothing of the desktop's (if any) is read or changed.
+if [ -z "${VELDRAN_PRIVATE_BUS:-}" ]; then
+    command -v dbus-run-session > /dev/null || skip "dbus-run-session is not installed"
+    export VELDRAN_PRIVATE_BUS=1
+    exec dbus-run-session -- "$0" "$@"
+fi
+
+# shellcheck source=lib/common.sh
+source "$(dirname "$0")/lib/common.sh"
+
+# The accessibility bus keeps its socket under XDG_RUNTIME_DIR.
+mkdir -m 700 "$work/runtime"
+export XDG_RUNTIME_DIR="$work/runtime"
+
+a11y() {
+    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus "$@" > /dev/null 2>&1
+}
+a11y org.a11y.Bus.GetAddress || skip "the AT-SPI bus cannot be started (at-spi2-core)"
+# What a screen reader says when it starts; Qt exposes its widgets from then on.
+for flag in IsEnabled ScreenReaderEnabled; do
+    a11y org.freedesktop.DBus.Properties.Set string:org.a11y.Status "string:$flag" \
+        variant:boolean:true || fail "cannot switch $flag on"
+done
+
+python=""
+for candidate in /usr/bin/python3 python3; do
+    if "$candidate" -c 'import pyatspi' 2> /dev/null; then python="$candidate"; break; fi
+done
+[ -n "$python" ] || fail "no python3 with pyatspi (python3-pyatspi)"
+
+# Printable ASCII, each byte its own character, then 日本 in Shift_JIS at the end.
+file="$work/text.txt"
+"$python" -c '
+import sys
+body = bytes(0x21 + i % 94 for i in range(196)) + "日本".encode("cp932")
+open(sys.argv[1], "wb").write(body)' "$file"
+
+"$exe" "$file" &
+pid=$!
+window="$(wait_window 'text\.txt')"
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+
+"$python" - "$pid" <<'EOF'
+import subprocess
+import sys
+import time
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi, GLib
+
+import pyatspi
+
+pid = int(sys.argv[1])
+
+
+def fail(message):
+    print("FAIL: " + message, file=sys.stderr)
+    sys.exit(1)
+
+
+def wait_for(what, condition, seconds=10):
+    deadline = time.time() + seconds
+    context = GLib.MainContext.default()
+    while time.time() < deadline:
+        while context.iteration(False):
+            pass
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.05)
+    fail("timed out waiting for " + what)
+
+
+def application():
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is not None and app.get_process_id() == pid:
+            return app
+    return None
+
+
+def named(app, name):
+    return pyatspi.findDescendant(app, lambda node: node is not None and node.name == name)
+
+
+app = wait_for("the program on the accessibility bus", application)
+grid = wait_for("an object named データ", lambda: named(app, "データ"))
+if grid.getRole() != pyatspi.ROLE_TEXT:
+    fail("the grid's role is " + grid.getRoleName())
+if grid.getState().contains(pyatspi.STATE_FOCUSED) is False:
+    wait_for("the grid to have the focus",
+             lambda: grid.getState().contains(pyatspi.STATE_FOCUSED))
+
+text = grid.queryText()
+content = text.getText(0, -1)
+lines = content.split("\n")
+if not lines[0].startswith("!\"#$%&'()*"):
+    fail("the first line reads %r" % lines[0])
+if not content.endswith("日本"):
+    fail("the text does not end with the file's 日本: %r" % content[-20:])
+# Row 1 starts at byte `cols`; bytes 0..195 are 0x21 + i % 94.
+cols = ord(lines[1][0]) - 0x21
+if not 2 <= cols < 94:
+    fail("the second line reads %r" % lines[1])
+if text.caretOffset != -1:
+    fail("a caret at %d before the cursor was placed" % text.caretOffset)
+
+moves = []
+listener = Atspi.EventListener.new(lambda event: moves.append(event.detail1))
+listener.register("object:text-caret-moved")
+
+
+def press(key, expected):
+    del moves[:]
+    subprocess.run(["xdotool", "key", key], check=True)
+    wait_for("the caret at %d after %s (it is at %d)" % (expected, key, text.caretOffset),
+             lambda: text.caretOffset == expected)
+    wait_for("a caret-moved event to %d after %s (heard %r)" % (expected, key, moves),
+             lambda: expected in moves)
+
+
+line1 = len(lines[0]) + 1
+press("Right", 0)  # the first movement places the cursor on the top row's first byte
+press("Right", 1)
+press("Down", line1 + 1)
+press("End", line1 + cols - 1)
+byte = 2 * cols - 1
+if content[text.caretOffset] != chr(0x21 + byte % 94):
+    fail("End put the caret on %r, not on byte %d" % (content[text.caretOffset], byte))
+
+slider = named(app, "スクロール")
+if slider is None or slider.getRole() != pyatspi.ROLE_SLIDER:
+    fail("no slider named スクロール")
+status = named(app, "ステータス")
+if status is None or status.getRole() != pyatspi.ROLE_STATUS_BAR:
+    fail("no status bar named ステータス")
+print("OK: the grid reads as %d lines, caret at %d after Right Right Down End (%d bytes a row)"
+      % (len(lines), text.caretOffset, cols))
+EOF
