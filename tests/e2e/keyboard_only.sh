@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# The real program used from the keyboard alone, the mouse never touched after start-up: the
+# first arrow key places the cursor, Return opens the entry dialog at it, Ctrl+G goes to an
+# address, and Ctrl+S saves what was typed.
+# Usage: keyboard_only.sh path/to/veldran   (DISPLAY must name a running X server)
+set -euo pipefail
+
+exe="$1"
+# shellcheck source=lib/common.sh
+source "$(dirname "$0")/lib/common.sh"
+
+file="$work/keys.bin"
+original="$work/original.bin"
+head -c 300 /dev/zero | tr '\0' '-' > "$original"
+cp "$original" "$file"
+
+"$exe" "$file" &
+pid=$!
+main="$(wait_window "keys\\.bin")"
+# Without a window manager nothing gives the focus back to the window when a dialog closes.
+refocus() {
+    xdotool windowfocus --sync "$main" 2>/dev/null || true
+    sleep 0.2
+}
+sleep 1
+refocus
+
+# Right places the cursor on byte 0; two more take it to byte 2.
+xdotool key Right Right Right
+sleep 0.2
+xdotool key Return
+answer "データ入力" "67"
+refocus
+# Byte 0x10, in the middle of the view.
+xdotool key ctrl+g
+answer "アドレスへ移動" "&H10"
+refocus
+xdotool key Return
+answer "データ入力" "&H4241"
+refocus
+xdotool key ctrl+s
+for _ in $(seq 1 50); do
+    if ! cmp -s "$file" "$original"; then break; fi
+    sleep 0.1
+done
+sleep 0.3
+
+changed="$(diff <(hex "$original" | awk '{print NR-1, $0}') <(hex "$file" | awk '{print NR-1, $0}') \
+    | sed -n 's/^> //p' || true)"
+expected="2 43
+16 41
+17 42"
+[ "$changed" = "$expected" ] || fail "changed bytes differ:
+$changed
+expected:
+$expected"
+echo "OK: typed at byte 2 and, after going to &H10, at bytes 16 and 17"
