@@ -17,21 +17,21 @@ std::optional<std::int64_t> moved(const EditorState& state, int key, bool ctrl, 
     const std::int64_t cols = state.Cols;
     const std::int64_t rowStart = from - from % cols;
     switch (key) {
-        case key_code::kLeft:
+        case vk::kLeft:
             return from - 1;
-        case key_code::kRight:
+        case vk::kRight:
             return from + 1;
-        case key_code::kUp:
+        case vk::kUp:
             return from - cols;
-        case key_code::kDown:
+        case vk::kDown:
             return from + cols;
-        case key_code::kPageUp:
+        case vk::kPageUp:
             return from - cols * state.Rows;
-        case key_code::kPageDown:
+        case vk::kPageDown:
             return from + cols * state.Rows;
-        case key_code::kHome:
+        case vk::kHome:
             return ctrl ? 0 : rowStart;
-        case key_code::kEnd:
+        case vk::kEnd:
             return ctrl ? std::int64_t{state.LastIndex} : rowStart + cols - 1;
         default:
             return std::nullopt;
@@ -39,8 +39,7 @@ std::optional<std::int64_t> moved(const EditorState& state, int key, bool ctrl, 
 }
 
 bool opensEntryDialog(int key, int shift) {
-    return key == key_code::kReturn || key == key_code::kMenu ||
-           (key == key_code::kF10 && shift == kShiftMask);
+    return key == vk::kReturn || key == vk::kMenu || (key == vk::kF10 && shift == kShiftMask);
 }
 
 }  // namespace

@@ -6,15 +6,9 @@
 
 #include "core/EditorState.h"
 #include "platform/Platform.h"
+#include "platform/VirtualKeys.h"
 
 namespace veldran {
-
-// The virtual-key numbers of the keys this handles.
-namespace key_code {
-inline constexpr int kReturn = 0x0D, kPageUp = 0x21, kPageDown = 0x22, kEnd = 0x23, kHome = 0x24,
-                     kLeft = 0x25, kUp = 0x26, kRight = 0x27, kDown = 0x28, kMenu = 0x5D,
-                     kF10 = 0x79;
-}
 
 // A key pressed on the surface. Keys without a meaning here, and every key while direct input
 // is on, do nothing: direct input writes on the release.

@@ -13,7 +13,7 @@
 namespace veldran {
 namespace {
 
-using namespace key_code;
+using namespace vk;
 
 // A window of 16 columns and 20 whole rows of 8 x 16 pixel cells.
 struct CaretTest : fake::ProgramTest {

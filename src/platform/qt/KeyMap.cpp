@@ -5,30 +5,28 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 
+#include "platform/VirtualKeys.h"
+
 namespace veldran {
 
 namespace {
 
-constexpr int kVkClear = 0x0C;
-constexpr int kVkReturn = 0x0D;
-constexpr int kVkNumpad0 = 0x60;
-
 int keypadKey(int qtKey) {
-    if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return kVkNumpad0 + (qtKey - Qt::Key_0);
+    if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return vk::kNumpad0 + (qtKey - Qt::Key_0);
     switch (qtKey) {
         case Qt::Key_Asterisk:
-            return 0x6A;
+            return vk::kMultiply;
         case Qt::Key_Plus:
-            return 0x6B;
+            return vk::kAdd;
         case Qt::Key_Minus:
-            return 0x6D;
+            return vk::kSubtract;
         case Qt::Key_Period:
         case Qt::Key_Comma:
-            return 0x6E;  // the decimal key, whichever mark the layout gives it
+            return vk::kDecimal;  // the decimal key, whichever mark the layout gives it
         case Qt::Key_Slash:
-            return 0x6F;
+            return vk::kDivide;
         case Qt::Key_Enter:
-            return kVkReturn;
+            return vk::kReturn;
         default:
             return 0;
     }
@@ -36,21 +34,21 @@ int keypadKey(int qtKey) {
 
 // Keys of the main block by position; the keypad is left to Qt, which knows the Num Lock state.
 int evdevKey(quint32 code) {
-    if (code >= KEY_1 && code <= KEY_9) return 0x31 + static_cast<int>(code - KEY_1);
-    if (code >= KEY_F1 && code <= KEY_F10) return 0x70 + static_cast<int>(code - KEY_F1);
+    if (code >= KEY_1 && code <= KEY_9) return vk::kDigit0 + 1 + static_cast<int>(code - KEY_1);
+    if (code >= KEY_F1 && code <= KEY_F10) return vk::kF1 + static_cast<int>(code - KEY_F1);
     switch (code) {
         case KEY_0:
-            return 0x30;
+            return vk::kDigit0;
         case KEY_ESC:
-            return 0x1B;
+            return vk::kEscape;
         case KEY_MINUS:
-            return 0xBD;
+            return vk::kMinus;
         case KEY_EQUAL:
-            return 0xBB;
+            return vk::kEquals;
         case KEY_BACKSPACE:
-            return 0x08;
+            return vk::kBack;
         case KEY_TAB:
-            return 0x09;
+            return vk::kTab;
         case KEY_Q:
             return 'Q';
         case KEY_W:
@@ -72,14 +70,14 @@ int evdevKey(quint32 code) {
         case KEY_P:
             return 'P';
         case KEY_LEFTBRACE:
-            return 0xDB;
+            return vk::kOpenBracket;
         case KEY_RIGHTBRACE:
-            return 0xDD;
+            return vk::kCloseBracket;
         case KEY_ENTER:
-            return kVkReturn;
+            return vk::kReturn;
         case KEY_LEFTCTRL:
         case KEY_RIGHTCTRL:
-            return 0x11;
+            return vk::kControl;
         case KEY_A:
             return 'A';
         case KEY_S:
@@ -99,16 +97,16 @@ int evdevKey(quint32 code) {
         case KEY_L:
             return 'L';
         case KEY_SEMICOLON:
-            return 0xBA;
+            return vk::kSemicolon;
         case KEY_APOSTROPHE:
-            return 0xDE;
+            return vk::kQuote;
         case KEY_GRAVE:
-            return 0xC0;
+            return vk::kBackquote;
         case KEY_LEFTSHIFT:
         case KEY_RIGHTSHIFT:
-            return 0x10;
+            return vk::kShift;
         case KEY_BACKSLASH:
-            return 0xDC;
+            return vk::kBackslash;
         case KEY_Z:
             return 'Z';
         case KEY_X:
@@ -124,65 +122,65 @@ int evdevKey(quint32 code) {
         case KEY_M:
             return 'M';
         case KEY_COMMA:
-            return 0xBC;
+            return vk::kComma;
         case KEY_DOT:
-            return 0xBE;
+            return vk::kPeriod;
         case KEY_SLASH:
-            return 0xBF;
+            return vk::kSlash;
         case KEY_LEFTALT:
         case KEY_RIGHTALT:
-            return 0x12;
+            return vk::kAlt;
         case KEY_SPACE:
-            return 0x20;
+            return vk::kSpace;
         case KEY_CAPSLOCK:
-            return 0x14;
+            return vk::kCapsLock;
         case KEY_NUMLOCK:
-            return 0x90;
+            return vk::kNumLock;
         case KEY_SCROLLLOCK:
-            return 0x91;
+            return vk::kScrollLock;
         case KEY_102ND:
-            return 0xE2;
+            return vk::kKey102;
         case KEY_F11:
-            return 0x7A;
+            return vk::kF11;
         case KEY_F12:
-            return 0x7B;
+            return vk::kF12;
         case KEY_RO:
-            return 0xE2;
+            return vk::kKey102;
         case KEY_HENKAN:
-            return 0x1C;
+            return vk::kConvert;
         case KEY_MUHENKAN:
-            return 0x1D;
+            return vk::kNonConvert;
         case KEY_SYSRQ:
-            return 0x2C;
+            return vk::kPrintScreen;
         case KEY_HOME:
-            return 0x24;
+            return vk::kHome;
         case KEY_UP:
-            return 0x26;
+            return vk::kUp;
         case KEY_PAGEUP:
-            return 0x21;
+            return vk::kPageUp;
         case KEY_LEFT:
-            return 0x25;
+            return vk::kLeft;
         case KEY_RIGHT:
-            return 0x27;
+            return vk::kRight;
         case KEY_END:
-            return 0x23;
+            return vk::kEnd;
         case KEY_DOWN:
-            return 0x28;
+            return vk::kDown;
         case KEY_PAGEDOWN:
-            return 0x22;
+            return vk::kPageDown;
         case KEY_INSERT:
-            return 0x2D;
+            return vk::kInsert;
         case KEY_DELETE:
-            return 0x2E;
+            return vk::kDelete;
         case KEY_PAUSE:
-            return 0x13;
+            return vk::kPause;
         case KEY_YEN:
-            return 0xDC;
+            return vk::kBackslash;
         case KEY_LEFTMETA:
         case KEY_RIGHTMETA:
-            return 0x5B;
+            return vk::kWindows;
         case KEY_COMPOSE:
-            return 0x5D;
+            return vk::kMenu;
         default:
             return 0;
     }
@@ -190,127 +188,127 @@ int evdevKey(quint32 code) {
 
 // Shifted US symbols map back to the key that types them.
 int qtKeyTable(int qtKey) {
-    if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return 0x30 + (qtKey - Qt::Key_0);
-    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) return 0x70 + (qtKey - Qt::Key_F1);
+    if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return vk::kDigit0 + (qtKey - Qt::Key_0);
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) return vk::kF1 + (qtKey - Qt::Key_F1);
     switch (qtKey) {
         case Qt::Key_Shift:
-            return 0x10;
+            return vk::kShift;
         case Qt::Key_Control:
-            return 0x11;
+            return vk::kControl;
         case Qt::Key_Alt:
         case Qt::Key_AltGr:
-            return 0x12;
+            return vk::kAlt;
         case Qt::Key_Meta:
         case Qt::Key_Super_L:
         case Qt::Key_Super_R:
-            return 0x5B;
+            return vk::kWindows;
         case Qt::Key_Menu:
-            return 0x5D;
+            return vk::kMenu;
         case Qt::Key_Left:
-            return 0x25;
+            return vk::kLeft;
         case Qt::Key_Up:
-            return 0x26;
+            return vk::kUp;
         case Qt::Key_Right:
-            return 0x27;
+            return vk::kRight;
         case Qt::Key_Down:
-            return 0x28;
+            return vk::kDown;
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            return kVkReturn;
+            return vk::kReturn;
         case Qt::Key_Space:
-            return 0x20;
+            return vk::kSpace;
         case Qt::Key_Backspace:
-            return 0x08;
+            return vk::kBack;
         case Qt::Key_Tab:
         case Qt::Key_Backtab:
-            return 0x09;
+            return vk::kTab;
         case Qt::Key_Escape:
-            return 0x1B;
+            return vk::kEscape;
         case Qt::Key_Insert:
-            return 0x2D;
+            return vk::kInsert;
         case Qt::Key_Delete:
-            return 0x2E;
+            return vk::kDelete;
         case Qt::Key_Home:
-            return 0x24;
+            return vk::kHome;
         case Qt::Key_End:
-            return 0x23;
+            return vk::kEnd;
         case Qt::Key_PageUp:
-            return 0x21;
+            return vk::kPageUp;
         case Qt::Key_PageDown:
-            return 0x22;
+            return vk::kPageDown;
         case Qt::Key_CapsLock:
-            return 0x14;
+            return vk::kCapsLock;
         case Qt::Key_NumLock:
-            return 0x90;
+            return vk::kNumLock;
         case Qt::Key_ScrollLock:
-            return 0x91;
+            return vk::kScrollLock;
         case Qt::Key_Pause:
-            return 0x13;
+            return vk::kPause;
         case Qt::Key_Print:
         case Qt::Key_SysReq:
-            return 0x2C;
+            return vk::kPrintScreen;
         case Qt::Key_Clear:
-            return kVkClear;
+            return vk::kClear;
         case Qt::Key_Help:
-            return 0x2F;
+            return vk::kHelp;
         case Qt::Key_Henkan:
-            return 0x1C;
+            return vk::kConvert;
         case Qt::Key_Muhenkan:
-            return 0x1D;
+            return vk::kNonConvert;
         case Qt::Key_Exclam:
-            return 0x31;
+            return vk::kDigit0 + 1;
         case Qt::Key_At:
-            return 0x32;
+            return vk::kDigit0 + 2;
         case Qt::Key_NumberSign:
-            return 0x33;
+            return vk::kDigit0 + 3;
         case Qt::Key_Dollar:
-            return 0x34;
+            return vk::kDigit0 + 4;
         case Qt::Key_Percent:
-            return 0x35;
+            return vk::kDigit0 + 5;
         case Qt::Key_AsciiCircum:
-            return 0x36;
+            return vk::kDigit0 + 6;
         case Qt::Key_Ampersand:
-            return 0x37;
+            return vk::kDigit0 + 7;
         case Qt::Key_Asterisk:
-            return 0x38;
+            return vk::kDigit0 + 8;
         case Qt::Key_ParenLeft:
-            return 0x39;
+            return vk::kDigit0 + 9;
         case Qt::Key_ParenRight:
-            return 0x30;
+            return vk::kDigit0;
         case Qt::Key_Semicolon:
         case Qt::Key_Colon:
-            return 0xBA;
+            return vk::kSemicolon;
         case Qt::Key_Equal:
         case Qt::Key_Plus:
-            return 0xBB;
+            return vk::kEquals;
         case Qt::Key_Comma:
         case Qt::Key_Less:
-            return 0xBC;
+            return vk::kComma;
         case Qt::Key_Minus:
         case Qt::Key_Underscore:
-            return 0xBD;
+            return vk::kMinus;
         case Qt::Key_Period:
         case Qt::Key_Greater:
-            return 0xBE;
+            return vk::kPeriod;
         case Qt::Key_Slash:
         case Qt::Key_Question:
-            return 0xBF;
+            return vk::kSlash;
         case Qt::Key_QuoteLeft:
         case Qt::Key_AsciiTilde:
-            return 0xC0;
+            return vk::kBackquote;
         case Qt::Key_BracketLeft:
         case Qt::Key_BraceLeft:
-            return 0xDB;
+            return vk::kOpenBracket;
         case Qt::Key_Backslash:
         case Qt::Key_Bar:
         case Qt::Key_yen:
-            return 0xDC;
+            return vk::kBackslash;
         case Qt::Key_BracketRight:
         case Qt::Key_BraceRight:
-            return 0xDD;
+            return vk::kCloseBracket;
         case Qt::Key_Apostrophe:
         case Qt::Key_QuoteDbl:
-            return 0xDE;
+            return vk::kQuote;
         default:
             return 0;
     }
