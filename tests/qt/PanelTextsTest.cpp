@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/qt/QtPlatform.h"
-#include "platform/qt/StatusPanels.h"
+#include "platform/qt/QtStatusBar.h"
 #include "shell/MenuTree.h"
 #include "shell/frmMain.h"
 #include "status/StatusPanels.h"

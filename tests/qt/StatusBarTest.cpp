@@ -11,7 +11,7 @@
 #include <functional>
 #include <set>
 
-#include "platform/qt/StatusPanels.h"
+#include "platform/qt/QtStatusBar.h"
 #include "qt/PlatformFixture.h"
 
 namespace veldran::test {

@@ -10,18 +10,18 @@
 
 #include "platform/qt/FontChoice.h"
 #include "platform/qt/GridAccessible.h"
-#include "platform/qt/LoadTimer.h"
 #include "platform/qt/MainFrame.h"
-#include "platform/qt/MenuSet.h"
 #include "platform/qt/QtBeep.h"
 #include "platform/qt/QtClipboard.h"
 #include "platform/qt/QtDialogs.h"
+#include "platform/qt/QtLoadTimer.h"
 #include "platform/qt/QtMainWindow.h"
+#include "platform/qt/QtMenus.h"
 #include "platform/qt/QtMessageBox.h"
 #include "platform/qt/QtSlider.h"
+#include "platform/qt/QtStatusBar.h"
 #include "platform/qt/QtSurface.h"
 #include "platform/qt/ScreenUnits.h"
-#include "platform/qt/StatusPanels.h"
 #include "platform/qt/SurfaceWidget.h"
 
 namespace veldran {
@@ -54,9 +54,9 @@ QtPlatform::QtPlatform() : frame_(std::make_unique<MainFrame>(link_)) {
     slider_ = std::make_unique<QtSlider>(link_, area);
     surfaceWidget_->setWheelTarget(slider_->widget());
     QWidget::setTabOrder(surfaceWidget_, slider_->widget());
-    status_ = std::make_unique<StatusPanels>(*frame.statusBarWidget());
-    menus_ = std::make_unique<MenuSet>(link_, *frame.menuBar());
-    timer_ = std::make_unique<LoadTimer>(link_, &frame);
+    status_ = std::make_unique<QtStatusBar>(*frame.statusBarWidget());
+    menus_ = std::make_unique<QtMenus>(link_, *frame.menuBar());
+    timer_ = std::make_unique<QtLoadTimer>(link_, &frame);
     dialogs_ = std::make_unique<QtDialogs>(frame, design);
     messageBox_ = std::make_unique<QtMessageBox>(frame);
     beep_ = std::make_unique<QtBeep>();

@@ -13,9 +13,9 @@ class QWidget;
 
 namespace veldran {
 
-class LoadTimer;
+class QtLoadTimer;
 class MainFrame;
-class MenuSet;
+class QtMenus;
 class QtBeep;
 class QtClipboard;
 class QtDialogs;
@@ -23,7 +23,7 @@ class QtMainWindow;
 class QtMessageBox;
 class QtSlider;
 class QtSurface;
-class StatusPanels;
+class QtStatusBar;
 class SurfaceWidget;
 
 // The platform on Qt 6 Widgets. Construct it after the QApplication; it builds the main window
@@ -54,8 +54,8 @@ public:
     [[nodiscard]] QSlider* sliderWidget() const;
     [[nodiscard]] QStatusBar* statusBarWidget() const;
     [[nodiscard]] QMenuBar* menuBarWidget() const;
-    [[nodiscard]] StatusPanels& statusPanels() const { return *status_; }
-    [[nodiscard]] MenuSet& menuSet() const { return *menus_; }
+    [[nodiscard]] QtStatusBar& statusPanels() const { return *status_; }
+    [[nodiscard]] QtMenus& menuSet() const { return *menus_; }
 
 private:
     void keepClientHeight(int height);
@@ -66,9 +66,9 @@ private:
     std::unique_ptr<QtMainWindow> window_;
     std::unique_ptr<QtSurface> surface_;
     std::unique_ptr<QtSlider> slider_;
-    std::unique_ptr<StatusPanels> status_;
-    std::unique_ptr<MenuSet> menus_;
-    std::unique_ptr<LoadTimer> timer_;
+    std::unique_ptr<QtStatusBar> status_;
+    std::unique_ptr<QtMenus> menus_;
+    std::unique_ptr<QtLoadTimer> timer_;
     std::unique_ptr<QtDialogs> dialogs_;
     std::unique_ptr<QtMessageBox> messageBox_;
     std::unique_ptr<QtBeep> beep_;

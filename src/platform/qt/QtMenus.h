@@ -19,10 +19,10 @@ class AltNavigationStyle;
 // The menu bar as arrays of items addressed by menu and index. Checkable items show a check
 // mark, but only the program changes it (through setChecked): a click reports the item and
 // leaves the mark as it was.
-class MenuSet final : public Menus {
+class QtMenus final : public Menus {
 public:
-    MenuSet(SinkLink& link, QMenuBar& bar);
-    ~MenuSet() override;
+    QtMenus(SinkLink& link, QMenuBar& bar);
+    ~QtMenus() override;
 
     // Runs after each build, when the menu bar may have changed its height.
     void setAfterBuild(std::function<void()> afterBuild) { afterBuild_ = std::move(afterBuild); }

@@ -1,4 +1,4 @@
-#include "platform/qt/MenuSet.h"
+#include "platform/qt/QtMenus.h"
 
 #include <QAction>
 #include <QApplication>
@@ -48,7 +48,7 @@ public:
     }
 };
 
-MenuSet::MenuSet(SinkLink& link, QMenuBar& bar)
+QtMenus::QtMenus(SinkLink& link, QMenuBar& bar)
     : link_(link), bar_(bar), style_(new AltNavigationStyle) {
     // Owned by the bar, so that it lives exactly as long as the widget that draws with it,
     // whichever of the bar and this goes first.
@@ -56,13 +56,13 @@ MenuSet::MenuSet(SinkLink& link, QMenuBar& bar)
     bar_.setStyle(style_);
 }
 
-MenuSet::~MenuSet() = default;
+QtMenus::~QtMenus() = default;
 
-void MenuSet::setAltNavigation(bool enabled) {
+void QtMenus::setAltNavigation(bool enabled) {
     if (style_) style_->altNavigation = enabled;
 }
 
-void MenuSet::clear() {
+void QtMenus::clear() {
     bar_.clear();
     for (auto& menu : menus_) {
         delete menu.data();
@@ -71,7 +71,7 @@ void MenuSet::clear() {
     for (auto& byIndex : actions_) byIndex.clear();
 }
 
-void MenuSet::build(std::span<const MenuItemSpec> items) {
+void QtMenus::build(std::span<const MenuItemSpec> items) {
     clear();
     std::vector<const MenuItemSpec*> ordered;
     ordered.reserve(items.size());
@@ -99,7 +99,7 @@ void MenuSet::build(std::span<const MenuItemSpec> items) {
     if (afterBuild_) afterBuild_();
 }
 
-void MenuSet::addItem(const MenuItemSpec& item) {
+void QtMenus::addItem(const MenuItemSpec& item) {
     QMenu* menu = menus_[slot(item.menu) - 1];
     auto* action = new QAction(menu);
     if (item.caption == kSeparatorCaption)
@@ -124,13 +124,13 @@ void MenuSet::addItem(const MenuItemSpec& item) {
     actions_[slot(id)][index] = action;
 }
 
-QAction* MenuSet::action(MenuId menu, int index) const {
+QAction* QtMenus::action(MenuId menu, int index) const {
     const auto& byIndex = actions_[slot(menu)];
     const auto found = byIndex.find(index);
     return found != byIndex.end() ? found->second.data() : nullptr;
 }
 
-void MenuSet::setCaption(MenuId menu, int index, const std::string& caption) {
+void QtMenus::setCaption(MenuId menu, int index, const std::string& caption) {
     QAction* item = action(menu, index);
     if (item == nullptr) return;
     if (menu == MenuId::Main) {
@@ -145,14 +145,14 @@ void MenuSet::setCaption(MenuId menu, int index, const std::string& caption) {
     item->setText(QString::fromUtf8(caption));
 }
 
-std::string MenuSet::caption(MenuId menu, int index) const {
+std::string QtMenus::caption(MenuId menu, int index) const {
     const QAction* item = action(menu, index);
     if (item == nullptr) return {};
     if (item->isSeparator()) return kSeparatorCaption;
     return item->text().toUtf8().toStdString();
 }
 
-void MenuSet::setChecked(MenuId menu, int index, bool checked) {
+void QtMenus::setChecked(MenuId menu, int index, bool checked) {
     QAction* item = action(menu, index);
     if (item == nullptr) return;
     // Any item may carry the mark, as it is the program that decides it.
@@ -160,17 +160,17 @@ void MenuSet::setChecked(MenuId menu, int index, bool checked) {
     item->setChecked(checked);
 }
 
-bool MenuSet::isChecked(MenuId menu, int index) const {
+bool QtMenus::isChecked(MenuId menu, int index) const {
     const QAction* item = action(menu, index);
     return item != nullptr && item->isChecked();
 }
 
-bool MenuSet::isEnabled(MenuId menu, int index) const {
+bool QtMenus::isEnabled(MenuId menu, int index) const {
     const QAction* item = action(menu, index);
     return item != nullptr && item->property(kBuiltEnabled).toBool();
 }
 
-bool MenuSet::isVisible(MenuId menu, int index) const {
+bool QtMenus::isVisible(MenuId menu, int index) const {
     const QAction* item = action(menu, index);
     return item != nullptr && item->isVisible();
 }

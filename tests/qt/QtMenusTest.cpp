@@ -8,7 +8,7 @@
 #include <QSlider>
 #include <QWindow>
 
-#include "platform/qt/MenuSet.h"
+#include "platform/qt/QtMenus.h"
 #include "qt/PlatformFixture.h"
 
 namespace veldran::test {
@@ -27,7 +27,7 @@ MenuItemSpec item(MenuId menu, int index, const char* caption, const char* short
     return spec;
 }
 
-class MenuSetTree : public PlatformFixture {
+class QtMenusTree : public PlatformFixture {
 protected:
     void SetUp() override {
         PlatformFixture::SetUp();
@@ -53,7 +53,7 @@ protected:
     QAction* action(MenuId menu, int index) { return platform->menuSet().action(menu, index); }
 };
 
-TEST_F(MenuSetTree, TopMenusAndItemsFollowTheirIndexOrder) {
+TEST_F(QtMenusTree, TopMenusAndItemsFollowTheirIndexOrder) {
     const QList<QAction*> top = platform->menuBarWidget()->actions();
     ASSERT_EQ(top.size(), 4);
     const char* titles[] = {"ファイル(&F)", "編集(&E)", "検索(&S)", "設定(&O)"};
@@ -74,7 +74,7 @@ TEST_F(MenuSetTree, TopMenusAndItemsFollowTheirIndexOrder) {
     EXPECT_EQ(menus().caption(MenuId::Main, 2), "検索(&S)");
 }
 
-TEST_F(MenuSetTree, CaptionOnASeparatorMakesItAnItemAndBack) {
+TEST_F(QtMenusTree, CaptionOnASeparatorMakesItAnItemAndBack) {
     menus().setCaption(MenuId::File, 1, "最近のファイル");
     EXPECT_FALSE(action(MenuId::File, 1)->isSeparator());
     EXPECT_EQ(menus().caption(MenuId::File, 1), "最近のファイル");
@@ -90,7 +90,7 @@ TEST_F(MenuSetTree, CaptionOnASeparatorMakesItAnItemAndBack) {
     EXPECT_EQ(platform->menuBarWidget()->actions()[0]->text(), QStringLiteral("File"));
 }
 
-TEST_F(MenuSetTree, ShortcutsReachTheProgramWhereverTheFocusIs) {
+TEST_F(QtMenusTree, ShortcutsReachTheProgramWhereverTheFocusIs) {
     showWindow();
     struct Case {
         QWidget* focus;
@@ -115,7 +115,7 @@ TEST_F(MenuSetTree, ShortcutsReachTheProgramWhereverTheFocusIs) {
     }
 }
 
-TEST_F(MenuSetTree, CheckMarkChangesOnlyWhenTheProgramSetsIt) {
+TEST_F(QtMenusTree, CheckMarkChangesOnlyWhenTheProgramSetsIt) {
     QAction* check = action(MenuId::Option, 0);
     ASSERT_TRUE(check->isCheckable());
     check->trigger();
@@ -140,7 +140,7 @@ std::vector<int> keyCodesReleasedOnTheGrid(const RecordingSink& sink) {
     return codes;
 }
 
-TEST_F(MenuSetTree, LoneAltTakesTheKeysIntoTheMenuBarOnlyWhileNavigationIsOn) {
+TEST_F(QtMenusTree, LoneAltTakesTheKeysIntoTheMenuBarOnlyWhileNavigationIsOn) {
     showWindow();
     QWidget* surface = platform->surfaceWidget();
     QMenuBar* bar = platform->menuBarWidget();
@@ -167,7 +167,7 @@ TEST_F(MenuSetTree, LoneAltTakesTheKeysIntoTheMenuBarOnlyWhileNavigationIsOn) {
     }
 }
 
-TEST_F(MenuSetTree, AccessKeysAndShortcutsWorkWithAndWithoutAltNavigation) {
+TEST_F(QtMenusTree, AccessKeysAndShortcutsWorkWithAndWithoutAltNavigation) {
     showWindow();
     QWidget* surface = platform->surfaceWidget();
     QMenu* file = platform->menuBarWidget()->actions()[0]->menu();
@@ -190,7 +190,7 @@ TEST_F(MenuSetTree, AccessKeysAndShortcutsWorkWithAndWithoutAltNavigation) {
 }
 
 // The bar's own style only answers the Alt question: it draws as the application's style does.
-TEST_F(MenuSetTree, MenuBarLooksAsWithTheApplicationsStyle) {
+TEST_F(QtMenusTree, MenuBarLooksAsWithTheApplicationsStyle) {
     showWindow();
     QMenuBar* bar = platform->menuBarWidget();
     const QImage navigating = bar->grab().toImage();
@@ -203,7 +203,7 @@ TEST_F(MenuSetTree, MenuBarLooksAsWithTheApplicationsStyle) {
     EXPECT_TRUE(typing == plain);
 }
 
-TEST(MenuSetFlags, EnabledAndVisibleAsBuilt) {
+TEST(QtMenusFlags, EnabledAndVisibleAsBuilt) {
     RecordingSink sink;
     QtPlatform platform;
     platform.setEventSink(&sink);

@@ -1,4 +1,4 @@
-#include "platform/qt/StatusPanels.h"
+#include "platform/qt/QtStatusBar.h"
 
 #include <QApplication>
 #include <QDate>
@@ -30,7 +30,7 @@ constexpr PanelDescription kDescriptions[] = {
 
 }  // namespace
 
-StatusPanels::StatusPanels(QStatusBar& bar)
+QtStatusBar::QtStatusBar(QStatusBar& bar)
     : bar_(bar), row_(new PanelRow(&bar)), timer_(new QTimer(this)) {
     kinds_.fill(PanelKind::Text);
     bar_.setObjectName(QStringLiteral("sBar"));
@@ -50,17 +50,17 @@ StatusPanels::StatusPanels(QStatusBar& bar)
     qApp->installEventFilter(this);
 }
 
-StatusPanels::~StatusPanels() {
+QtStatusBar::~QtStatusBar() {
     if (qApp != nullptr) qApp->removeEventFilter(this);
 }
 
-QLabel* StatusPanels::label(int panel) const {
+QLabel* QtStatusBar::label(int panel) const {
     if (!valid(panel)) return nullptr;
     showPendingTexts();
     return row_->label(panel);
 }
 
-void StatusPanels::setPanelKind(int panel, PanelKind kind) {
+void QtStatusBar::setPanelKind(int panel, PanelKind kind) {
     if (!valid(panel)) return;
     kinds_[panel - 1] = kind;
     row_->label(panel)->setEnabled(true);
@@ -71,7 +71,7 @@ void StatusPanels::setPanelKind(int panel, PanelKind kind) {
 // A load writes panel 1 for every 10,000 bytes, a hundred thousand times for a gigabyte; the
 // label, which measures each text for its fit, shows the last one written in each pass of the
 // event loop.
-void StatusPanels::setPanelText(int panel, const std::string& text) {
+void QtStatusBar::setPanelText(int panel, const std::string& text) {
     if (!valid(panel)) return;
     Pending& p = pending_[static_cast<std::size_t>(panel - 1)];
     p.text = text;
@@ -81,7 +81,7 @@ void StatusPanels::setPanelText(int panel, const std::string& text) {
     QTimer::singleShot(0, this, [this] { showPendingTexts(); });
 }
 
-void StatusPanels::showPendingTexts() const {
+void QtStatusBar::showPendingTexts() const {
     flushScheduled_ = false;
     for (int panel = 1; panel <= kPanelCount; ++panel) {
         Pending& p = pending_[static_cast<std::size_t>(panel - 1)];
@@ -91,34 +91,34 @@ void StatusPanels::showPendingTexts() const {
     }
 }
 
-std::string StatusPanels::panelText(int panel) const {
+std::string QtStatusBar::panelText(int panel) const {
     if (!valid(panel)) return {};
     const Pending& p = pending_[static_cast<std::size_t>(panel - 1)];
     return p.waiting ? p.text : row_->label(panel)->text().toUtf8().toStdString();
 }
 
-void StatusPanels::setPanelWidth(int panel, int width) {
+void QtStatusBar::setPanelWidth(int panel, int width) {
     if (valid(panel)) row_->setPanelWidth(panel, width);
 }
 
-int StatusPanels::panelWidth(int panel) const {
+int QtStatusBar::panelWidth(int panel) const {
     if (!valid(panel)) return 0;
     return panel == 1 ? row_->label(1)->width() : row_->fixedWidth(panel);
 }
 
-void StatusPanels::setPanelVisible(int panel, bool visible) {
+void QtStatusBar::setPanelVisible(int panel, bool visible) {
     if (valid(panel)) row_->setPanelVisible(panel, visible);
 }
 
-bool StatusPanels::isPanelVisible(int panel) const {
+bool QtStatusBar::isPanelVisible(int panel) const {
     return valid(panel) && row_->isPanelVisible(panel);
 }
 
-int StatusPanels::height() const {
+int QtStatusBar::height() const {
     return bar_.isHidden() ? 0 : bar_.height();
 }
 
-bool StatusPanels::eventFilter(QObject*, QEvent* event) {
+bool QtStatusBar::eventFilter(QObject*, QEvent* event) {
     switch (event->type()) {
         case QEvent::KeyPress:
         case QEvent::ShortcutOverride:
@@ -152,7 +152,7 @@ bool StatusPanels::eventFilter(QObject*, QEvent* event) {
 
 // One key reaches several receivers, and a burst of keys comes in one pass of the event loop;
 // each read is a round trip to the X server, so one read a pass serves them all.
-void StatusPanels::readLocksSoon() {
+void QtStatusBar::readLocksSoon() {
     if (lockReadPending_) return;
     lockReadPending_ = true;
     QTimer::singleShot(0, this, [this] {
@@ -161,14 +161,14 @@ void StatusPanels::readLocksSoon() {
     });
 }
 
-void StatusPanels::refreshLocks() {
+void QtStatusBar::refreshLocks() {
     if (locks_.available()) {
         if (const auto state = locks_.read()) lockState_ = *state;
     }
     showKinds();
 }
 
-void StatusPanels::showKinds() {
+void QtStatusBar::showKinds() {
     for (int i = 0; i < kPanelCount; ++i) {
         bool on = true;
         switch (kinds_[i]) {
@@ -197,7 +197,7 @@ void StatusPanels::showKinds() {
     }
 }
 
-void StatusPanels::refreshClock() {
+void QtStatusBar::refreshClock() {
     for (int i = 0; i < kPanelCount; ++i) {
         QString text;
         if (kinds_[i] == PanelKind::Time)

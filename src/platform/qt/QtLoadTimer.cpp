@@ -1,4 +1,4 @@
-#include "platform/qt/LoadTimer.h"
+#include "platform/qt/QtLoadTimer.h"
 
 #include <QTimer>
 
@@ -6,7 +6,7 @@
 
 namespace veldran {
 
-LoadTimer::LoadTimer(SinkLink& link, QObject* parent) : timer_(new QTimer(parent)) {
+QtLoadTimer::QtLoadTimer(SinkLink& link, QObject* parent) : timer_(new QTimer(parent)) {
     timer_->setTimerType(Qt::PreciseTimer);
     timer_->setInterval(1);
     timer_->setSingleShot(false);
@@ -14,14 +14,14 @@ LoadTimer::LoadTimer(SinkLink& link, QObject* parent) : timer_(new QTimer(parent
                      [&link] { link.send([](WindowEvents& sink) { sink.loadTimerTick(); }); });
 }
 
-void LoadTimer::setEnabled(bool enabled) {
+void QtLoadTimer::setEnabled(bool enabled) {
     if (enabled)
         timer_->start();
     else
         timer_->stop();
 }
 
-bool LoadTimer::isEnabled() const {
+bool QtLoadTimer::isEnabled() const {
     return timer_->isActive();
 }
 

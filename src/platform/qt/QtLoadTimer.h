@@ -10,9 +10,9 @@ namespace veldran {
 class SinkLink;
 
 // The loader's 1 ms repeating timer. Qt delivers about 900 ticks a second here.
-class LoadTimer final : public Timer {
+class QtLoadTimer final : public Timer {
 public:
-    LoadTimer(SinkLink& link, QObject* parent);
+    QtLoadTimer(SinkLink& link, QObject* parent);
 
     void setEnabled(bool enabled) override;
     [[nodiscard]] bool isEnabled() const override;

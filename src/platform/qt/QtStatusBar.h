@@ -17,10 +17,10 @@ class PanelRow;
 
 // The status bar "sBar". Lock panels show their text enabled while the lock is on and greyed
 // while it is off; Insert is this program's own toggle, flipped by each press of the Insert key.
-class StatusPanels final : public QObject, public StatusBar {
+class QtStatusBar final : public QObject, public StatusBar {
 public:
-    explicit StatusPanels(QStatusBar& bar);
-    ~StatusPanels() override;
+    explicit QtStatusBar(QStatusBar& bar);
+    ~QtStatusBar() override;
 
     void setPanelKind(int panel, PanelKind kind) override;
     void setPanelText(int panel, const std::string& text) override;
