@@ -42,8 +42,8 @@ public:
         return 8.0 * static_cast<double>(t.size());
     }
     [[nodiscard]] double textHeight(std::u16string_view) const override { return 16; }
-    [[nodiscard]] FontSpec font() const override { return {}; }
-    void setFont(const FontSpec&) override {}
+    [[nodiscard]] FontStyle font() const override { return {}; }
+    void setFont(const FontStyle&) override {}
     void setSize(int, int) override {}
     [[nodiscard]] int width() const override { return 0; }
     [[nodiscard]] int height() const override { return 0; }
@@ -90,7 +90,7 @@ private:
 
 class NullMenus final : public Menus {
 public:
-    void build(std::span<const MenuItemSpec>) override {}
+    void build(std::span<const MenuItemDesign>) override {}
     void setCaption(MenuId, int, const std::string&) override {}
     [[nodiscard]] std::string caption(MenuId, int) const override { return {}; }
     void setChecked(MenuId, int, bool) override {}
@@ -112,8 +112,8 @@ private:
 class NullDialogs final : public Dialogs {
 public:
     void setFileDialogTitle(const std::string&) override {}
-    void setFont(const FontSpec&) override {}
-    [[nodiscard]] FontSpec font() const override { return {}; }
+    void setFont(const FontStyle&) override {}
+    [[nodiscard]] FontStyle font() const override { return {}; }
     [[nodiscard]] std::optional<std::string> showOpen() override { return std::nullopt; }
     [[nodiscard]] std::optional<std::string> showOpenToSave() override { return std::nullopt; }
     [[nodiscard]] std::optional<std::string> showSave() override { return std::nullopt; }

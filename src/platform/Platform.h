@@ -19,7 +19,7 @@
 namespace veldran {
 
 // Everything the font dialog shows and the drawing surface draws with.
-struct FontSpec {
+struct FontStyle {
     std::string family;
     double pointSize = 0;
     bool bold = false;
@@ -28,7 +28,7 @@ struct FontSpec {
     bool strikeOut = false;
     Colour colour = 0xE0E0E0;  // text colour
 
-    bool operator==(const FontSpec&) const = default;
+    bool operator==(const FontStyle&) const = default;
 };
 
 // Mouse buttons and modifier bits as the handlers receive them.
@@ -91,8 +91,8 @@ public:
     virtual void drawBox(int x1, int y1, int x2, int y2, Colour colour) = 0;
     [[nodiscard]] virtual double textWidth(std::u16string_view text) const = 0;
     [[nodiscard]] virtual double textHeight(std::u16string_view text) const = 0;
-    [[nodiscard]] virtual FontSpec font() const = 0;
-    virtual void setFont(const FontSpec& font) = 0;
+    [[nodiscard]] virtual FontStyle font() const = 0;
+    virtual void setFont(const FontStyle& font) = 0;
     virtual void setSize(int width, int height) = 0;
     [[nodiscard]] virtual int width() const = 0;
     [[nodiscard]] virtual int height() const = 0;
@@ -141,7 +141,7 @@ public:
 
 enum class MenuId { Main, File, Edit, Find, Option };
 
-struct MenuItemSpec {
+struct MenuItemDesign {
     MenuId menu = MenuId::Main;
     int index = 0;
     std::string caption;   // "&" before the access key; "-" makes a separator
@@ -156,7 +156,7 @@ struct MenuItemSpec {
 class Menus {
 public:
     virtual ~Menus() = default;
-    virtual void build(std::span<const MenuItemSpec> items) = 0;
+    virtual void build(std::span<const MenuItemDesign> items) = 0;
     virtual void setCaption(MenuId menu, int index, const std::string& caption) = 0;
     [[nodiscard]] virtual std::string caption(MenuId menu, int index) const = 0;
     virtual void setChecked(MenuId menu, int index, bool checked) = 0;
@@ -183,8 +183,8 @@ public:
     virtual ~Dialogs() = default;
     // Configuration kept between uses, as a common dialog keeps its properties.
     virtual void setFileDialogTitle(const std::string& title) = 0;
-    virtual void setFont(const FontSpec& font) = 0;
-    [[nodiscard]] virtual FontSpec font() const = 0;
+    virtual void setFont(const FontStyle& font) = 0;
+    [[nodiscard]] virtual FontStyle font() const = 0;
     // A cancel gives no value (the failure the caller reports or ignores).
     [[nodiscard]] virtual std::optional<std::string> showOpen() = 0;
     // The open dialog as a save without a name shows it: it also takes a name that does not

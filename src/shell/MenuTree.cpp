@@ -8,24 +8,24 @@ namespace veldran {
 
 namespace {
 
-MenuItemSpec item(MenuId menu, int index, const char* caption, const char* shortcut = "",
-                  bool enabled = true, bool visible = true, bool checkable = false) {
-    MenuItemSpec spec;
-    spec.menu = menu;
-    spec.index = index;
-    spec.caption = caption;
-    spec.shortcut = shortcut;
-    spec.enabled = enabled;
-    spec.visible = visible;
-    spec.checkable = checkable;
-    return spec;
+MenuItemDesign item(MenuId menu, int index, const char* caption, const char* shortcut = "",
+                    bool enabled = true, bool visible = true, bool checkable = false) {
+    MenuItemDesign design;
+    design.menu = menu;
+    design.index = index;
+    design.caption = caption;
+    design.shortcut = shortcut;
+    design.enabled = enabled;
+    design.visible = visible;
+    design.checkable = checkable;
+    return design;
 }
 
 }  // namespace
 
-const std::vector<MenuItemSpec>& menuTree() {
+const std::vector<MenuItemDesign>& menuTree() {
     using M = MenuId;
-    static const std::vector<MenuItemSpec> tree = {
+    static const std::vector<MenuItemDesign> tree = {
         item(M::Main, 0, "ファイル(&F)"),
         item(M::Main, 1, "編集(&E)"),
         item(M::Main, 2, "検索(&S)"),

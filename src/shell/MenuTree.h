@@ -8,7 +8,7 @@
 namespace veldran {
 
 // The menu bar as designed: every item with its caption, shortcut and initial state.
-[[nodiscard]] const std::vector<MenuItemSpec>& menuTree();
+[[nodiscard]] const std::vector<MenuItemDesign>& menuTree();
 
 // Replaces the captions of the top-level, File and Edit menus from the settings file.
 void loadMenuCaptions(Platform& platform, const std::string& iniFile);

@@ -121,14 +121,14 @@ const FakeStatusBar::Panel& FakeStatusBar::at(int panel) const {
     return panels_[std::clamp(panel, 1, kPanelCount) - 1];
 }
 
-void FakeMenus::build(std::span<const MenuItemSpec> specs) {
+void FakeMenus::build(std::span<const MenuItemDesign> designs) {
     items.clear();
-    for (const auto& s : specs) items.push_back({s, false});
+    for (const auto& s : designs) items.push_back({s, false});
 }
 
 const FakeMenus::Item* FakeMenus::find(MenuId menu, int index) const {
     for (const auto& item : items) {
-        if (item.spec.menu == menu && item.spec.index == index) return &item;
+        if (item.design.menu == menu && item.design.index == index) return &item;
     }
     return nullptr;
 }
@@ -136,12 +136,12 @@ const FakeMenus::Item* FakeMenus::find(MenuId menu, int index) const {
 void FakeMenus::setCaption(MenuId menu, int index, const std::string& caption) {
     auto* item = const_cast<Item*>(find(menu, index));
     ASSERT_NE(item, nullptr) << "no menu item " << index;
-    item->spec.caption = caption;
+    item->design.caption = caption;
 }
 
 std::string FakeMenus::caption(MenuId menu, int index) const {
     const Item* item = find(menu, index);
-    return item == nullptr ? std::string() : item->spec.caption;
+    return item == nullptr ? std::string() : item->design.caption;
 }
 
 void FakeMenus::setChecked(MenuId menu, int index, bool checked) {
@@ -157,12 +157,12 @@ bool FakeMenus::isChecked(MenuId menu, int index) const {
 
 bool FakeMenus::isEnabled(MenuId menu, int index) const {
     const Item* item = find(menu, index);
-    return item != nullptr && item->spec.enabled;
+    return item != nullptr && item->design.enabled;
 }
 
 bool FakeMenus::isVisible(MenuId menu, int index) const {
     const Item* item = find(menu, index);
-    return item != nullptr && item->spec.visible;
+    return item != nullptr && item->design.visible;
 }
 
 std::optional<std::string> FakeDialogs::nextOpenAnswer() {

@@ -70,8 +70,8 @@ public:
     void drawBox(int x1, int y1, int x2, int y2, Colour colour) override;
     [[nodiscard]] double textWidth(std::u16string_view text) const override;
     [[nodiscard]] double textHeight(std::u16string_view text) const override;
-    [[nodiscard]] FontSpec font() const override { return font_; }
-    void setFont(const FontSpec& font) override { font_ = font; }
+    [[nodiscard]] FontStyle font() const override { return font_; }
+    void setFont(const FontStyle& font) override { font_ = font; }
     void setSize(int width, int height) override { width_ = width, height_ = height; }
     [[nodiscard]] int width() const override { return width_; }
     [[nodiscard]] int height() const override { return height_; }
@@ -90,7 +90,7 @@ public:
     std::map<std::string, std::pair<double, double>> metricsByFamily;
 
 private:
-    FontSpec font_{"Fake Mono", 10.5};
+    FontStyle font_{"Fake Mono", 10.5};
     int width_ = 0;
     int height_ = 0;
 };
@@ -151,7 +151,7 @@ private:
 
 class FakeMenus final : public Menus {
 public:
-    void build(std::span<const MenuItemSpec> items) override;
+    void build(std::span<const MenuItemDesign> items) override;
     void setCaption(MenuId menu, int index, const std::string& caption) override;
     [[nodiscard]] std::string caption(MenuId menu, int index) const override;
     void setChecked(MenuId menu, int index, bool checked) override;
@@ -162,7 +162,7 @@ public:
 
     bool altNavigation = true;
     struct Item {
-        MenuItemSpec spec;
+        MenuItemDesign design;
         bool checked = false;
     };
     [[nodiscard]] const Item* find(MenuId menu, int index) const;
@@ -185,8 +185,8 @@ struct InputPrompt {
 class FakeDialogs final : public Dialogs {
 public:
     void setFileDialogTitle(const std::string& title) override { fileDialogTitle = title; }
-    void setFont(const FontSpec& font) override { font_ = font; }
-    [[nodiscard]] FontSpec font() const override { return font_; }
+    void setFont(const FontStyle& font) override { font_ = font; }
+    [[nodiscard]] FontStyle font() const override { return font_; }
     [[nodiscard]] std::optional<std::string> showOpen() override;
     // Takes its answer from openAnswers, as the same open dialog; counted in openToSaveShown.
     [[nodiscard]] std::optional<std::string> showOpenToSave() override;
@@ -199,7 +199,7 @@ public:
     std::deque<std::string> inputAnswers;
     std::deque<std::optional<std::string>> openAnswers;
     std::deque<std::optional<std::string>> saveAnswers;
-    std::deque<std::optional<FontSpec>> fontAnswers;  // nullopt: cancel
+    std::deque<std::optional<FontStyle>> fontAnswers;  // nullopt: cancel
 
     std::string fileDialogTitle;
     std::vector<InputPrompt> prompts;
@@ -210,7 +210,7 @@ public:
 
 private:
     std::optional<std::string> nextOpenAnswer();
-    FontSpec font_;
+    FontStyle font_;
 };
 
 struct ShownMessage {

@@ -84,7 +84,7 @@ protected:
     }
 
     QWidget parent;
-    QtDialogs dialogs{parent, FontSpec{}};
+    QtDialogs dialogs{parent, FontStyle{}};
 
 private:
     QObject answers_;  // answers still pending go with the test
@@ -293,7 +293,7 @@ protected:
         return took;
     }
 
-    FontSpec preset;
+    FontStyle preset;
 };
 
 TEST_F(GridFont, OffersNoEffects) {
@@ -406,7 +406,7 @@ TEST_F(GridFont, TakesTheNearestSizeThatKeepsTheGrid) {
     for (const int size : sizes) {
         SCOPED_TRACE(size);
         ASSERT_TRUE(choose(at(size)));
-        const FontSpec chosen = dialogs.font();
+        const FontStyle chosen = dialogs.font();
         EXPECT_EQ(QString::fromStdString(chosen.family), kMono);
         EXPECT_TRUE(cellsMeet(toQFont(chosen)));
         const int got = static_cast<int>(std::lround(chosen.pointSize));

@@ -130,9 +130,9 @@ TYPED_TEST(PlatformContract, MenusKeepTheirMarksCaptionsAndSeparators) {
     Menus& menus = this->p().menus();
     const auto item = [](MenuId menu, int index, const char* caption, const char* shortcut = "",
                          bool enabled = true, bool visible = true, bool checkable = false) {
-        return MenuItemSpec{menu, index, caption, shortcut, enabled, visible, checkable};
+        return MenuItemDesign{menu, index, caption, shortcut, enabled, visible, checkable};
     };
-    const MenuItemSpec items[] = {
+    const MenuItemDesign items[] = {
         item(MenuId::Main, 0, "ファイル(&F)"),
         item(MenuId::Main, 1, "編集(&E)"),
         item(MenuId::Main, 2, "検索(&S)"),

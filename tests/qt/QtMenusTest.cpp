@@ -16,15 +16,15 @@ namespace {
 
 using Kind = Event::Kind;
 
-MenuItemSpec item(MenuId menu, int index, const char* caption, const char* shortcut = "",
-                  bool checkable = false) {
-    MenuItemSpec spec;
-    spec.menu = menu;
-    spec.index = index;
-    spec.caption = caption;
-    spec.shortcut = shortcut;
-    spec.checkable = checkable;
-    return spec;
+MenuItemDesign item(MenuId menu, int index, const char* caption, const char* shortcut = "",
+                    bool checkable = false) {
+    MenuItemDesign design;
+    design.menu = menu;
+    design.index = index;
+    design.caption = caption;
+    design.shortcut = shortcut;
+    design.checkable = checkable;
+    return design;
 }
 
 class QtMenusTree : public PlatformFixture {
@@ -32,7 +32,7 @@ protected:
     void SetUp() override {
         PlatformFixture::SetUp();
         // Given out of order, with a gap in Find, as the program's tables may be.
-        const std::vector<MenuItemSpec> items = {
+        const std::vector<MenuItemDesign> items = {
             item(MenuId::Main, 1, "編集(&E)"),
             item(MenuId::Main, 0, "ファイル(&F)"),
             item(MenuId::Main, 3, "設定(&O)"),
@@ -207,12 +207,12 @@ TEST(QtMenusFlags, EnabledAndVisibleAsBuilt) {
     RecordingSink sink;
     QtPlatform platform;
     platform.setEventSink(&sink);
-    MenuItemSpec hidden = item(MenuId::Find, 2, "-");
+    MenuItemDesign hidden = item(MenuId::Find, 2, "-");
     hidden.visible = false;
-    MenuItemSpec disabled = item(MenuId::File, 6, "新規(&N)", "Ctrl+N");
+    MenuItemDesign disabled = item(MenuId::File, 6, "新規(&N)", "Ctrl+N");
     disabled.enabled = false;
-    const std::vector<MenuItemSpec> items = {item(MenuId::Main, 0, "F"), item(MenuId::Main, 2, "S"),
-                                             hidden, disabled};
+    const std::vector<MenuItemDesign> items = {item(MenuId::Main, 0, "F"),
+                                               item(MenuId::Main, 2, "S"), hidden, disabled};
     platform.menus().build(items);
     EXPECT_FALSE(platform.menus().isVisible(MenuId::Find, 2));
     EXPECT_TRUE(platform.menus().isEnabled(MenuId::Find, 2));

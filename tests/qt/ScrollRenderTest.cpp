@@ -35,7 +35,7 @@ namespace {
 // it holds, so the next rendering cannot start from it.
 class FullRedraw {
 public:
-    explicit FullRedraw(const FontSpec& font) : widget_(link_, nullptr), surface_(widget_, font) {}
+    explicit FullRedraw(const FontStyle& font) : widget_(link_, nullptr), surface_(widget_, font) {}
 
     Surface& surface() { return surface_; }
     QImage& image() {
@@ -77,8 +77,8 @@ public:
     [[nodiscard]] double textHeight(std::u16string_view text) const override {
         return tested_.textHeight(text);
     }
-    [[nodiscard]] FontSpec font() const override { return tested_.font(); }
-    void setFont(const FontSpec& font) override {
+    [[nodiscard]] FontStyle font() const override { return tested_.font(); }
+    void setFont(const FontStyle& font) override {
         tested_.setFont(font);
         reference_.setFont(font);
     }
@@ -144,22 +144,22 @@ protected:
         useFont(font());
     }
 
-    static FontSpec font() {
-        FontSpec chosen;
+    static FontStyle font() {
+        FontStyle chosen;
         chosen.family = "Noto Sans Mono CJK JP";
         chosen.pointSize = 10.5;
         return chosen;
     }
     // No Japanese glyphs of its own: those are drawn by Qt's font fallback.
-    static FontSpec fallbackFont() {
-        FontSpec chosen = font();
+    static FontStyle fallbackFont() {
+        FontStyle chosen = font();
         chosen.family = "DejaVu Sans Mono";
         chosen.italic = true;
         chosen.underline = true;
         return chosen;
     }
 
-    void useFont(const FontSpec& chosen) {
+    void useFont(const FontStyle& chosen) {
         surface_.setFont(chosen);
         cell_ = static_cast<int>(tested_.textWidth(u"A"));
         band_ = static_cast<int>(std::nearbyint(tested_.textHeight(u"A")));
@@ -218,7 +218,7 @@ protected:
 };
 
 TEST_F(SurfaceFrames, RowsMovedFromTheShownFrameEqualAFullRedraw) {
-    for (const FontSpec& chosen : {font(), fallbackFont()}) {
+    for (const FontStyle& chosen : {font(), fallbackFont()}) {
         SCOPED_TRACE(chosen.family);
         useFont(chosen);
         expectFramesAsFullRedraws();
@@ -289,7 +289,7 @@ TEST_F(SurfaceFrames, WhatTheFrameDoesNotDescribeIsNeverMoved) {
          }},
         {"another font",
          [&] {
-             FontSpec italic = font();
+             FontStyle italic = font();
              italic.italic = true;
              italic.underline = true;
              surface_.setFont(italic);
@@ -346,11 +346,11 @@ TEST_F(SurfaceFrames, FramesAreRenderedOnlyWhenTheImageIsRead) {
 class DialogsWithFont final : public Dialogs {
 public:
     explicit DialogsWithFont(Dialogs& real) : real_(real), font_(real.font()) {}
-    void answer(const FontSpec& font) { answer_ = font; }
+    void answer(const FontStyle& font) { answer_ = font; }
 
     void setFileDialogTitle(const std::string& title) override { real_.setFileDialogTitle(title); }
-    void setFont(const FontSpec& font) override { font_ = font; }
-    [[nodiscard]] FontSpec font() const override { return font_; }
+    void setFont(const FontStyle& font) override { font_ = font; }
+    [[nodiscard]] FontStyle font() const override { return font_; }
     [[nodiscard]] std::optional<std::string> showOpen() override { return real_.showOpen(); }
     [[nodiscard]] std::optional<std::string> showOpenToSave() override {
         return real_.showOpenToSave();
@@ -368,8 +368,8 @@ public:
 
 private:
     Dialogs& real_;
-    FontSpec font_;
-    std::optional<FontSpec> answer_;
+    FontStyle font_;
+    std::optional<FontStyle> answer_;
 };
 
 // The Qt platform, with the surface mirrored into a full redraw and a scripted font dialog.
@@ -551,7 +551,7 @@ protected:
         };
     }
 
-    void chooseFont(const FontSpec& font) {
+    void chooseFont(const FontStyle& font) {
         platform_.fontDialog().answer(font);
         form_.menuClick(MenuId::Edit, edit_item::kFont);
         ASSERT_EQ(qt_.surface().font(), font);
@@ -567,15 +567,15 @@ protected:
 
 TEST_F(ProgramScroll, EachScrollEqualsAFullRedrawOfTheSameFrame) {
     runSteps(scrolls());
-    const FontSpec plain = qt_.surface().font();
+    const FontStyle plain = qt_.surface().font();
     struct FontCase {
         const char* name;
-        FontSpec font;
+        FontStyle font;
     };
-    FontSpec italic = plain;
+    FontStyle italic = plain;
     italic.italic = true;
     italic.underline = true;
-    FontSpec fallback = plain;  // no Japanese glyphs: those go through Qt's font fallback
+    FontStyle fallback = plain;  // no Japanese glyphs: those go through Qt's font fallback
     fallback.family = "DejaVu Sans Mono";
     fallback.italic = true;
     fallback.strikeOut = true;

@@ -95,7 +95,7 @@ TEST_F(SurfacePaint, DoubleWidthCharacterCoversExactlyItsTwoCellsAndTheNextStart
 }
 
 TEST_F(SurfacePaint, TextColourIsBlueGreenRed) {
-    FontSpec font = surface().font();
+    FontStyle font = surface().font();
     font.colour = 0x0000FF;  // red
     surface().setFont(font);
     const int x[] = {0};
@@ -116,7 +116,7 @@ TEST_F(SurfacePaint, InkBlendsOverWhatIsAlreadyThere) {
     static_cast<SurfaceWidget*>(platform->surfaceWidget())
         ->image()
         .fill(QColor(kGrey, kGrey, kGrey));
-    FontSpec font = surface().font();
+    FontStyle font = surface().font();
     font.colour = 0x0000FF;  // red
     surface().setFont(font);
     const std::vector<int> xs = {0, 2 * cell, 4 * cell, 5 * cell};
@@ -163,7 +163,7 @@ TEST_F(SurfacePaint, CoordinatesFarOutsideDrawNothingAndDoNotOverflow) {
             ASSERT_FALSE(lit(image().pixel(x, y))) << x << "," << y;
 
     // An underline from the first cell to the last crosses the whole image, and nothing else.
-    FontSpec font = surface().font();
+    FontStyle font = surface().font();
     font.underline = true;
     surface().setFont(font);
     surface().printRow(0, u"AB\u3042\u05D0", far);
@@ -194,7 +194,7 @@ TEST_F(SurfacePaint, UnderlineAndStrikeOutDrawAFullLineUnderTheRow) {
             return rows;
         };
         const int xs[] = {0, cell, 2 * cell};
-        FontSpec font = surface().font();
+        FontStyle font = surface().font();
         font.underline = false;
         font.strikeOut = false;
         surface().setFont(font);

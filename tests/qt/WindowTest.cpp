@@ -33,7 +33,7 @@ protected:
     QMainWindow* frame() { return platform->mainWindowWidget(); }
 
     void buildMenus() {
-        std::vector<MenuItemSpec> items(4);
+        std::vector<MenuItemDesign> items(4);
         const char* titles[] = {"ファイル(&F)", "編集(&E)", "検索(&S)", "設定(&O)"};
         for (int i = 0; i < 4; ++i) {
             items[i].index = i;
@@ -276,7 +276,7 @@ TEST_F(Window, OpenDialogGivesBytesAndReopensInTheLastFolder) {
 }
 
 TEST_F(Window, FontDialogStartsFromTheStoredFontAndKeepsTheColour) {
-    FontSpec preset = platform->dialogs().font();
+    FontStyle preset = platform->dialogs().font();
     preset.bold = true;
     preset.underline = true;
     preset.colour = 0x123456;
@@ -298,7 +298,7 @@ TEST_F(Window, FontDialogStartsFromTheStoredFontAndKeepsTheColour) {
         dialog->accept();
     });
     ASSERT_TRUE(platform->dialogs().showFont());
-    const FontSpec chosen = platform->dialogs().font();
+    const FontStyle chosen = platform->dialogs().font();
     EXPECT_EQ(chosen.family, preset.family);
     EXPECT_FALSE(chosen.bold);
     EXPECT_TRUE(chosen.underline) << "an effect left as it was preset";

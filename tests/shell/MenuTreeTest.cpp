@@ -48,24 +48,24 @@ TEST_F(MenuTreeTest, EveryItemAHandlerDispatchesOnIsThereToClick) {
         SCOPED_TRACE(std::to_string(static_cast<int>(menu)) + "/" + std::to_string(index));
         const auto* i = item(menu, index);
         ASSERT_NE(i, nullptr);
-        EXPECT_TRUE(i->spec.enabled && i->spec.visible);
-        EXPECT_NE(i->spec.caption, "-");
-        EXPECT_FALSE(i->spec.caption.empty());
+        EXPECT_TRUE(i->design.enabled && i->design.visible);
+        EXPECT_NE(i->design.caption, "-");
+        EXPECT_FALSE(i->design.caption.empty());
     }
     // New is there and never enabled; Search's item 3 does not exist.
     ASSERT_NE(item(M::File, file_item::kNew), nullptr);
-    EXPECT_FALSE(item(M::File, file_item::kNew)->spec.enabled);
+    EXPECT_FALSE(item(M::File, file_item::kNew)->design.enabled);
     EXPECT_EQ(item(M::Find, 3), nullptr);
 }
 
 TEST_F(MenuTreeTest, TheCheckItemsAreTheSettingsTogglesAndStartUnchecked) {
     for (const auto& i : h.platform.menus().items) {
         const bool toggle =
-            i.spec.menu == MenuId::Option && (i.spec.index == option_item::kDirectInput ||
-                                              (i.spec.index >= option_item::kFirstPanelItem &&
-                                               i.spec.index <= option_item::kLastPanelItem));
-        EXPECT_EQ(i.spec.checkable, toggle) << i.spec.caption;
-        EXPECT_FALSE(i.checked) << i.spec.caption;
+            i.design.menu == MenuId::Option && (i.design.index == option_item::kDirectInput ||
+                                                (i.design.index >= option_item::kFirstPanelItem &&
+                                                 i.design.index <= option_item::kLastPanelItem));
+        EXPECT_EQ(i.design.checkable, toggle) << i.design.caption;
+        EXPECT_FALSE(i.checked) << i.design.caption;
     }
 }
 
@@ -80,8 +80,8 @@ TEST_F(MenuTreeTest, EveryCaptionTheSettingsFileMayReplaceIsThere) {
 TEST_F(MenuTreeTest, ShortcutsAreDistinct) {
     std::set<std::string> seen;
     for (const auto& i : h.platform.menus().items) {
-        if (i.spec.shortcut.empty()) continue;
-        EXPECT_TRUE(seen.insert(i.spec.shortcut).second) << i.spec.shortcut << " twice";
+        if (i.design.shortcut.empty()) continue;
+        EXPECT_TRUE(seen.insert(i.design.shortcut).second) << i.design.shortcut << " twice";
     }
     EXPECT_GE(seen.size(), 10u);
 }

@@ -122,7 +122,7 @@ TEST_F(LayoutTest, FontCommandRemeasuresWithoutTouchingTheSlider) {
     s().Markers[0] = {5, 2, kCursorColour, true};
     const int maximum = p().slider().max();
     p().surface().metricsByFamily["Wide"] = {16.4, 24.5};
-    FontSpec wide{"Wide", 12, true};
+    FontStyle wide{"Wide", 12, true};
     p().dialogs().fontAnswers.push_back(wide);
     h.form.menuClick(MenuId::Edit, edit_item::kFont);
     EXPECT_EQ(p().surface().font(), wide);
@@ -137,7 +137,7 @@ TEST_F(LayoutTest, FontCommandRemeasuresWithoutTouchingTheSlider) {
 }
 
 TEST_F(LayoutTest, CancelledFontDialogChangesNothing) {
-    const FontSpec before = p().surface().font();
+    const FontStyle before = p().surface().font();
     p().dialogs().fontAnswers.push_back(std::nullopt);
     const int clears = p().surface().clearCount();
     h.form.menuClick(MenuId::Edit, edit_item::kFont);

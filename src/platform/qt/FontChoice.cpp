@@ -85,7 +85,7 @@ QString defaultFamily() {
     return family;
 }
 
-FontSpec defaultFontSpec(const QWidget& reference) {
+FontStyle defaultFontStyle(const QWidget& reference) {
     const QString family = defaultFamily();
     const double dpi = reference.logicalDpiY();
     const int base = static_cast<int>(std::lround(kPreferredPixelSize * dpi / 96.0));
@@ -100,33 +100,33 @@ FontSpec defaultFontSpec(const QWidget& reference) {
             break;
         }
     }
-    FontSpec spec;
-    spec.family = family.toUtf8().toStdString();
-    spec.pointSize = chosen * 72.0 / dpi;
-    return spec;
+    FontStyle style;
+    style.family = family.toUtf8().toStdString();
+    style.pointSize = chosen * 72.0 / dpi;
+    return style;
 }
 
-QFont toQFont(const FontSpec& spec) {
-    QFont font(QString::fromUtf8(spec.family));
-    if (spec.pointSize > 0) font.setPointSizeF(spec.pointSize);
-    font.setBold(spec.bold);
-    font.setItalic(spec.italic);
-    font.setUnderline(spec.underline);
-    font.setStrikeOut(spec.strikeOut);
+QFont toQFont(const FontStyle& style) {
+    QFont font(QString::fromUtf8(style.family));
+    if (style.pointSize > 0) font.setPointSizeF(style.pointSize);
+    font.setBold(style.bold);
+    font.setItalic(style.italic);
+    font.setUnderline(style.underline);
+    font.setStrikeOut(style.strikeOut);
     font.setStyleHint(QFont::TypeWriter);
     return font;
 }
 
-FontSpec fontSpecFrom(const QFont& font, Colour colour) {
-    FontSpec spec;
-    spec.family = font.family().toUtf8().toStdString();
-    spec.pointSize = font.pointSizeF();
-    spec.bold = font.bold();
-    spec.italic = font.italic();
-    spec.underline = font.underline();
-    spec.strikeOut = font.strikeOut();
-    spec.colour = colour;
-    return spec;
+FontStyle fontStyleFrom(const QFont& font, Colour colour) {
+    FontStyle style;
+    style.family = font.family().toUtf8().toStdString();
+    style.pointSize = font.pointSizeF();
+    style.bold = font.bold();
+    style.italic = font.italic();
+    style.underline = font.underline();
+    style.strikeOut = font.strikeOut();
+    style.colour = colour;
+    return style;
 }
 
 QColor toQColor(Colour colour) {

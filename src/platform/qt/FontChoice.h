@@ -16,7 +16,7 @@ namespace veldran {
 [[nodiscard]] QString defaultFamily();
 
 // The default family at a size near 14 px where the grid's cells meet without seams.
-[[nodiscard]] FontSpec defaultFontSpec(const QWidget& reference);
+[[nodiscard]] FontStyle defaultFontStyle(const QWidget& reference);
 
 // Whether the grid's cells meet exactly in `font`: every half-width character the grid draws
 // advances the same whole number of pixels, and every double-width one exactly twice that.
@@ -28,9 +28,9 @@ namespace veldran {
 // equally near), or nothing when the family has none.
 [[nodiscard]] std::optional<QFont> nearestGridExact(const QFont& font);
 
-[[nodiscard]] QFont toQFont(const FontSpec& spec);
+[[nodiscard]] QFont toQFont(const FontStyle& style);
 // The colour is not part of a QFont; it is carried over from `colour`.
-[[nodiscard]] FontSpec fontSpecFrom(const QFont& font, Colour colour);
+[[nodiscard]] FontStyle fontStyleFrom(const QFont& font, Colour colour);
 // Colour is 0xBBGGRR.
 [[nodiscard]] QColor toQColor(Colour colour);
 

@@ -134,7 +134,7 @@ private:
 
 }  // namespace
 
-QtDialogs::QtDialogs(QWidget& parent, const FontSpec& font) : parent_(parent), font_(font) {}
+QtDialogs::QtDialogs(QWidget& parent, const FontStyle& font) : parent_(parent), font_(font) {}
 
 void QtDialogs::setFileDialogTitle(const std::string& title) {
     fileTitle_ = QString::fromUtf8(title);
@@ -168,7 +168,7 @@ std::optional<std::string> QtDialogs::showSave() {
 bool QtDialogs::showFont() {
     GridFontDialog dialog(toQFont(font_), &parent_);
     if (dialog.exec() != QDialog::Accepted) return false;
-    FontSpec picked = fontSpecFrom(dialog.chosen(), font_.colour);
+    FontStyle picked = fontStyleFrom(dialog.chosen(), font_.colour);
     // The dialog offers no effects and no colour: they stay as preset.
     picked.underline = font_.underline;
     picked.strikeOut = font_.strikeOut;

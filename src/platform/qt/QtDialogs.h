@@ -10,11 +10,11 @@ namespace veldran {
 
 class QtDialogs final : public Dialogs {
 public:
-    QtDialogs(QWidget& parent, const FontSpec& font);
+    QtDialogs(QWidget& parent, const FontStyle& font);
 
     void setFileDialogTitle(const std::string& title) override;
-    void setFont(const FontSpec& font) override { font_ = font; }
-    [[nodiscard]] FontSpec font() const override { return font_; }
+    void setFont(const FontStyle& font) override { font_ = font; }
+    [[nodiscard]] FontStyle font() const override { return font_; }
     [[nodiscard]] std::optional<std::string> showOpen() override;
     [[nodiscard]] std::optional<std::string> showOpenToSave() override;
     [[nodiscard]] std::optional<std::string> showSave() override;
@@ -28,7 +28,7 @@ private:
     QWidget& parent_;
     QString fileTitle_;
     QString lastFolder_;  // a common dialog opens where it was last left
-    FontSpec font_;
+    FontStyle font_;
 };
 
 }  // namespace veldran

@@ -71,11 +71,11 @@ void QtMenus::clear() {
     for (auto& byIndex : actions_) byIndex.clear();
 }
 
-void QtMenus::build(std::span<const MenuItemSpec> items) {
+void QtMenus::build(std::span<const MenuItemDesign> items) {
     clear();
-    std::vector<const MenuItemSpec*> ordered;
+    std::vector<const MenuItemDesign*> ordered;
     ordered.reserve(items.size());
-    for (const MenuItemSpec& item : items) ordered.push_back(&item);
+    for (const MenuItemDesign& item : items) ordered.push_back(&item);
     std::stable_sort(ordered.begin(), ordered.end(), [](const auto* a, const auto* b) {
         return a->menu != b->menu ? a->menu < b->menu : a->index < b->index;
     });
@@ -84,7 +84,7 @@ void QtMenus::build(std::span<const MenuItemSpec> items) {
         menus_[i] = new QMenu(&bar_);
         setFlags(menus_[i]->menuAction(), true, true);
     }
-    for (const MenuItemSpec* item : ordered) {
+    for (const MenuItemDesign* item : ordered) {
         if (item->menu != MenuId::Main || item->index < 0 || item->index >= kTopMenus) continue;
         QMenu* menu = menus_[item->index];
         menu->setTitle(QString::fromUtf8(item->caption));
@@ -93,13 +93,13 @@ void QtMenus::build(std::span<const MenuItemSpec> items) {
         actions_[slot(MenuId::Main)][item->index] = top;
     }
     for (int i = 0; i < kTopMenus; ++i) bar_.addMenu(menus_[i]);
-    for (const MenuItemSpec* item : ordered) {
+    for (const MenuItemDesign* item : ordered) {
         if (item->menu != MenuId::Main) addItem(*item);
     }
     if (afterBuild_) afterBuild_();
 }
 
-void QtMenus::addItem(const MenuItemSpec& item) {
+void QtMenus::addItem(const MenuItemDesign& item) {
     QMenu* menu = menus_[slot(item.menu) - 1];
     auto* action = new QAction(menu);
     if (item.caption == kSeparatorCaption)

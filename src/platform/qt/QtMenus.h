@@ -27,7 +27,7 @@ public:
     // Runs after each build, when the menu bar may have changed its height.
     void setAfterBuild(std::function<void()> afterBuild) { afterBuild_ = std::move(afterBuild); }
 
-    void build(std::span<const MenuItemSpec> items) override;
+    void build(std::span<const MenuItemDesign> items) override;
     void setCaption(MenuId menu, int index, const std::string& caption) override;
     [[nodiscard]] std::string caption(MenuId menu, int index) const override;
     void setChecked(MenuId menu, int index, bool checked) override;
@@ -42,7 +42,7 @@ private:
     static constexpr int kTopMenus = 4;
 
     void clear();
-    void addItem(const MenuItemSpec& item);
+    void addItem(const MenuItemDesign& item);
 
     SinkLink& link_;
     QMenuBar& bar_;

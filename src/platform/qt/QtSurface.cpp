@@ -34,7 +34,7 @@ QRect markRect(const SurfaceFrame::Mark& mark, QSize size) {
 
 }  // namespace
 
-QtSurface::QtSurface(SurfaceWidget& widget, const FontSpec& font)
+QtSurface::QtSurface(SurfaceWidget& widget, const FontStyle& font)
     : widget_(widget), glyphs_(toQFont(font)) {
     setFont(font);
     widget_.setDrawing(this);
@@ -166,12 +166,12 @@ double QtSurface::textHeight(std::u16string_view) const {
     return QFontMetricsF(glyphs_.font()).height();
 }
 
-void QtSurface::setFont(const FontSpec& font) {
+void QtSurface::setFont(const FontStyle& font) {
     // What was told so far is drawn in the font it was told in; the image then holds rows in a
     // font no longer current, which nothing later may keep.
     widget_.bringUpToDate();
     shownKnown_ = false;
-    spec_ = font;
+    style_ = font;
     textColour_ = toQColor(font.colour);
     glyphs_.setFont(toQFont(font));
 }

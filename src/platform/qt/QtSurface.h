@@ -27,7 +27,7 @@ public:
         int rowsDrawn = 0;
     };
 
-    QtSurface(SurfaceWidget& widget, const FontSpec& font);
+    QtSurface(SurfaceWidget& widget, const FontStyle& font);
     QtSurface(const QtSurface&) = delete;
     QtSurface& operator=(const QtSurface&) = delete;
 
@@ -37,8 +37,8 @@ public:
     void drawBox(int x1, int y1, int x2, int y2, Colour colour) override;
     [[nodiscard]] double textWidth(std::u16string_view text) const override;
     [[nodiscard]] double textHeight(std::u16string_view text) const override;
-    [[nodiscard]] FontSpec font() const override { return spec_; }
-    void setFont(const FontSpec& font) override;
+    [[nodiscard]] FontStyle font() const override { return style_; }
+    void setFont(const FontStyle& font) override;
     void setSize(int width, int height) override;
     [[nodiscard]] int width() const override;
     [[nodiscard]] int height() const override;
@@ -61,7 +61,7 @@ private:
     void addMark(const SurfaceFrame::Mark& mark);
 
     SurfaceWidget& widget_;
-    FontSpec spec_;
+    FontStyle style_;
     QColor textColour_;
     GlyphPainter glyphs_;
     SurfaceFrame pending_;     // told since the image was last rendered

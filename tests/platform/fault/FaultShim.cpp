@@ -102,16 +102,16 @@ bool parseRule(const char* text, std::size_t length, Rule& rule) {
 
 __attribute__((constructor)) void loadRules() {
     logPath = std::getenv("VELDRAN_FAULT_LOG");
-    const char* spec = std::getenv("VELDRAN_FAULTS");
-    if (spec == nullptr) return;
-    while (*spec != '\0' && ruleCount < kMaxRules) {
-        const char* end = std::strchr(spec, ',');
+    const char* schedule = std::getenv("VELDRAN_FAULTS");
+    if (schedule == nullptr) return;
+    while (*schedule != '\0' && ruleCount < kMaxRules) {
+        const char* end = std::strchr(schedule, ',');
         const std::size_t length =
-            end != nullptr ? static_cast<std::size_t>(end - spec) : std::strlen(spec);
-        if (!parseRule(spec, length, rules[ruleCount])) std::abort();
+            end != nullptr ? static_cast<std::size_t>(end - schedule) : std::strlen(schedule);
+        if (!parseRule(schedule, length, rules[ruleCount])) std::abort();
         ++ruleCount;
-        spec += length;
-        if (*spec == ',') ++spec;
+        schedule += length;
+        if (*schedule == ',') ++schedule;
     }
 }
 
