@@ -2,44 +2,54 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
 #include "fake/Harness.h"
 #include "shell/MenuTree.h"
 
 namespace veldran {
 namespace {
 
-TEST(StatusPanelsTest, StartUpGivesTwelvePanelsAsDesigned) {
+// At start-up the user sees the value total, the address and value panels and the position;
+// every other panel waits for its Settings item, which shows the state its caption names.
+TEST(StatusPanelsTest, StartUpShowsTheReadoutAndEachItemShowsThePanelItNames) {
     fake::Harness h;
     h.form.Form_Load();
     auto& bar = h.platform.statusBar();
-    struct Expected {
-        PanelKind kind;
-        const char* text;
-        int width;
-        bool visible;
-    };
-    const Expected expected[] = {
-        {PanelKind::Text, nullptr, 135, true},  // its text is the value total by now
-        {PanelKind::CapsLock, "CAPS", 33, false}, {PanelKind::NumLock, "NUM", 33, false},
-        {PanelKind::Insert, "INS", 33, false},    {PanelKind::ScrollLock, "SCRL", 33, false},
-        {PanelKind::Time, "", 80, false},         {PanelKind::Date, "", 53, false},
-        {PanelKind::KanaLock, "KANA", 33, false}, {PanelKind::Text, "cValue", 40, true},
-        {PanelKind::Text, nullptr, 40, true},     {PanelKind::Text, "&HFF", 40, true},
-        {PanelKind::Text, "255", 33, true},
-    };
     for (int panel = 1; panel <= 12; ++panel) {
-        const Expected& e = expected[panel - 1];
-        SCOPED_TRACE("panel " + std::to_string(panel));
-        EXPECT_EQ(bar.kind(panel), e.kind);
-        if (e.text != nullptr) {
-            EXPECT_EQ(bar.panelText(panel), e.text);
-        }
-        EXPECT_EQ(bar.panelWidth(panel), e.width);
-        EXPECT_EQ(bar.isPanelVisible(panel), e.visible);
+        const bool shown = panel == 1 || panel >= 9;
+        EXPECT_EQ(bar.isPanelVisible(panel), shown) << "panel " << panel;
     }
     EXPECT_EQ(bar.at(1).history.front(), "For Information");
     EXPECT_EQ(bar.panelText(1), "Value:unchanged");
+    EXPECT_EQ(bar.panelText(9), "cValue");
     EXPECT_EQ(bar.panelText(10), "0/" + std::to_string(h.state().Cols));
+    EXPECT_EQ(bar.panelText(11), "&HFF");
+    EXPECT_EQ(bar.panelText(12), "255");
+    const std::pair<const char*, PanelKind> named[] = {
+        {"&CapsLock", PanelKind::CapsLock}, {"&NumLock", PanelKind::NumLock},
+        {"&Insert", PanelKind::Insert},     {"&ScrollLock", PanelKind::ScrollLock},
+        {"&Time", PanelKind::Time},         {"&Date", PanelKind::Date},
+        {"&Kana", PanelKind::KanaLock},
+    };
+    for (int item = option_item::kFirstPanelItem; item <= option_item::kLastPanelItem; ++item) {
+        const std::string caption = h.platform.menus().caption(MenuId::Option, item);
+        SCOPED_TRACE(caption);
+        h.form.menuClick(MenuId::Option, item);
+        int shown = 0;
+        for (int panel = 2; panel <= 8; ++panel) {
+            if (!bar.isPanelVisible(panel)) continue;
+            ++shown;
+            const auto it = std::find_if(std::begin(named), std::end(named),
+                                         [&](const auto& n) { return caption == n.first; });
+            ASSERT_NE(it, std::end(named));
+            EXPECT_EQ(bar.kind(panel), it->second);
+        }
+        EXPECT_EQ(shown, 1);
+        h.form.menuClick(MenuId::Option, item);
+    }
 }
 
 TEST(StatusPanelsTest, WidthsFollowTheScreensTwips) {
