@@ -1,13 +1,14 @@
 #include "core/NumberText.h"
 
-#include "platform/AsciiText.h"
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <system_error>
+
+#include "platform/AsciiText.h"
 
 namespace veldran {
 namespace {
@@ -110,6 +111,12 @@ ScannedNumber scanDecimal(std::string_view text) {
 }
 
 }  // namespace
+
+std::string upperHex(std::uint64_t v) {
+    char text[20];
+    std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(v));
+    return text;
+}
 
 ScannedNumber scanNumber(std::string_view text) {
     if (text.size() >= 2 && text[0] == '&') {

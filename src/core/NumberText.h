@@ -6,7 +6,9 @@
 // 0xFFFFFFFF a signed 32-bit value (&HFFFFFFFF is -1); larger ones keep their magnitude.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace veldran {
@@ -15,6 +17,9 @@ struct ScannedNumber {
     double value = 0;
     std::size_t length = 0;  // characters taken; 0 when the text does not start with a number
 };
+
+// A number in upper-case hexadecimal without prefix or leading zeros: 31 is "1F", 0 is "0".
+[[nodiscard]] std::string upperHex(std::uint64_t v);
 
 // The longest number at the start of `text`.
 [[nodiscard]] ScannedNumber scanNumber(std::string_view text);

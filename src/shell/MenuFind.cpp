@@ -1,7 +1,6 @@
 #include "shell/MenuFind.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,12 +18,6 @@
 
 namespace veldran {
 namespace {
-
-std::string upperHex(std::int64_t v) {
-    char text[24];
-    std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(v));
-    return text;
-}
 
 // An answer read as the entry dialog reads it (blanks anywhere ignored; decimal, &H or &O),
 // rounded half to even; nothing when it is not a number as a whole.
@@ -71,7 +64,8 @@ void goToAddressCommand(EditorState& state, Platform& platform) {
     const Marker& cursor = state.Markers[0];
     const std::int64_t at = cursor.Active ? markerIndex(state, cursor) : 0;
     const std::string answer = platform.dialogs().inputBox(
-        "移動先のアドレスを入力してください。（&H で16進）", "アドレスへ移動", "&H" + upperHex(at));
+        "移動先のアドレスを入力してください。（&H で16進）", "アドレスへ移動",
+        "&H" + upperHex(static_cast<std::uint64_t>(at)));
     if (answer.empty()) return;  // cancelled
     const std::optional<std::int64_t> p = wholeAnswerNumber(answer);
     if (!p || *p < 0 || *p > state.LastIndex) {

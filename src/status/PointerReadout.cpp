@@ -3,20 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <limits>
 #include <string>
 
 #include "core/LoadedBytes.h"
+#include "core/NumberText.h"
 
 namespace veldran {
 namespace {
-
-std::string upperHex(std::uint64_t v) {
-    char text[20];
-    std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(v));
-    return text;
-}
 
 // A position in whole pixels, saturated far outside any window.
 std::int32_t wholePixels(float v) {
