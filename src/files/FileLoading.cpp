@@ -26,9 +26,9 @@ void fitWindowWidth(EditorState& state, Platform& platform) {
 // what the window got, not the setting, or the first step would read and draw rows that fit
 // nowhere.
 void keepColsWithinWindow(EditorState& state, Platform& platform) {
-    const std::int32_t area = platform.window().clientWidth() - platform.slider().width();
-    if (area <= 0) return;  // minimised: the next layout decides
-    state.Cols = std::min(state.Cols, std::max(area / state.CellWidth, 1));
+    measureArea(state, platform);
+    if (state.AreaWidth <= 0) return;  // minimised: the next layout decides
+    state.Cols = std::min(state.Cols, colsForArea(state));
 }
 
 // Ends a load that could not go on, with CurrentFile naming what the buffer holds, so that a

@@ -42,16 +42,11 @@ for key in Alt_L Shift_L k; do
 done
 
 xdotool key ctrl+s
-for _ in $(seq 1 50); do
-    if ! cmp -s "$file" "$original"; then break; fi
-    sleep 0.1
-done
-sleep 0.3
+wait_changed "$original" "$file"
 
 [ "$(stat -c %s "$file")" -eq 600 ] || fail "the file is no longer 600 bytes long"
 # Every byte that changed, as "index value".
-changed="$(diff <(hex "$original" | awk '{print NR-1, $0}') <(hex "$file" | awk '{print NR-1, $0}') \
-    | sed -n 's/^> //p' || true)"
+changed="$(changed_bytes "$original" "$file")"
 [ -n "$changed" ] || fail "no key was written"
 at="$(echo "$changed" | head -n 1 | cut -d' ' -f1)"
 expected="$at 12

@@ -39,14 +39,9 @@ xdotool key Return
 answer "データ入力" "&H4241"
 refocus
 xdotool key ctrl+s
-for _ in $(seq 1 50); do
-    if ! cmp -s "$file" "$original"; then break; fi
-    sleep 0.1
-done
-sleep 0.3
+wait_changed "$original" "$file"
 
-changed="$(diff <(hex "$original" | awk '{print NR-1, $0}') <(hex "$file" | awk '{print NR-1, $0}') \
-    | sed -n 's/^> //p' || true)"
+changed="$(changed_bytes "$original" "$file")"
 expected="2 43
 16 41
 17 42"

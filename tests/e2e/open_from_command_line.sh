@@ -20,18 +20,6 @@ start() {
     pid=$!
 }
 
-# Waits for a window captioned exactly $1, the name of the file the program loaded; prints its id.
-find_window() {
-    local pattern id=""
-    pattern="^$(sed 's/[][\.*^$+?(){}|]/\\&/g' <<<"$1")\$"
-    for _ in $(seq 1 100); do
-        id="$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n 1 || true)"
-        if [ -n "$id" ]; then echo "$id"; return 0; fi
-        sleep 0.1
-    done
-    fail "no window captioned '$1'"
-}
-
 close() {
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
@@ -39,7 +27,7 @@ close() {
 }
 
 start -- --help
-window="$(find_window "--help")"
+window="$(wait_window "$(exactly "--help")")"
 wm_class="$(grep '^StartupWMClass=' "$desktop" | cut -d= -f2)"
 [ -n "$wm_class" ] || fail "the desktop entry names no window class"
 xprop -id "$window" WM_CLASS | grep -qF "\"$wm_class\"" ||
@@ -47,8 +35,8 @@ xprop -id "$window" WM_CLASS | grep -qF "\"$wm_class\"" ||
 close
 
 start my file.bin
-find_window "my file.bin" >/dev/null
+wait_window "$(exactly "my file.bin")" >/dev/null
 close
 start -- my file.bin
-find_window "my file.bin" >/dev/null
+wait_window "$(exactly "my file.bin")" >/dev/null
 close

@@ -72,20 +72,13 @@ xdotool key q
 sleep 0.3
 
 xdotool key ctrl+s
-for _ in $(seq 1 50); do
-    if ! cmp -s "$file" "$original"; then break; fi
-    sleep 0.1
-done
-sleep 0.3
+wait_changed "$original" "$file"
 
 # What the file must hold now.
-od -An -v -tx1 "$file" | tr -s ' \n' '\n' | sed '/^$/d' > "$work/got.hex"
-od -An -v -tx1 "$original" | tr -s ' \n' '\n' | sed '/^$/d' > "$work/orig.hex"
-[ "$(wc -l < "$work/got.hex")" -eq 2000 ] || fail "the file is no longer 2000 bytes long"
+[ "$(stat -c %s "$file")" -eq 2000 ] || fail "the file is no longer 2000 bytes long"
 
 # The entry wrote d2 04 at the clicked byte somewhere on the first screen.
-changed="$(diff <(awk '{print NR-1, $0}' "$work/orig.hex") <(awk '{print NR-1, $0}' "$work/got.hex") \
-    | sed -n 's/^> //p' || true)"
+changed="$(changed_bytes "$original" "$file")"
 entry_at="$(echo "$changed" | awk '$2=="d2"{print $1; exit}')"
 [ -n "$entry_at" ] || fail "no d2 written by the entry dialog; changes: $changed"
 [ "$entry_at" -lt 1500 ] || fail "the entry landed at $entry_at"

@@ -226,7 +226,6 @@ void FakeClipboard::writeText(std::size_t maxUnits,
     decltype(text_) text(maxUnits);
     text.resize(fill(text));
     text_ = std::move(text);
-    ++writes;
 }
 
 std::string FakeClipboard::text() const {

@@ -243,7 +243,6 @@ public:
     // The text as UTF-8, for tests.
     [[nodiscard]] std::string text() const;
     void setText(const std::string& utf8);
-    int writes = 0;
 
 private:
     // From malloc, as the real clipboard's text is: a failed allocation arrives as bad_alloc.

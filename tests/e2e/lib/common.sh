@@ -45,5 +45,23 @@ answer() {
 # A file's bytes as lowercase hexadecimal, one a line.
 hex() { od -An -v -tx1 "$1" | tr -s ' \n' '\n' | sed '/^$/d'; }
 
+# Waits up to five seconds for file $2 to differ from file $1 (a save to land).
+wait_changed() {
+    for _ in $(seq 1 50); do
+        if ! cmp -s "$2" "$1"; then break; fi
+        sleep 0.1
+    done
+    sleep 0.3
+}
+
+# Every byte of file $2 that differs from file $1, as "index value" lines.
+changed_bytes() {
+    diff <(hex "$1" | awk '{print NR-1, $0}') <(hex "$2" | awk '{print NR-1, $0}') |
+        sed -n 's/^> //p' || true
+}
+
+# A window name as an exact pattern for wait_window.
+exactly() { echo "^$(sed 's/[][\.*^$+?(){}|]/\\&/g' <<<"$1")\$"; }
+
 export QT_QPA_PLATFORM=xcb
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
