@@ -43,5 +43,21 @@ if [ "$(id -u)" -ne 0 ]; then
     sudo_cmd=(sudo)
 fi
 export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -q
-"${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+# Another package manager may hold the locks (a desktop's automatic updates): wait for it, as
+# long as apt itself would, instead of failing. apt-get install waits for the dpkg lock by this
+# option; apt-get update does not wait for the lists' lock, so it is tried again while that lock
+# is what stops it.
+lock_timeout=300
+apt_options=(-o "DPkg::Lock::Timeout=$lock_timeout")
+waited=0
+until output=$("${sudo_cmd[@]}" apt-get "${apt_options[@]}" update -q 2>&1); do
+    if ! grep -q 'Could not get lock' <<<"$output" || [ "$waited" -ge "$lock_timeout" ]; then
+        printf '%s\n' "$output" >&2
+        exit 1
+    fi
+    [ "$waited" -eq 0 ] && echo "Waiting for another package manager to finish..." >&2
+    sleep 5
+    waited=$((waited + 5))
+done
+printf '%s\n' "$output"
+"${sudo_cmd[@]}" apt-get "${apt_options[@]}" install -y -q --no-install-recommends "${missing[@]}"
