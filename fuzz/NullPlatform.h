@@ -25,6 +25,8 @@ public:
     }
     [[nodiscard]] double twipsPerPixelX() const override { return 15; }
     void endProgram() override {}
+    void setBusy(bool) override {}
+    void paintNow() override {}
     int width = 16 * 8 + 18;
     int height = 20 * 16 + 20;
 

@@ -57,6 +57,28 @@ public:
     [[nodiscard]] virtual double twipsPerPixelX() const = 0;
     // Ends the program at once: nothing is asked, nothing is saved.
     virtual void endProgram() = 0;
+    // Shows the busy pointer over the window while on; nested uses count. For work that keeps
+    // the event loop from running long enough to be felt (a large copy, a save).
+    virtual void setBusy(bool busy) = 0;
+    // Puts what has changed on screen now, before work that gives the event loop no turn, so
+    // that a text such as "Saving File..." is seen while it stands.
+    virtual void paintNow() = 0;
+};
+
+// The busy pointer for as long as the scope lasts, when `on` (work large enough to be felt).
+class BusyPointer {
+public:
+    BusyPointer(MainWindow& window, bool on) : window_(on ? &window : nullptr) {
+        if (window_ != nullptr) window_->setBusy(true);
+    }
+    ~BusyPointer() {
+        if (window_ != nullptr) window_->setBusy(false);
+    }
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+
+private:
+    MainWindow* window_;
 };
 
 // A place in the rows printed since the last clear: the row and the index of the character

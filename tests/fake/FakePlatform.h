@@ -39,6 +39,11 @@ public:
     }
     [[nodiscard]] double twipsPerPixelX() const override { return twipsPerPixel; }
     void endProgram() override { ++endProgramCalls; }
+    void setBusy(bool busy) override {
+        busyDepth += busy ? 1 : -1;
+        if (busy) ++busyCalls;
+    }
+    void paintNow() override { ++paintNowCalls; }
 
     // Changes the client size as the user would, raising the resize event when it changes.
     void resizeClient(int width, int height);
@@ -53,6 +58,9 @@ public:
     double twipsPerPixel = 15;
     int frameWidth = 4;  // on each side
     int endProgramCalls = 0;
+    int busyDepth = 0;  // > 0 while the busy pointer shows
+    int busyCalls = 0;
+    int paintNowCalls = 0;
     std::vector<double> outerWidthRequests;  // twips
 
 private:

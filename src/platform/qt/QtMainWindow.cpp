@@ -1,5 +1,6 @@
 #include "platform/qt/QtMainWindow.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -85,6 +86,23 @@ void QtMainWindow::endProgram() {
     // soon as it starts.
     QMetaObject::invokeMethod(
         QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+}
+
+void QtMainWindow::setBusy(bool busy) {
+    if (busy) {
+        if (busy_++ == 0) QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else if (busy_ > 0 && --busy_ == 0) {
+        QApplication::restoreOverrideCursor();
+    }
+    // The pointer changes only when the window system hears of it; the work that follows gives
+    // the event loop no turn to tell it.
+    QCoreApplication::sendPostedEvents();
+    QApplication::sync();
+}
+
+void QtMainWindow::paintNow() {
+    if (frame_.isVisible()) frame_.repaint();
+    QApplication::sync();
 }
 
 }  // namespace veldran

@@ -23,11 +23,14 @@ public:
     [[nodiscard]] double windowTextWidth(std::u16string_view text) const override;
     [[nodiscard]] double twipsPerPixelX() const override;
     void endProgram() override;
+    void setBusy(bool busy) override;
+    void paintNow() override;
 
 private:
     SinkLink& link_;
     MainFrame& frame_;
     std::string caption_;  // as given: a file name in it may be bytes that are not UTF-8
+    int busy_ = 0;         // nesting depth of setBusy(true)
 };
 
 }  // namespace veldran
