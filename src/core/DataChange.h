@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "core/EditorState.h"
 
@@ -9,5 +11,13 @@ namespace veldran {
 // The one edit primitive: journals the old byte for undo, moves ValueDelta and writes the byte.
 // Callers keep 0 <= DataAddress <= LastIndex; an index outside it is ignored.
 void DataChange(EditorState& state, std::int32_t DataAddress, std::uint8_t ChangeValue);
+
+// What DataChange once per byte leaves, lowest index first from `first` and stopping at
+// LastIndex: the same buffer, value total and journals. Only the changes the undo journal can
+// keep are journaled, so a run of n bytes costs O(n) copying plus O(MaxUndo) journal work.
+// Returns the number of bytes written; a start outside the buffer writes none. Throws
+// std::bad_alloc, with nothing changed, when the journal cannot get its room.
+std::size_t changeBytes(EditorState& state, std::int64_t first,
+                        std::span<const std::uint8_t> bytes);
 
 }  // namespace veldran
