@@ -1,88 +1,42 @@
 #include "platform/FileSave.h"
 
 #include <fcntl.h>
-#include <pthread.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
-#include <atomic>
 #include <cerrno>
 #include <climits>
-#include <csignal>
 #include <cstring>
-#include <ctime>
-#include <mutex>
 #include <utility>
 #include <vector>
 
+#include "platform/EndingSignals.h"
+#include "platform/OldCopies.h"
 #include "platform/Paths.h"
 
 namespace veldran {
 
 namespace {
 
-// The kernel's own limit on links followed in one path walk.
-constexpr int kMaxLinkDepth = 40;
-// NAME_MAX (255) less the leading dot, the second dot and the six characters after it.
-constexpr std::size_t kMaxBaseInHiddenName = 247;
 constexpr int kNameAttempts = 100;
-constexpr std::size_t kCopyChunk = std::size_t{1} << 20;  // bytes
-
-// ---- names ----
-
-// Follows links one at a time rather than with realpath(), which cannot name a file that does
-// not exist yet: a dangling link names the file to create, relative to the link's directory.
-[[nodiscard]] std::optional<std::string> resolveTarget(const std::string& name) {
-    std::string path = name;
-    for (int depth = 0; depth <= kMaxLinkDepth; ++depth) {
-        struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0) {
-            if (errno == ENOENT) return path;
-            return std::nullopt;
-        }
-        if (!S_ISLNK(info.st_mode)) return path;
-        const auto target = readLink(path);
-        if (!target || target->empty()) return std::nullopt;
-        if (target->front() == '/') {
-            path = *target;
-        } else {
-            const std::string directory = splitPath(path).directory;
-            path = (directory == "/" ? directory : directory + '/') + *target;
-        }
-    }
-    return std::nullopt;
-}
-
-// "." + the start of the target's name + "." + six random letters or digits.
-[[nodiscard]] std::string hiddenName(const std::string& base) {
-    static constexpr char kLetters[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::array<unsigned char, 6> raw{};
-    if (::getrandom(raw.data(), raw.size(), GRND_NONBLOCK) != static_cast<ssize_t>(raw.size())) {
-        static std::atomic<std::uint64_t> counter{0};
-        timespec now{};
-        ::clock_gettime(CLOCK_MONOTONIC, &now);
-        std::uint64_t mixed = static_cast<std::uint64_t>(now.tv_nsec) ^
-                              (counter.fetch_add(1) << 32) ^ static_cast<std::uint64_t>(::getpid());
-        for (auto& byte : raw) {
-            mixed = mixed * 6364136223846793005ULL + 1442695040888963407ULL;
-            byte = static_cast<unsigned char>(mixed >> 56);
-        }
-    }
-    std::string name = '.' + base.substr(0, kMaxBaseInHiddenName) + '.';
-    for (const unsigned char byte : raw) name += kLetters[byte % (sizeof kLetters - 1)];
-    return name;
-}
+// Writes and copies go in pieces of this size: one write() of a whole large buffer makes the
+// kernel hold back the writer for the dirty pages all at once, and costs several times longer.
+constexpr std::size_t kWriteChunk = std::size_t{4} << 20;  // bytes
+constexpr std::size_t kCopyChunk = std::size_t{1} << 20;
 
 // A buffer for copying `length` bytes: the whole for a small file, a part for a large one.
 [[nodiscard]] std::size_t chunkFor(std::int64_t length) {
     constexpr std::int64_t kSmallest = 64 << 10;
     return static_cast<std::size_t>(
         std::clamp(length, kSmallest, static_cast<std::int64_t>(kCopyChunk)));
+}
+
+// Whether a folder refused a new entry for want of a right, not for want of room: an
+// unwritable or immutable folder, which an in-place rewrite does without.
+[[nodiscard]] bool takesNoNewEntry(int error) {
+    return error == EACCES || error == EPERM;
 }
 
 // ---- calls that may be cut short ----
@@ -94,7 +48,7 @@ constexpr std::size_t kCopyChunk = std::size_t{1} << 20;  // bytes
     // latter arrives as an error only because the program ignores SIGXFSZ at start; this
     // library leaves that disposition to the program.
     while (left > 0) {
-        const ssize_t written = ::write(fd, next, left);
+        const ssize_t written = ::write(fd, next, std::min(left, kWriteChunk));
         if (written < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -111,8 +65,9 @@ constexpr std::size_t kCopyChunk = std::size_t{1} << 20;  // bytes
                               bool& touched) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t written = ::pwrite(fd, bytes.data() + done, bytes.size() - done,
-                                         offset + static_cast<off_t>(done));
+        const ssize_t written =
+            ::pwrite(fd, bytes.data() + done, std::min(bytes.size() - done, kWriteChunk),
+                     offset + static_cast<off_t>(done));
         if (written < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -244,105 +199,6 @@ struct Attribute {
     return true;
 }
 
-// ---- signals that end the program ----
-
-constexpr std::array<int, 3> kEndingSignals{SIGTERM, SIGINT, SIGHUP};
-
-// A hidden file that an ending signal must take with it. The handler reads these, so they hold
-// nothing that needs a lock or an allocation.
-struct HiddenFile {
-    std::atomic<bool> taken{false};
-    std::atomic<bool> armed{false};  // named, and whoever clears this removes it
-    std::atomic<int> folder{-1};
-    char name[NAME_MAX + 1] = {};
-};
-// Only atomics that need no lock may be touched from a signal handler.
-static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
-
-// One per save under way; more saves at once than this are refused.
-constexpr int kHiddenFiles = 8;
-HiddenFile gHidden[kHiddenFiles];
-
-std::mutex gHandlerLock;
-int gSavesUnderWay = 0;  // under gHandlerLock
-struct sigaction gPrevious[kEndingSignals.size()];
-bool gInstalled[kEndingSignals.size()] = {};  // under gHandlerLock
-
-void removeHiddenFilesAndEnd(int signal) {
-    const int savedErrno = errno;
-    for (HiddenFile& file : gHidden) {
-        if (file.armed.exchange(false)) ::unlinkat(file.folder.load(), file.name, 0);
-    }
-    for (std::size_t i = 0; i < kEndingSignals.size(); ++i) {
-        if (kEndingSignals[i] == signal) ::sigaction(signal, &gPrevious[i], nullptr);
-    }
-    // Blocked until this handler returns, then met by the disposition the program had.
-    ::raise(signal);
-    errno = savedErrno;
-}
-
-[[nodiscard]] bool isOurs(const struct sigaction& action) {
-    return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == removeHiddenFilesAndEnd;
-}
-
-void installHandlers() {
-    const std::lock_guard lock(gHandlerLock);
-    if (gSavesUnderWay++ > 0) return;
-    for (std::size_t i = 0; i < kEndingSignals.size(); ++i) {
-        struct sigaction previous {};
-        if (::sigaction(kEndingSignals[i], nullptr, &previous) != 0) continue;
-        // An ignored signal ends nothing.
-        if ((previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler == SIG_IGN) continue;
-        gPrevious[i] = previous;
-        struct sigaction ours {};
-        ours.sa_handler = removeHiddenFilesAndEnd;
-        sigemptyset(&ours.sa_mask);
-        for (const int other : kEndingSignals) sigaddset(&ours.sa_mask, other);
-        ours.sa_flags = SA_RESTART;
-        gInstalled[i] = ::sigaction(kEndingSignals[i], &ours, nullptr) == 0;
-    }
-}
-
-void restoreHandlers() {
-    const std::lock_guard lock(gHandlerLock);
-    if (--gSavesUnderWay > 0) return;
-    for (std::size_t i = 0; i < kEndingSignals.size(); ++i) {
-        if (!gInstalled[i]) continue;
-        gInstalled[i] = false;
-        // A handler that has run has put the previous disposition back itself, and the program
-        // may have set another since.
-        struct sigaction current {};
-        if (::sigaction(kEndingSignals[i], nullptr, &current) == 0 && isOurs(current)) {
-            ::sigaction(kEndingSignals[i], &gPrevious[i], nullptr);
-        }
-    }
-}
-
-// Holds the ending signals back in this thread for as long as it lives.
-class HeldSignals {
-public:
-    HeldSignals() {
-        sigset_t set;
-        sigemptyset(&set);
-        for (const int signal : kEndingSignals) sigaddset(&set, signal);
-        ::pthread_sigmask(SIG_BLOCK, &set, &previous_);
-    }
-    ~HeldSignals() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-    HeldSignals(const HeldSignals&) = delete;
-    HeldSignals& operator=(const HeldSignals&) = delete;
-
-private:
-    sigset_t previous_{};
-};
-
-[[nodiscard]] HiddenFile* takeHiddenFile() {
-    for (HiddenFile& file : gHidden) {
-        bool expected = false;
-        if (file.taken.compare_exchange_strong(expected, true)) return &file;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 // ---- the save ----
@@ -358,13 +214,18 @@ public:
     [[nodiscard]] bool write(std::span<const std::uint8_t> bytes) {
         return inPlace_ ? writeInPlace(bytes) : writeAndReplace(bytes);
     }
+    // The copy of the old bytes that a failed rewrite left, by its full name.
+    [[nodiscard]] std::string keptCopy() const;
 
 private:
     [[nodiscard]] bool openTarget(const struct stat& seen);
-    [[nodiscard]] bool createWork(mode_t mode);
-    [[nodiscard]] bool nameWork();
-    void rememberName(const std::string& name);
-    [[nodiscard]] bool claimName();
+    // A new file in `folder`, unnamed where the file system allows, so that nothing is left
+    // however the program ends; otherwise under a name from `nameFor`.
+    template <class NameFor>
+    [[nodiscard]] bool createWork(int folder, mode_t mode, NameFor&& nameFor);
+    template <class NameFor>
+    [[nodiscard]] bool nameWork(NameFor&& nameFor);
+    [[nodiscard]] bool createCopyInStateFolder();
     void removeWork();
     [[nodiscard]] bool adoptMetadata();
     void reapplyMetadata();
@@ -373,9 +234,14 @@ private:
     [[nodiscard]] bool writeAndReplace(std::span<const std::uint8_t> bytes);
     [[nodiscard]] bool writeInPlace(std::span<const std::uint8_t> bytes);
 
+    // First, so that it goes last: an ending signal waits until every file below is dealt with.
+    EndingSignalsHeld held_;
     int folder_ = -1;
-    int target_ = -1;  // in place only: the file itself
-    int work_ = -1;    // the new file, or in place the copy of the old content
+    int target_ = -1;       // in place only: the file itself
+    int work_ = -1;         // the new file, or in place the copy of the old content
+    int workFolder_ = -1;   // where the work file is: folder_, or the state folder
+    std::string workName_;  // empty while the work file has no name
+    std::string workFolderName_;
     std::string base_;
     bool exists_ = false;
     bool readable_ = true;
@@ -383,34 +249,28 @@ private:
     struct stat old_ {};
     std::vector<Attribute> attributes_;
     std::int64_t copied_ = 0;  // length of the copy, in place
-    HiddenFile* hidden_ = nullptr;
-    bool handlers_ = false;
-    bool named_ = false;    // the work file has the name in hidden_
-    bool claimed_ = false;  // named, and no longer the handler's to remove
-    bool keep_ = false;     // the copy holds the only old content
+    bool keep_ = false;        // the copy holds the only old content
 };
 
 FileSave::State::~State() {
     if (work_ >= 0) ::close(work_);
     if (!keep_) removeWork();
     if (target_ >= 0) ::close(target_);
+    if (workFolder_ >= 0 && workFolder_ != folder_) ::close(workFolder_);
     if (folder_ >= 0) ::close(folder_);
-    if (hidden_ != nullptr) {
-        hidden_->armed.store(false);
-        hidden_->taken.store(false);
-    }
-    if (handlers_) restoreHandlers();
 }
 
 bool FileSave::State::open(const std::string& name) {
     if (name.empty() || holdsNul(name)) return false;
-    const auto path = resolveTarget(name);
+    const auto path = resolveLinks(name);
     if (!path) return false;
     auto [directory, base] = splitPath(*path);
     if (base.empty() || base == "." || base == "..") return false;
     base_ = std::move(base);
+    workFolderName_ = directory;
     folder_ = openFolder(directory);
     if (folder_ < 0) return false;
+    if (const auto absolute = folderPath(folder_)) workFolderName_ = *absolute;
 
     struct stat seen {};
     if (::fstatat(folder_, base_.c_str(), &seen, AT_SYMLINK_NOFOLLOW) == 0) {
@@ -422,26 +282,24 @@ bool FileSave::State::open(const std::string& name) {
         return false;
     }
 
-    hidden_ = takeHiddenFile();
-    if (hidden_ == nullptr) return false;
-    hidden_->folder.store(folder_);
-    installHandlers();
-    handlers_ = true;
-
+    const auto newName = [this] { return besideName(base_, CopyKind::NewBytes, uniqueLetters()); };
     // The kernel applies the umask, or the folder's default ACL, as to any new file.
-    if (!exists_) return createWork(0666);
+    if (!exists_) return createWork(folder_, 0666, newName);
 
     auto attributes = readAttributes(target_);
     inPlace_ = old_.st_nlink > 1 || !attributes;
     if (attributes) attributes_ = std::move(*attributes);
     if (!inPlace_) {
-        if (!createWork(0600)) return false;
-        if (adoptMetadata()) {
-            ::close(std::exchange(target_, -1));
-            return true;
+        if (createWork(folder_, 0600, newName)) {
+            if (adoptMetadata()) {
+                ::close(std::exchange(target_, -1));
+                return true;
+            }
+            ::close(std::exchange(work_, -1));
+            removeWork();
+        } else if (!takesNoNewEntry(errno)) {
+            return false;
         }
-        ::close(std::exchange(work_, -1));
-        removeWork();
         inPlace_ = true;
     }
     return backUp();
@@ -462,9 +320,10 @@ bool FileSave::State::openTarget(const struct stat& seen) {
            old_.st_ino == seen.st_ino;
 }
 
-// Unnamed where the file system allows, so that nothing is left however the program ends.
-bool FileSave::State::createWork(mode_t mode) {
-    work_ = ::openat(folder_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+template <class NameFor>
+bool FileSave::State::createWork(int folder, mode_t mode, NameFor&& nameFor) {
+    workFolder_ = folder;
+    work_ = ::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
     if (work_ >= 0) {
         // The name is given at the end through /proc; without /proc there is no way to give it.
         const std::string link = "/proc/self/fd/" + std::to_string(work_);
@@ -473,13 +332,12 @@ bool FileSave::State::createWork(mode_t mode) {
     } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
         return false;
     }
-    const HeldSignals held;
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        const std::string name = hiddenName(base_);
-        work_ = ::openat(folder_, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+        const std::string name = nameFor();
+        work_ = ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                          mode);
         if (work_ >= 0) {
-            rememberName(name);
+            workName_ = name;
             return true;
         }
         if (errno != EEXIST) return false;
@@ -487,14 +345,14 @@ bool FileSave::State::createWork(mode_t mode) {
     return false;
 }
 
-// Signals must be held back: a name the handler does not know of would outlive an ending signal.
-bool FileSave::State::nameWork() {
+template <class NameFor>
+bool FileSave::State::nameWork(NameFor&& nameFor) {
     const std::string link = "/proc/self/fd/" + std::to_string(work_);
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        const std::string name = hiddenName(base_);
+        const std::string name = nameFor();
         // AT_SYMLINK_FOLLOW on the /proc link needs no privilege, unlike AT_EMPTY_PATH.
-        if (::linkat(AT_FDCWD, link.c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-            rememberName(name);
+        if (::linkat(AT_FDCWD, link.c_str(), workFolder_, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            workName_ = name;
             return true;
         }
         if (errno != EEXIST) return false;
@@ -502,25 +360,37 @@ bool FileSave::State::nameWork() {
     return false;
 }
 
-void FileSave::State::rememberName(const std::string& name) {
-    std::memcpy(hidden_->name, name.c_str(), name.size() + 1);
-    named_ = true;
-    hidden_->armed.store(true);
-}
-
-// Takes the name from the handler's care; false if an ending signal has removed the file.
-bool FileSave::State::claimName() {
-    if (claimed_) return true;
-    claimed_ = hidden_->armed.exchange(false);
-    return claimed_;
+// The copy of the old content where the file's own folder takes no new entry.
+bool FileSave::State::createCopyInStateFolder() {
+    const auto state = stateFolder(true);
+    if (!state) return false;
+    const int folder = openFolder(*state);
+    if (folder < 0) return false;
+    workFolderName_ = folderPath(folder).value_or(*state);
+    const std::string fileFolder = folderPath(folder_).value_or("");
+    if (fileFolder.empty()) {
+        ::close(folder);
+        return false;
+    }
+    const bool created = createWork(folder, 0600, [this, &fileFolder] {
+        return stateName(fileFolder, base_, uniqueLetters());
+    });
+    if (!created) {
+        ::close(folder);
+        workFolder_ = -1;
+    }
+    return created;
 }
 
 void FileSave::State::removeWork() {
-    if (!named_) return;
-    named_ = false;
-    if (hidden_->armed.exchange(false) || std::exchange(claimed_, false)) {
-        ::unlinkat(folder_, hidden_->name, 0);
-    }
+    if (workName_.empty()) return;
+    ::unlinkat(workFolder_, workName_.c_str(), 0);
+    workName_.clear();
+}
+
+std::string FileSave::State::keptCopy() const {
+    if (!keep_ || workName_.empty()) return {};
+    return (workFolderName_ == "/" ? workFolderName_ : workFolderName_ + '/') + workName_;
 }
 
 // Gives the new file the old one's owner, group, extended attributes and mode; false where the
@@ -555,10 +425,16 @@ void FileSave::State::reapplyMetadata() {
     }
 }
 
-// A complete copy of the old content, flushed and named, before the file is touched.
+// A complete copy of the old content, flushed and named, before the file is touched: beside
+// it, or in the state folder where its own folder takes no new entry.
 bool FileSave::State::backUp() {
     if (!readable_) return false;
-    if (!createWork(0600)) return false;
+    const auto besideCopy = [this] {
+        return besideName(base_, CopyKind::OldBytes, uniqueLetters());
+    };
+    if (!createWork(folder_, 0600, besideCopy)) {
+        if (!takesNoNewEntry(errno) || !createCopyInStateFolder()) return false;
+    }
     std::vector<std::uint8_t> buffer(chunkFor(old_.st_size));
     for (;;) {
         const ssize_t got = readAt(target_, buffer.data(), buffer.size(), copied_);
@@ -568,12 +444,9 @@ bool FileSave::State::backUp() {
         copied_ += got;
     }
     if (!syncFile(work_)) return false;
-    if (!named_) {
-        const HeldSignals held;
-        if (!nameWork()) return false;
-    }
+    if (workName_.empty() && !nameWork(besideCopy)) return false;
     // The copy's name must last through a crash before the file may be touched.
-    return syncFolder(folder_);
+    return syncFolder(workFolder_);
 }
 
 // Puts the copy back; false leaves the copy as the only old content.
@@ -598,17 +471,15 @@ bool FileSave::State::writeAndReplace(std::span<const std::uint8_t> bytes) {
     // Again after writing, which clears set-ID bits and drops file capabilities.
     if (exists_ && !adoptMetadata()) return false;
     if (!syncFile(work_)) return false;
-    const HeldSignals held;
-    if (named_) {
+    if (!workName_.empty()) {
         // A network file system may report a failed write only here.
         if (::close(std::exchange(work_, -1)) != 0) return false;
-    } else if (!nameWork()) {
+    } else if (!nameWork(
+                   [this] { return besideName(base_, CopyKind::NewBytes, uniqueLetters()); })) {
         return false;
     }
-    if (!claimName()) return false;
-    // Nothing but SIGKILL between the two calls would leave the name behind.
-    if (::renameat(folder_, hidden_->name, folder_, base_.c_str()) != 0) return false;
-    named_ = claimed_ = false;
+    if (::renameat(folder_, workName_.c_str(), folder_, base_.c_str()) != 0) return false;
+    workName_.clear();
     // Unnamed until now, it stays open to the end: fsync has reported what close could.
     if (work_ >= 0) ::close(std::exchange(work_, -1));
     // Past the rename the file holds the new bytes whatever happens next; flushing the folder
@@ -618,11 +489,6 @@ bool FileSave::State::writeAndReplace(std::span<const std::uint8_t> bytes) {
 }
 
 bool FileSave::State::writeInPlace(std::span<const std::uint8_t> bytes) {
-    // Ending signals wait until the file is whole again, new or old: a half-written file with
-    // its old content in a hidden copy is worth less than an end a moment later.
-    const HeldSignals held;
-    // From the first byte written the copy holds the only old content, so no handler removes it.
-    if (!claimName()) return false;
     bool touched = false;
     bool written = writeAllAt(target_, bytes, 0, touched);
     if (written) {
@@ -633,7 +499,7 @@ bool FileSave::State::writeInPlace(std::span<const std::uint8_t> bytes) {
     if (written || !touched || restore()) {
         ::close(std::exchange(work_, -1));
         removeWork();
-        (void)syncFolder(folder_);
+        (void)syncFolder(workFolder_);
         return written;
     }
     keep_ = true;
@@ -654,6 +520,7 @@ std::optional<FileSave> FileSave::open(const std::string& name) {
 bool FileSave::write(std::span<const std::uint8_t> bytes) {
     if (!state_) return false;
     const bool written = state_->write(bytes);
+    keptCopy_ = state_->keptCopy();
     state_.reset();
     return written;
 }

@@ -14,13 +14,14 @@ namespace veldran {
 //
 // An existing file is replaced by a new file written beside it and renamed over it, so the old
 // content stays whole until the rename. Where that new file could not keep the old one's owner,
-// group, mode, hard links or extended attributes (ACLs among them), the file is rewritten in
-// place instead, once a complete copy of the old content lies beside it as a hidden file; the
-// copy goes when the file is whole again, and stays only if the old content could not be put
-// back after a failed write.
+// group, mode, hard links or extended attributes (ACLs among them), or the folder takes no new
+// entry, the file is rewritten in place instead, once a complete copy of the old content lies
+// flushed beside it, or in the user's state folder where the file's own folder takes no new
+// entry (see OldCopies.h). The copy goes when the file is whole again, and stays only if the old
+// content could not be put back after a failed write; keptCopy() then names it.
 //
-// SIGTERM, SIGINT and SIGHUP during a save take the hidden file it has made with them before the
-// program ends; a rewrite in place is finished first.
+// From open to the end of the save the ending signals wait (EndingSignals.h): the file is left
+// exactly old or exactly new, with nothing beside it, before one of them ends the program.
 class FileSave {
 public:
     FileSave(const FileSave&) = delete;
@@ -38,10 +39,15 @@ public:
     // leaves the old content and returns false. Ends the save either way.
     [[nodiscard]] bool write(std::span<const std::uint8_t> bytes);
 
+    // After a failed write: the full name of the copy of the old content that could not be put
+    // back, which then holds the only old bytes; empty when there is none.
+    [[nodiscard]] const std::string& keptCopy() const { return keptCopy_; }
+
 private:
     class State;
     explicit FileSave(std::unique_ptr<State> state);
     std::unique_ptr<State> state_;
+    std::string keptCopy_;
 };
 
 // FileSave::open and write in one: the file holds exactly `bytes`, or is left untouched and the

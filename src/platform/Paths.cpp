@@ -1,6 +1,9 @@
 #include "platform/Paths.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace veldran {
 
@@ -24,6 +27,35 @@ std::optional<std::string> readLink(const std::string& path) {
         if (target.size() >= kLongest) return std::nullopt;
         target.resize(target.size() * 2);
     }
+}
+
+std::optional<std::string> resolveLinks(const std::string& name) {
+    // The kernel's own limit on links followed in one path walk.
+    constexpr int kMaxLinkDepth = 40;
+    std::string path = name;
+    for (int depth = 0; depth <= kMaxLinkDepth; ++depth) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0) {
+            if (errno == ENOENT) return path;
+            return std::nullopt;
+        }
+        if (!S_ISLNK(info.st_mode)) return path;
+        const auto target = readLink(path);
+        if (!target || target->empty()) return std::nullopt;
+        if (target->front() == '/') {
+            path = *target;
+        } else {
+            const std::string directory = splitPath(path).directory;
+            path = (directory == "/" ? directory : directory + '/') + *target;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> folderPath(int folder) {
+    auto path = readLink("/proc/self/fd/" + std::to_string(folder));
+    if (!path || path->empty() || path->front() != '/') return std::nullopt;
+    return path;
 }
 
 }  // namespace veldran

@@ -20,4 +20,12 @@ struct PathParts {
 // read.
 [[nodiscard]] std::optional<std::string> readLink(const std::string& path);
 
+// The file a name stands for once every symbolic link on its last part is followed, one at a
+// time, as a save must (realpath() cannot name a file that does not exist yet: a dangling link
+// names the file to create, relative to the link's folder). Nothing for a loop or an error.
+[[nodiscard]] std::optional<std::string> resolveLinks(const std::string& name);
+
+// The absolute name of an open folder, from the kernel; nothing where /proc is not there.
+[[nodiscard]] std::optional<std::string> folderPath(int folder);
+
 }  // namespace veldran

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/EndingSignals.h"
 #include "platform/ProcessInfo.h"
 #include "platform/qt/QtPlatform.h"
 #include "platform/qt/QtTranslations.h"
@@ -45,6 +46,9 @@ int print(const std::string& text) {
 int main(int argc, char** argv) {
     // A write past the file-size limit must fail as an error the save reports, not kill us.
     std::signal(SIGXFSZ, SIG_IGN);
+    // Before any other thread exists (Qt starts its own), so that every thread inherits the
+    // blocked mask and a save is never cut short by a signal taken elsewhere.
+    veldran::takeEndingSignals();
 
     // Before QApplication, which removes the arguments it knows and wants a display.
     const veldran::StartRequest request = veldran::parseCommandLine(argc, argv);

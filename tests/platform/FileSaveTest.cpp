@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/EndingSignals.h"
 #include "platform/FileTestSupport.h"
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -121,6 +123,7 @@ struct HelperRun {
     int code = -1;  // 0 saved, 1 not saved, 7 the program's own handler ran
     int signal = 0;
     std::vector<std::string> fired;  // the shim's rules that applied, once per call
+    std::string output;              // what it wrote to stdout
 };
 
 [[nodiscard]] bool fired(const HelperRun& run, const std::string& rule) {
@@ -159,9 +162,20 @@ struct HelperRun {
                                   const std::string& faults, const std::string& log) {
     std::filesystem::remove(log);
     HelperRun run;
+    int pipeEnds[2];
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return run;
     const pid_t child = ::fork();
     if (child < 0) return run;
-    if (child == 0) execHelper(command, faults, log);
+    if (child == 0) {
+        ::dup2(pipeEnds[1], STDOUT_FILENO);
+        execHelper(command, faults, log);
+    }
+    ::close(pipeEnds[1]);
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
+        run.output.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(pipeEnds[0]);
     const int status = waitFor(child);
     run.exited = WIFEXITED(status);
     run.code = run.exited ? WEXITSTATUS(status) : -1;
@@ -193,11 +207,21 @@ struct Scene {
     std::vector<std::string> namesBefore;  // the folder's entries before the save
     std::optional<Bytes> old;              // none: there was no file
     Bytes fresh;
+    std::string stateFolder;  // where copies go that cannot lie beside the file
 };
 
-// Saved: exactly the new bytes and nothing added. Not saved: exactly the old bytes (or no file)
-// and nothing added; or, where `copyMayStay`, anything in the file and one hidden file beside it
-// that holds exactly the old bytes.
+// The state folder's files, by their full names.
+[[nodiscard]] std::vector<std::string> filesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    if (!fs::is_directory(folder)) return names;
+    for (const auto& name : entries(folder)) names.push_back(folder + "/" + name);
+    return names;
+}
+
+// Saved: exactly the new bytes and nothing added, beside the file or in the state folder. Not
+// saved: exactly the old bytes (or no file) and nothing added; or, where `copyMayStay`, anything
+// in the file and one copy that holds exactly the old bytes, named for what it is, hidden beside
+// the file or in the state folder.
 [[nodiscard]] ::testing::AssertionResult newOrOld(const Scene& s, bool saved,
                                                   bool copyMayStay = false) {
     const std::string target = s.folder + "/" + s.leaf;
@@ -213,14 +237,19 @@ struct Scene {
     if (now.size() != expected.size() + added.size()) {
         return ::testing::AssertionFailure() << "a name went missing from " << s.folder;
     }
+    std::vector<std::string> left;
+    for (const auto& name : added) left.push_back(s.folder + "/" + name);
+    if (!s.stateFolder.empty()) {
+        for (const auto& name : filesIn(s.stateFolder)) left.push_back(name);
+    }
     if (saved) {
-        if (!added.empty()) return ::testing::AssertionFailure() << "saved, and left " << added[0];
+        if (!left.empty()) return ::testing::AssertionFailure() << "saved, and left " << left[0];
         if (readBytes(target) != s.fresh) {
             return ::testing::AssertionFailure() << "saved, without the new bytes";
         }
         return ::testing::AssertionSuccess();
     }
-    if (added.empty()) {
+    if (left.empty()) {
         if (!s.old) {
             if (fs::exists(target)) return ::testing::AssertionFailure() << "failed, and made it";
         } else if (readBytes(target) != *s.old) {
@@ -228,14 +257,18 @@ struct Scene {
         }
         return ::testing::AssertionSuccess();
     }
-    if (!copyMayStay || added.size() != 1 || !s.old) {
-        return ::testing::AssertionFailure() << "failed, and left " << added[0];
+    if (!copyMayStay || left.size() != 1 || !s.old) {
+        return ::testing::AssertionFailure() << "failed, and left " << left[0];
     }
-    if (added[0].rfind("." + s.leaf.substr(0, 10), 0) != 0) {
-        return ::testing::AssertionFailure() << "the copy is not hidden: " << added[0];
+    const std::string leaf = fs::path(left[0]).filename().string();
+    if (!added.empty() && leaf.rfind("." + s.leaf.substr(0, 10), 0) != 0) {
+        return ::testing::AssertionFailure() << "the copy is not hidden: " << leaf;
     }
-    if (readBytes(s.folder + "/" + added[0]) != *s.old) {
-        return ::testing::AssertionFailure() << "the copy " << added[0] << " lacks the old bytes";
+    if (leaf.find(".veldran-old-") == std::string::npos) {
+        return ::testing::AssertionFailure() << "the copy's name does not say what it is: " << leaf;
+    }
+    if (readBytes(left[0]) != *s.old) {
+        return ::testing::AssertionFailure() << "the copy " << left[0] << " lacks the old bytes";
     }
     return ::testing::AssertionSuccess();
 }
@@ -248,6 +281,24 @@ struct Scene {
 
 class FileSaveTest : public FileTest {
 protected:
+    // A state folder of the test's own, which an unprivileged user may make theirs.
+    void SetUp() override {
+        FileTest::SetUp();
+        const char* before = std::getenv("XDG_STATE_HOME");
+        if (before != nullptr) savedStateHome_ = before;
+        ASSERT_EQ(::chmod(states_.path().c_str(), 0755), 0);
+        fs::create_directory(stateHome_);
+        ASSERT_EQ(::chmod(stateHome_.c_str(), 0777), 0);
+        ::setenv("XDG_STATE_HOME", stateHome_.c_str(), 1);
+    }
+    void TearDown() override {
+        if (savedStateHome_)
+            ::setenv("XDG_STATE_HOME", savedStateHome_->c_str(), 1);
+        else
+            ::unsetenv("XDG_STATE_HOME");
+        FileTest::TearDown();
+    }
+
     // A folder of its own for a case, made afresh.
     [[nodiscard]] std::string caseFolder(const std::string& name, mode_t mode = 0755) {
         const std::string folder = path(name);
@@ -260,7 +311,7 @@ protected:
     // The old file, and when `linked` a second name for it in the same folder.
     [[nodiscard]] Scene prepare(const std::string& folder, std::optional<Bytes> old, Bytes fresh,
                                 bool linked = false) {
-        Scene s{folder, "file", {}, std::move(old), std::move(fresh)};
+        Scene s{folder, "file", {}, std::move(old), std::move(fresh), stateFolder_};
         if (s.old) writeBytes(folder + "/file", *s.old);
         if (linked) fs::create_hard_link(folder + "/file", folder + "/second");
         s.namesBefore = entries(folder);
@@ -269,6 +320,10 @@ protected:
 
     fake::TempDir logs_;
     std::string log_ = logs_.file("fired");
+    fake::TempDir states_;
+    std::string stateHome_ = states_.file("state-home");
+    std::string stateFolder_ = stateHome_ + "/veldran";
+    std::optional<std::string> savedStateHome_;
 };
 
 // ---- contents, modes, names ----
@@ -557,8 +612,11 @@ TEST_F(FileSaveTest, AnOrdinaryUserSavesOnlyWhatTheyMayWriteAndGrantsNothingMore
         {"another user's file", 0777, kOtherUser, kOtherUser, 0644, "", nullptr, false, false},
         {"an ACL that lets the user only read", 0777, kOtherUser, kOtherUser, 0660,
          aclGranting(kNobody, 4), nullptr, false, false},
+        // The folder takes no new entry, so the copy of the old bytes goes to the state folder.
         {"own file in a folder the user may not write", 0755, kNobody, kNobody, 0644, "", nullptr,
-         false, false},
+         true, true},
+        {"a group-writable file in a folder the user may not write", 0755, kOtherUser, kNobody,
+         0664, "", nullptr, true, true},
         {"another user's file that all may write", 0777, kOtherUser, kOtherUser, 0666, "", nullptr,
          true, true},
         {"the same in a sticky folder", 01777, kOtherUser, kOtherUser, 0666, "", nullptr, true,
@@ -735,25 +793,39 @@ TEST_F(FileSaveTest, AFileSizeLimitFailsTheSaveInsteadOfKillingTheProgram) {
     }
 }
 
-TEST_F(FileSaveTest, AnImmutableFolderOrFileLeavesTheOldFileIntact) {
+TEST_F(FileSaveTest, AnImmutableFolderTakesTheSaveInPlaceAndAnImmutableFileRefusesIt) {
     struct Case {
         const char* what;
         bool folderImmutable;  // otherwise the file is, which its open for writing shows
+        bool linked;
+        bool saved;
     };
-    const Case cases[] = {{"immutable folder", true}, {"immutable file", false}};
+    const Case cases[] = {
+        {"immutable folder", true, false, true},
+        {"immutable folder, a file with a second link", true, true, true},
+        {"immutable file", false, false, false},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string folder = path(c.folderImmutable ? "frozen-folder" : "open-folder");
-        fs::create_directory(folder);
-        const std::string name = folder + "/file";
-        const Bytes old = patternBytes(500, 1);
-        writeBytes(name, old);
-        if (!makeImmutable(c.folderImmutable ? folder : name)) {
+        // A folder of each case's own: an immutable one cannot be removed before the end.
+        const std::string folder = caseFolder("case-" + std::to_string(&c - cases));
+        const Scene s = prepare(folder, patternBytes(500, 1), patternBytes(800, 2), c.linked);
+        const ino_t inode = inodeOf(folder + "/file");
+        if (!makeImmutable(c.folderImmutable ? folder : folder + "/file")) {
             GTEST_SKIP() << "cannot set the immutable attribute here: " << std::strerror(errno);
         }
-        EXPECT_FALSE(replaceFileContents(name, patternBytes(800, 2)));
-        EXPECT_EQ(readBytes(name), old);
-        EXPECT_EQ(entries(folder), std::vector<std::string>{"file"});
+        EXPECT_EQ(replaceFileContents(folder + "/file", s.fresh), c.saved);
+        EXPECT_TRUE(newOrOld(s, c.saved));
+        EXPECT_EQ(inodeOf(folder + "/file"), inode);
+        // Where no copy of the old bytes can be made anywhere, nothing changes.
+        if (c.folderImmutable) {
+            fs::remove_all(stateHome_);
+            writeBytes(stateHome_, patternBytes(1, 1));  // a file where the folder must go
+            EXPECT_FALSE(replaceFileContents(folder + "/file", patternBytes(900, 3)));
+            EXPECT_EQ(readBytes(folder + "/file"), s.fresh);
+            fs::remove(stateHome_);
+            fs::create_directory(stateHome_);
+        }
     }
 }
 
@@ -911,7 +983,27 @@ TEST_F(FileSaveTest, AFailedRewriteWhoseRestoreFailsTooKeepsTheOldBytesBeside) {
         EXPECT_EQ(run.code, 1);
         EXPECT_TRUE(newOrOld(s, false, c.copyStays));
         EXPECT_EQ(entries(folder).size(), c.copyStays ? 3u : 2u);
+        // The save names the copy it leaves, by its full name.
+        if (c.copyStays) {
+            ASSERT_FALSE(run.output.empty());
+            EXPECT_EQ(run.output.front(), '/');
+            EXPECT_EQ(readBytes(run.output), *s.old);
+        } else {
+            EXPECT_EQ(run.output, "");
+        }
     }
+    // In a folder that takes no new entry, the copy that stays is the one in the state folder.
+    fs::remove_all(folder);
+    fs::create_directory(folder);
+    const Scene s = prepare(folder, patternBytes(kLargeOldSize, 1), patternBytes(kLargeNewSize, 2));
+    if (!makeImmutable(folder)) {
+        GTEST_SKIP() << "cannot set the immutable attribute here: " << std::strerror(errno);
+    }
+    const HelperRun run = runHelper(helperCommand(folder + "/file", kLargeNewSize, 1, "once"),
+                                    "pwrite:1:short,pwrite:2+:5", log_);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_TRUE(newOrOld(s, false, true));
+    EXPECT_EQ(filesIn(stateFolder_), std::vector<std::string>{run.output});
 }
 
 TEST_F(FileSaveTest, AFolderThatCannotBeFlushedFailsOnlyWhatComesBeforeTheFileIsWritten) {
@@ -947,29 +1039,36 @@ TEST_F(FileSaveTest, AFolderThatCannotBeFlushedFailsOnlyWhatComesBeforeTheFileIs
 
 // ---- signals ----
 
-TEST_F(FileSaveTest, AnEndingSignalDuringASaveLeavesNoHiddenFile) {
+[[nodiscard]] std::string signalName(int signal) {
+    const char* name = sigabbrev_np(signal);
+    return name != nullptr ? std::string("SIG") + name : std::to_string(signal);
+}
+
+// Sent to the process at a chosen call of the save, an ending signal waits until the file is
+// exactly new, with nothing beside it, and then ends the program as it would have.
+TEST_F(FileSaveTest, AnEndingSignalDuringASaveWaitsUntilTheFileIsWhole) {
     struct Case {
         const char* what;
         bool linked;
         const char* faults;  // "%d" is the signal
-        bool saved;          // the signal ended the program after the save
     };
     const Case cases[] = {
-        {"writing an unnamed new file", false, "write:1:sig%d", false},
-        {"writing a named new file", false, "open:tmpfile:21,write:1:sig%d", false},
-        {"naming the new file", false, "linkat:1:sig%d", true},
-        {"renaming a named new file", false, "open:tmpfile:95,rename:1:sig%d", true},
-        {"copying the old content, unnamed", true, "write:1:sig%d", false},
-        {"copying the old content, named", true, "open:tmpfile:95,write:1:sig%d", false},
-        {"flushing the folder over the named copy", true, "fsync:2:sig%d", false},
-        // The rewrite finishes first, and the copy goes with it.
-        {"rewriting the file", true, "pwrite:1:sig%d", true},
-        {"cutting the file", true, "ftruncate:1:sig%d", true},
+        {"opening the new file", false, "open:1:sig%d"},
+        {"writing an unnamed new file", false, "write:1:sig%d"},
+        {"writing a named new file", false, "open:tmpfile:95,write:1:sig%d"},
+        {"naming the new file", false, "linkat:1:sig%d"},
+        {"renaming a named new file", false, "open:tmpfile:95,rename:1:sig%d"},
+        {"copying the old content, unnamed", true, "write:1:sig%d"},
+        {"copying the old content, named", true, "open:tmpfile:95,write:1:sig%d"},
+        {"flushing the folder over the named copy", true, "fsync:2:sig%d"},
+        {"rewriting the file", true, "pwrite:1:sig%d"},
+        {"cutting the file", true, "ftruncate:1:sig%d"},
+        {"flushing the rewritten file", true, "fsync:3:sig%d"},
     };
     const std::string folder = path("case");
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    for (const int signal : endingSignals()) {
         for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(c.what) + ", signal " + std::to_string(signal));
+            SCOPED_TRACE(std::string(c.what) + ", " + signalName(signal));
             fs::remove_all(folder);
             fs::create_directory(folder);
             const Scene s =
@@ -979,28 +1078,48 @@ TEST_F(FileSaveTest, AnEndingSignalDuringASaveLeavesNoHiddenFile) {
             const HelperRun run =
                 runHelper(helperCommand(folder + "/file", kNewSize, 1, "once"), faults, log_);
             EXPECT_TRUE(firedLast(run, faults));
-            EXPECT_FALSE(run.exited);
+            EXPECT_FALSE(run.exited) << "exit code " << run.code;
             EXPECT_EQ(run.signal, signal);
-            EXPECT_TRUE(newOrOld(s, c.saved));
+            EXPECT_TRUE(newOrOld(s, true));
         }
     }
 }
 
-TEST_F(FileSaveTest, TheProgramsOwnDispositionsStandBeforeAndAfterASave) {
+// Outside a save an ending signal ends the program at once, as its default action does; one the
+// program was started with ignored stays ignored.
+TEST_F(FileSaveTest, AnEndingSignalOutsideASaveEndsTheProgramAsBefore) {
+    for (const int signal : endingSignals()) {
+        SCOPED_TRACE(signalName(signal));
+        int ready = -1;
+        const pid_t child = startSavingLoop(helperCommand(path("unused"), 0, 1, "idle"), ready);
+        ASSERT_GT(child, 0);
+        char byte = 0;
+        pollfd wait{ready, POLLIN, 0};
+        ASSERT_EQ(::poll(&wait, 1, 60000), 1);
+        ASSERT_EQ(::read(ready, &byte, 1), 1);
+        ::close(ready);
+        ::kill(child, signal);
+        const int status = waitFor(child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(WTERMSIG(status), signal);
+    }
+    EXPECT_FALSE(fs::exists(path("unused")));
+}
+
+TEST_F(FileSaveTest, SignalsWaitForTheSaveWhateverTheProgramsOwnDispositions) {
     struct Case {
         const char* what;
         const char* mode;
         bool linked;
         const char* faults;
         int code;
-        bool saved;
     };
     const Case cases[] = {
-        // The save's handler removes the named file and hands the signal on.
-        {"a handler of the program", "handler", false, "open:tmpfile:95,write:1:sig15", 7, false},
-        {"a handler of the program, in place", "handler", true, "write:1:sig15", 7, false},
-        {"an ignored signal", "ignore", false, "open:tmpfile:95,write:1:sig15", 0, true},
-        {"ignored signals, in place", "ignore", true, "write:1:sig1,pwrite:1:sig2", 0, true},
+        // A program of one thread with its own handler: the handler runs once the save is done.
+        {"a handler of the program", "handler", false, "open:tmpfile:95,write:1:sig15", 7},
+        {"a handler of the program, in place", "handler", true, "pwrite:1:sig15", 7},
+        {"an ignored signal", "ignore", false, "open:tmpfile:95,write:1:sig15", 0},
+        {"ignored signals, in place", "ignore", true, "write:1:sig1,pwrite:1:sig2", 0},
     };
     const std::string folder = path("case");
     for (const auto& c : cases) {
@@ -1014,10 +1133,10 @@ TEST_F(FileSaveTest, TheProgramsOwnDispositionsStandBeforeAndAfterASave) {
         ASSERT_TRUE(run.exited) << "signal " << run.signal;
         EXPECT_TRUE(firedLast(run, c.faults));
         EXPECT_EQ(run.code, c.code);
-        EXPECT_TRUE(newOrOld(s, c.saved));
+        EXPECT_TRUE(newOrOld(s, true));
     }
 
-    // In this process: each disposition is as it was once the save has ended.
+    // In this process: a save leaves every disposition as it found it.
     struct sigaction handler {};
     handler.sa_handler = [](int) {};
     struct sigaction ignore {};
@@ -1033,8 +1152,6 @@ TEST_F(FileSaveTest, TheProgramsOwnDispositionsStandBeforeAndAfterASave) {
     };
     auto save = FileSave::open(path("file"));
     ASSERT_TRUE(save.has_value());
-    EXPECT_NE(current(SIGTERM), handler.sa_handler);
-    EXPECT_EQ(current(SIGINT), SIG_IGN);
     EXPECT_TRUE(save->write(patternBytes(10, 1)));
     EXPECT_EQ(current(SIGTERM), handler.sa_handler);
     EXPECT_EQ(current(SIGINT), SIG_IGN);
@@ -1133,6 +1250,40 @@ TEST_F(FileSaveTest, KillingASaveAtAnyMomentLeavesOneWholeFile) {
                 EXPECT_TRUE(whole(readBytes(folder + "/" + added[0])));
             }
         }
+    }
+}
+
+// Saves of a large file, in place and replacing, ended by ending signals at random moments:
+// each leaves the file exactly old or exactly new and nothing beside it.
+TEST_F(FileSaveTest, LargeSavesUnderRandomSignalsLeaveOneWholeFileAndNothingBeside) {
+    constexpr std::size_t kSize = std::size_t{256} << 20;
+    const std::span<const int> signals = endingSignals();
+    std::mt19937 random(20261221);
+    const std::string folder = path("case");
+    fs::create_directory(folder);
+    const Bytes first = patternBytes(kSize, 2);
+    const Bytes second = patternBytes(kSize, 1);
+    for (const bool linked : {false, true}) {
+        const Scene s = prepare(folder, second, first, linked);
+        for (int round = 0; round < 3; ++round) {
+            const int signal = signals[random() % signals.size()];
+            const int delay = static_cast<int>(random() % 400000);
+            SCOPED_TRACE(std::string(linked ? "in place" : "replaced") + ", " + signalName(signal) +
+                         " after " + std::to_string(delay) + " us");
+            int ready = -1;
+            const pid_t child =
+                startSavingLoop(helperCommand(folder + "/file", kSize, 1, "loop"), ready);
+            ASSERT_GT(child, 0);
+            const int status = killWhileSaving(child, ready, signal, delay);
+            ASSERT_TRUE(WIFSIGNALED(status));
+            EXPECT_EQ(WTERMSIG(status), signal);
+            EXPECT_EQ(entries(folder), s.namesBefore);
+            EXPECT_TRUE(filesIn(stateFolder_).empty());
+            const Bytes now = readBytes(folder + "/file");
+            EXPECT_TRUE(now == first || now == second);
+        }
+        fs::remove_all(folder);
+        fs::create_directory(folder);
     }
 }
 

@@ -4,8 +4,8 @@
 //         (rename stands for renameat and renameat2 too, open for openat and the 64 variants)
 //   WHEN  N: the Nth call of that kind in the process; N+: the Nth and every later one;
 //         dir: every fsync of a directory; tmpfile: every open with O_TMPFILE
-//   WHAT  an errno number; short: half of the bytes (write, pwrite); sigN: raise signal N, then
-//         make the call as usual
+//   WHAT  an errno number; short: half of the bytes (write, pwrite); sigN: send signal N to the
+//         process, then make the call as usual
 // Every rule that fires appends itself as a line to the file VELDRAN_FAULT_LOG, so that a test
 // knows that it has reached a call. The real calls are made as raw system calls.
 
@@ -154,7 +154,8 @@ const Rule* match(Call call, int fd = -1, int flags = 0) {
         if (!applies) continue;
         logFired(rule);
         if (rule.what == What::Signal) {
-            ::raise(rule.value);
+            // To the process, as kill(1) sends it, not to the calling thread.
+            ::kill(::getpid(), rule.value);
             continue;  // the call itself goes ahead
         }
         return &rule;

@@ -1,30 +1,46 @@
 // Saves for the save tests in a process of its own, where the fault shim can be preloaded and a
 // signal can end it:
-//   veldran_save_helper FILE SIZE SEED once|ignore|handler|loop
-// once saves patternBytes(SIZE, SEED + 1) and exits 0 if saved, 1 if not; ignore does so with
-// SIGTERM, SIGINT and SIGHUP ignored; handler with a handler for them that exits 7. loop saves
-// SEED + 1, SEED, SEED + 1, ... until it is killed, writing one byte to stdout after each save.
+//   veldran_save_helper FILE SIZE SEED once|ignore|handler|loop|idle
+// Like the program, it takes the ending signals on a thread of its own, and then starts one more
+// thread that does nothing, as Qt starts its own: a signal sent to the process may be handed to
+// any thread that does not block it.
+//   once     saves patternBytes(SIZE, SEED + 1); exits 0 if saved, 1 if not, having written the
+//            name of a copy of the old bytes that the save left to stdout
+//   ignore   the same, started with every ending signal ignored
+//   handler  the same in one thread, without the signal thread, with a handler of its own
+//            that exits 7
+//   loop     saves SEED + 1, SEED, SEED + 1, ... until it is ended, writing a byte to stdout
+//            after each save
+//   idle     writes a byte to stdout and waits to be ended, without saving
+// A signal's default action may dump core: none is written.
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
+#include "platform/EndingSignals.h"
 #include "platform/FileSave.h"
 #include "platform/fault/Pattern.h"
 
 namespace {
-
-constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 void exitSeven(int) {
     ::_exit(7);
 }
 
 void setEndingSignals(void (*disposition)(int)) {
-    for (const int signal : kEndingSignals) std::signal(signal, disposition);
+    for (const int signal : veldran::endingSignals()) std::signal(signal, disposition);
+}
+
+void startIdleThread() {
+    std::thread([] {
+        for (;;) ::pause();
+    }).detach();
 }
 
 }  // namespace
@@ -36,14 +52,31 @@ int main(int argc, char** argv) {
     const auto seed = static_cast<std::uint8_t>(std::atoi(argv[3]));
     const std::string mode = argv[4];
 
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
     // An ignored disposition survives exec, and the test may run under nohup.
     setEndingSignals(SIG_DFL);
     if (mode == "ignore") setEndingSignals(SIG_IGN);
-    if (mode == "handler") setEndingSignals(exitSeven);
+    if (mode == "handler") {
+        // A process of one thread: the save holds the signals back in it.
+        setEndingSignals(exitSeven);
+    } else {
+        veldran::takeEndingSignals();
+        startIdleThread();
+    }
 
+    if (mode == "idle") {
+        if (::write(STDOUT_FILENO, "i", 1) != 1) ::_exit(1);
+        for (;;) ::pause();
+    }
     if (mode != "loop") {
         const auto bytes = veldran::fault::patternBytes(size, static_cast<std::uint8_t>(seed + 1));
-        ::_exit(veldran::replaceFileContents(name, bytes) ? 0 : 1);
+        auto save = veldran::FileSave::open(name);
+        if (!save) ::_exit(1);
+        if (save->write(bytes)) ::_exit(0);
+        const std::string& kept = save->keptCopy();
+        if (::write(STDOUT_FILENO, kept.data(), kept.size()) < 0) ::_exit(2);
+        ::_exit(1);
     }
     const auto first = veldran::fault::patternBytes(size, static_cast<std::uint8_t>(seed + 1));
     const auto second = veldran::fault::patternBytes(size, seed);

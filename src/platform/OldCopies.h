@@ -1,0 +1,48 @@
+#pragma once
+// Copies of a file's old bytes. A save that rewrites a file in place first puts a complete copy
+// of its old content where it can: beside the file as ".NAME.veldran-old-XXXXXX", or, where the
+// folder takes no new entry, in the user's state folder as "NAME.FOLDER.veldran-old-XXXXXX"
+// (FOLDER a digest of the file's folder). The copy goes once the new bytes are on disk; one
+// that stays holds the only old content, and its name says whose it is.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace veldran {
+
+// Six letters or digits that make a name unique.
+inline constexpr std::size_t kUniqueLength = 6;
+
+// "veldran-old-", which marks a copy of old bytes, and "veldran-new-", which marks a new content
+// not yet renamed over its file.
+enum class CopyKind { OldBytes, NewBytes };
+
+// The name of a file beside `base` that holds its old or new bytes.
+[[nodiscard]] std::string besideName(const std::string& base, CopyKind kind,
+                                     std::string_view unique);
+// The name in the state folder of a copy of the old bytes of `base` in the folder `folder` (an
+// absolute name).
+[[nodiscard]] std::string stateName(const std::string& folder, const std::string& base,
+                                    std::string_view unique);
+// Six random letters or digits.
+[[nodiscard]] std::string uniqueLetters();
+
+// Where copies go that cannot lie beside their file: $XDG_STATE_HOME/veldran, by default
+// ~/.local/state/veldran. With `create`, the folders that are missing are made, for the user
+// alone. Nothing when there is no such folder (or it cannot be made).
+[[nodiscard]] std::optional<std::string> stateFolder(bool create);
+
+struct OldCopy {
+    std::string path;      // absolute where the folder's name could be learnt
+    std::string modified;  // local time, "2026-12-21 09:41"
+    std::int64_t seconds = 0;
+};
+
+// The copies of old bytes that earlier saves left of the file `name` (its links followed),
+// beside it and in the state folder, the oldest first.
+[[nodiscard]] std::vector<OldCopy> findOldCopies(const std::string& name);
+
+}  // namespace veldran
