@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,9 @@ struct EditorState {
     // Rendering: the cell column where each character of RowText(r) starts, one entry per
     // UTF-16 unit. A double-byte character starts at its lead byte's cell and covers two.
     std::vector<std::vector<std::int32_t>> RowCells;
+
+    // Files: the copies of old bytes that the user has been told of in this run, by full name.
+    std::set<std::string> ReportedOldCopies;
 };
 
 }  // namespace veldran

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/LoadedBytes.h"
+#include "files/OldCopyNotice.h"
 #include "platform/FileAccess.h"
 #include "platform/ProcessInfo.h"
 #include "settings/mdlINIProc.h"
@@ -73,6 +74,7 @@ void fLoad(EditorState& state, Platform& platform, const std::string& FileName) 
         name = name.substr(1, name.size() - 2);
         opened = ReadFile::open(name, error);
     }
+    if (opened.isOpen()) reportOldCopies(state, platform, name);
     const std::int64_t length = opened.length();
     if (!opened.isOpen() || length < 1) {
         failLoad(state, platform, false);

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "files/OldCopyNotice.h"
 #include "platform/FileSave.h"
 #include "platform/ProcessInfo.h"
 
@@ -18,6 +19,8 @@ void fSave(EditorState& state, Platform& platform) {
         }
         state.CurrentFile = *name;
     }
+    const auto bytes = state.DataBuffer.bytes();
+    const BusyPointer busy(platform.window(), bytes.size() >= kBusySaveSize);
     // "Saving File..." only once the file is open for writing: a refused save says nothing there.
     std::optional<FileSave> save = FileSave::open(state.CurrentFile);
     if (!save) {
@@ -25,8 +28,11 @@ void fSave(EditorState& state, Platform& platform) {
         return;
     }
     platform.statusBar().setPanelText(1, "Saving File...");
-    if (!save->write(state.DataBuffer.bytes())) {
+    // The write gives the event loop no turn: without this the text would never be seen.
+    platform.window().paintNow();
+    if (!save->write(bytes)) {
         platform.messageBox().show(kSaveFailedMessage, kProgramTitle);
+        reportKeptCopy(state, platform, save->keptCopy());
         return;
     }
     platform.statusBar().setPanelText(1, "Saving File... Done");

@@ -43,7 +43,10 @@ public:
         busyDepth += busy ? 1 : -1;
         if (busy) ++busyCalls;
     }
-    void paintNow() override { ++paintNowCalls; }
+    void paintNow() override {
+        ++paintNowCalls;
+        if (onPaintNow) onPaintNow();
+    }
 
     // Changes the client size as the user would, raising the resize event when it changes.
     void resizeClient(int width, int height);
@@ -61,6 +64,7 @@ public:
     int busyDepth = 0;  // > 0 while the busy pointer shows
     int busyCalls = 0;
     int paintNowCalls = 0;
+    std::function<void()> onPaintNow;  // what a test looks at when the window is painted at once
     std::vector<double> outerWidthRequests;  // twips
 
 private:

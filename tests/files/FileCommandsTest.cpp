@@ -6,12 +6,15 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "core/DataChange.h"
 #include "fake/Harness.h"
 #include "fake/ProgramTest.h"
 #include "fake/TestState.h"
 #include "files/FileLoading.h"
+#include "files/FileSaving.h"
+#include "platform/OldCopies.h"
 #include "shell/MenuTree.h"
 
 namespace veldran {
@@ -219,6 +222,66 @@ TEST_F(FileCommandsTest, DropLoadsTheFirstFile) {
     h.form.surfaceDrop({""});
     EXPECT_EQ(s().CurrentFile, first);
     EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(FileCommandsTest, ASaveIsSeenToBeginBeforeItWritesAndShowsTheBusyPointerWhenLarge) {
+    struct Case {
+        const char* what;
+        std::size_t size;
+        bool busy;
+    };
+    const Case cases[] = {{"small", 1000, false}, {"large", kBusySaveSize, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = dir.write(std::string(c.what) + ".bin", std::string(c.size, 'o'));
+        loadWhole(name);
+        DataChange(s(), 0, 'n');
+        std::string painted;
+        std::uint8_t onDisk = 0;
+        int busyWhilePainted = 0;
+        p().window().onPaintNow = [&] {
+            painted = p().statusBar().panelText(1);
+            onDisk = readFileBytes(name).front();
+            busyWhilePainted = p().window().busyDepth;
+        };
+        const int busyBefore = p().window().busyCalls;
+        click(file_item::kSave);
+        EXPECT_EQ(painted, "Saving File...");
+        EXPECT_EQ(onDisk, 'o');  // painted before the first byte was written
+        EXPECT_EQ(busyWhilePainted, c.busy ? 1 : 0);
+        EXPECT_EQ(p().window().busyCalls - busyBefore, c.busy ? 1 : 0);
+        EXPECT_EQ(p().window().busyDepth, 0);
+        EXPECT_EQ(readFileBytes(name).front(), 'n');
+    }
+}
+
+TEST_F(FileCommandsTest, OpeningAFileBesideCopiesOfItsOldBytesSaysWhereTheyAreOnce) {
+    const std::string name = dir.write("data.bin", std::string(100, 'd'));
+    const std::string beside = dir.write(".data.bin.veldran-old-Ab12Cd", std::string(90, 'o'));
+    // Neither is a copy of this file's old bytes.
+    dir.write(".data.bin.veldran-old-toolong", std::string(90, 'x'));
+    dir.write(".other.bin.veldran-old-Ab12Cd", std::string(90, 'x'));
+    const auto state = stateFolder(true);
+    ASSERT_TRUE(state.has_value());
+    const std::string absolute = std::filesystem::canonical(dir.path()).string();
+    const std::string kept = *state + "/" + stateName(absolute, "data.bin", "Zz9Yy8");
+    std::ofstream(kept, std::ios::binary) << std::string(80, 'o');
+
+    loadWhole(name);
+    ASSERT_EQ(messages().size(), 1u);
+    const std::string text = messages()[0].text;
+    EXPECT_EQ(text.rfind("以前のセーブで残った元の内容のコピーがあります:", 0), 0u) << text;
+    EXPECT_NE(text.find(std::filesystem::canonical(beside).string() + "（"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find(kept + "（"), std::string::npos) << text;
+    EXPECT_EQ(text.find("toolong"), std::string::npos) << text;
+    EXPECT_EQ(text.find("other.bin"), std::string::npos) << text;
+    // The file loads as usual, and a revert does not say it again.
+    EXPECT_EQ(bufferBytes(s()), std::vector<std::uint8_t>(100, 'd'));
+    click(file_item::kRevert);
+    while (p().loadTimer().isEnabled()) h.form.loadTimerTick();
+    EXPECT_EQ(messages().size(), 1u);
+    std::filesystem::remove(kept);
 }
 
 }  // namespace
