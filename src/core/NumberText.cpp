@@ -159,4 +159,26 @@ std::optional<double> parseNumber(std::string_view text) {
     return n.value;
 }
 
+std::optional<std::int64_t> addressAnswer(std::string_view text, std::int64_t last) {
+    const std::string compact = compacted(text);
+    if (compact.size() >= 2 && compact[0] == '&') {
+        const char kind = compact[1];
+        const int radix = (kind == 'H' || kind == 'h') ? 16 : (kind == 'O' || kind == 'o') ? 8 : 0;
+        if (radix == 0 || compact.size() == 2) return std::nullopt;
+        std::int64_t value = 0;
+        for (std::size_t i = 2; i < compact.size(); ++i) {
+            const int d = digitValue(compact[i], radix);
+            if (d < 0) return std::nullopt;
+            value = value * radix + d;
+            if (value > last) return std::nullopt;  // also keeps the sum from overflowing
+        }
+        return value;
+    }
+    const std::optional<double> n = answerNumber(compact);
+    if (!n || !std::isfinite(*n)) return std::nullopt;
+    const double rounded = std::nearbyint(*n);  // to nearest, ties even
+    if (rounded < 0 || rounded > static_cast<double>(last)) return std::nullopt;
+    return static_cast<std::int64_t>(rounded);
+}
+
 }  // namespace veldran

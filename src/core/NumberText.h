@@ -34,4 +34,10 @@ struct ScannedNumber {
 // A text that is a number as a whole, blanks around it aside; no value otherwise.
 [[nodiscard]] std::optional<double> parseNumber(std::string_view text);
 
+// An address as the go-to prompt reads it: blanks anywhere ignored, then a decimal number read
+// as answerNumber reads it and rounded half to even, or "&H" or "&O" digits read as an unsigned
+// number, any number of them, leading zeros allowed. No value when the answer is not such a
+// number as a whole, or the address lies below 0 or above `last`.
+[[nodiscard]] std::optional<std::int64_t> addressAnswer(std::string_view text, std::int64_t last);
+
 }  // namespace veldran

@@ -122,7 +122,9 @@ public:
     // a screen reader can read the grid as text and follow the cursor.
     virtual void setTextMarks(const TextMarks& marks) = 0;
     // While on, every key pressed on the surface reaches the program as a key, Tab included,
-    // instead of moving the keyboard focus: keys are being written as bytes.
+    // instead of moving the keyboard focus: keys are being written as bytes. A key's release is
+    // then reported only when its press reached the surface while on (also a press that a menu
+    // shortcut took): the release of a Return that chose a menu item writes nothing.
     virtual void setTakesEveryKey(bool on) = 0;
 };
 

@@ -8,7 +8,6 @@
 #include "core/LoadedBytes.h"
 #include "core/Markers.h"
 #include "core/NumberText.h"
-#include "core/Rounding.h"
 #include "core/Search.h"
 #include "platform/CodePage932.h"
 #include "platform/ProcessInfo.h"
@@ -17,20 +16,6 @@
 #include "view/RowRendering.h"
 
 namespace veldran {
-namespace {
-
-// An answer read as the entry dialog reads it (blanks anywhere ignored; decimal, &H or &O),
-// rounded half to even; nothing when it is not a number as a whole.
-std::optional<std::int64_t> wholeAnswerNumber(std::string_view answer) {
-    const std::optional<double> n = answerNumber(answer);
-    if (!n) return std::nullopt;
-    const std::optional<std::int32_t> rounded = roundHalfEven32(*n);
-    if (!rounded) return std::nullopt;
-    return *rounded;
-}
-
-}  // namespace
-
 void findCommand(EditorState& state, Platform& platform) {
     state.FindText = platform.dialogs().inputBox("検索する文字列を入力してください。",
                                                  "データの検索", state.FindText);
@@ -67,8 +52,8 @@ void goToAddressCommand(EditorState& state, Platform& platform) {
         "移動先のアドレスを入力してください。（&H で16進）", "アドレスへ移動",
         "&H" + upperHex(static_cast<std::uint64_t>(at)));
     if (answer.empty()) return;  // cancelled
-    const std::optional<std::int64_t> p = wholeAnswerNumber(answer);
-    if (!p || *p < 0 || *p > state.LastIndex) {
+    const std::optional<std::int64_t> p = addressAnswer(answer, state.LastIndex);
+    if (!p) {
         platform.beep().beep();
         return;
     }

@@ -51,5 +51,43 @@ TEST(AnswerNumberTest, TakesOnlyAnswersThatAreANumberAsAWhole) {
         EXPECT_EQ(answerNumber(text), value) << '"' << text << '"';
 }
 
+// Addresses are unsigned whatever their digits: the entry dialog's 16-bit rule does not apply.
+TEST(AddressAnswerTest, ReadsDecimalHexadecimalAndOctalAddressesUpToTheLast) {
+    constexpr std::int64_t kLast = 100000;
+    struct Case {
+        const char* answer;
+        std::optional<std::int64_t> address;
+    };
+    const Case cases[] = {
+        {"&H8000", 32768},
+        {"&HFFFF", 65535},
+        {"&hffff", 65535},
+        {"&O177777", 65535},
+        {"&H00000000FF", 255},
+        {"&H9C40", 40000},
+        {" &H 1 F ", 31},
+        {"&H186A0", kLast},
+        {"&H186A1", std::nullopt},
+        {"&HFFFFFFFFFFFFFFFFFFFFFFFF", std::nullopt},
+        {"&H", std::nullopt},
+        {"&H1G", std::nullopt},
+        {"&O8", std::nullopt},
+        {"&X1", std::nullopt},
+        {"65535", 65535},
+        {"0", 0},
+        {"1E3", 1000},
+        {"99999.5", kLast},
+        {"100000.5", kLast},
+        {"100001", std::nullopt},
+        {"-1", std::nullopt},
+        {"12abc", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        EXPECT_EQ(addressAnswer(c.answer, kLast), c.address);
+    }
+}
+
 }  // namespace
 }  // namespace veldran

@@ -163,6 +163,30 @@ TEST_F(OpenToSave, TakesANewNameAsItsBytesWithoutAQuestion) {
     EXPECT_EQ(dialogs.showOpenToSave(), bytes(QStringLiteral("新規.bin")));
 }
 
+// The program's own "ファイルのオープン失敗" answers a name that does not exist, not the dialog.
+TEST_F(OpenToSave, TheOpenDialogReturnsANameThatDoesNotExistWithoutAWordOfItsOwn) {
+    makeFile(QStringLiteral("there.bin"));
+    for (const QString& name : {QStringLiteral("missing.bin"), QStringLiteral("there.bin")}) {
+        SCOPED_TRACE(name.toStdString());
+        bool spoke = false;
+        whenShown<QFileDialog>([&](QFileDialog& dialog) {
+            EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptOpen);
+            dialog.setDirectory(dir.path());
+            whenShown<QMessageBox>([&](QMessageBox& box) {
+                spoke = true;
+                box.reject();
+            });
+            typeName(dialog, name);
+            pressOpen(dialog);
+            if (dialog.isVisible()) dialog.reject();
+        });
+        EXPECT_EQ(dialogs.showOpen(), bytes(name));
+        EXPECT_FALSE(spoke);
+        // Nothing is asked or made: the open dialog only names a file.
+        EXPECT_EQ(QFileInfo::exists(path(QStringLiteral("missing.bin"))), false);
+    }
+}
+
 TEST_F(OpenToSave, AsksBeforeAnExistingFileAndTakesItOnYes) {
     makeFile(QStringLiteral("old.bin"));
     bool asked = false;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDropEvent>
 #include <QMimeData>
@@ -135,6 +136,42 @@ TEST_F(InputEvents, KeyReleasesGiveTheKeyAndShiftButNotAutoRepeats) {
     EXPECT_EQ(sink.count(Kind::SurfaceKeyUp), static_cast<int>(std::size(expected)));
 }
 
+// While keys are written as bytes, a release writes only when its press reached the grid: the
+// Return that chose a menu item or closed a dialog elsewhere is not written when let go here.
+TEST_F(InputEvents, WhileTakingEveryKeyOnlyReleasesOfKeysPressedOnTheGridAreReported) {
+    QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    platform->surface().setTakesEveryKey(true);
+    QAction undo(QStringLiteral("undo"));
+    undo.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    int undone = 0;
+    QObject::connect(&undo, &QAction::triggered, [&undone] { ++undone; });
+    platform->mainWindowWidget()->addAction(&undo);
+    sink.events.clear();
+
+    QTest::keyPress(platform->sliderWidget(), Qt::Key_Return);  // pressed elsewhere
+    QTest::keyRelease(surface, Qt::Key_Return);
+    QTest::keyRelease(surface, Qt::Key_B);  // never pressed
+    QTest::keyClick(surface, Qt::Key_A);
+    // The shortcut takes the press of Z, which still counts as a press on the grid.
+    QTest::keyPress(surface, Qt::Key_Control);
+    QTest::keyPress(surface, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyRelease(surface, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyRelease(surface, Qt::Key_Control);
+    EXPECT_EQ(undone, 1);
+    std::vector<int> released;
+    for (const Event& e : sink.only(Kind::SurfaceKeyUp)) released.push_back(e.button);
+    EXPECT_EQ(released, (std::vector<int>{0x41, 0x5A, 0x11}));
+
+    // Keys held when the grid loses the focus are not taken as pressed on it any more.
+    sink.events.clear();
+    QTest::keyPress(surface, Qt::Key_C);
+    platform->sliderWidget()->setFocus();
+    surface->setFocus();
+    QTest::keyRelease(surface, Qt::Key_C);
+    EXPECT_EQ(sink.count(Kind::SurfaceKeyUp), 0);
+    platform->surface().setTakesEveryKey(false);
+}
+
 class Drops : public InputEvents {
 protected:
     bool dragEnterAccepted(const QMimeData& data) {
@@ -172,6 +209,28 @@ TEST_F(Drops, OnlyFileListsAreInvitedAndOneWithoutLocalFilesGivesAnEmptyList) {
     const auto drops = sink.only(Kind::Drop);
     ASSERT_EQ(drops.size(), 1u);
     EXPECT_TRUE(drops[0].files.empty());
+}
+
+// A source that deletes what it moved must never be told that the file was moved.
+TEST_F(Drops, EveryDropIsTakenAsACopyWhateverTheSourceProposes) {
+    QMimeData data;
+    data.setData(QStringLiteral("text/uri-list"), "file:///tmp/kept.bin\r\n");
+    for (const Qt::DropAction proposed : {Qt::MoveAction, Qt::LinkAction, Qt::CopyAction}) {
+        SCOPED_TRACE(static_cast<int>(proposed));
+        const Qt::DropActions possible = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+        QDragEnterEvent enter(QPoint(10, 10), possible, &data, Qt::LeftButton, Qt::NoModifier);
+        enter.setDropAction(proposed);
+        enter.ignore();
+        QApplication::sendEvent(surface, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+        QDropEvent event(QPointF(10, 10), possible, &data, Qt::LeftButton, Qt::NoModifier);
+        event.setDropAction(proposed);
+        QApplication::sendEvent(surface, &event);
+        EXPECT_TRUE(event.isAccepted());
+        EXPECT_EQ(event.dropAction(), Qt::CopyAction);
+    }
+    EXPECT_EQ(sink.count(Kind::Drop), 3);
 }
 
 }  // namespace

@@ -282,5 +282,22 @@ TEST_F(GoToAddressTest, ProposesTheCursorsAddressAndCancelChangesNothing) {
     EXPECT_EQ(h.platform.beep().count, 0);
 }
 
+TEST_F(GoToAddressTest, TakesTheAddressItProposesAlsoPastSixteenBits) {
+    (void)s().DataBuffer.recreate(70000);
+    s().LastIndex = 69999;
+    Form_Resize(s(), h.platform);
+    placeMatch(s(), 40000, 1);
+    const std::string proposed = "&H9C40";
+    goTo(proposed);
+    EXPECT_EQ(h.platform.dialogs().prompts.back().defaultAnswer, proposed);
+    EXPECT_EQ(h.platform.beep().count, 0);
+    EXPECT_EQ(markerIndex(s(), s().Markers[0]), 40000);
+    goTo("&HFFFF");
+    EXPECT_EQ(markerIndex(s(), s().Markers[0]), 65535);
+    goTo("&O177777");
+    EXPECT_EQ(markerIndex(s(), s().Markers[0]), 65535);
+    EXPECT_EQ(h.platform.beep().count, 0);
+}
+
 }  // namespace
 }  // namespace veldran

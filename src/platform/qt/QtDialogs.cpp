@@ -146,9 +146,17 @@ std::optional<std::string> QtDialogs::chosen(const QString& path) {
     return QFile::encodeName(path).toStdString();
 }
 
+// Any name comes back, also one that does not exist: the program answers it with its own
+// message, as it answers every file it cannot open.
 std::optional<std::string> QtDialogs::showOpen() {
-    return chosen(QFileDialog::getOpenFileName(&parent_, fileTitle_, lastFolder_, QString(),
-                                               nullptr, kFileDialogOptions));
+    QFileDialog dialog(&parent_, fileTitle_, lastFolder_);
+    dialog.setOptions(kFileDialogOptions);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const QStringList files = dialog.selectedFiles();
+    if (files.isEmpty()) return std::nullopt;
+    return chosen(files.front());
 }
 
 std::optional<std::string> QtDialogs::showOpenToSave() {

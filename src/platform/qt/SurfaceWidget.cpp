@@ -28,6 +28,13 @@ bool carriesFiles(const QMimeData* data) {
     return data != nullptr && (data->hasUrls() || data->hasFormat(QStringLiteral("text/uri-list")));
 }
 
+// A drop only reads the names: it is a copy whatever the source proposes, so that a source that
+// deletes what it moved never deletes the file.
+void acceptAsCopy(QDropEvent& event) {
+    event.setDropAction(Qt::CopyAction);
+    event.accept();
+}
+
 }  // namespace
 
 // A 1-pixel line in the highlight colour along the grid's edge, laid over it as a sibling; a
@@ -142,16 +149,27 @@ void SurfaceWidget::mouseDoubleClickEvent(QMouseEvent*) {
     link_.send([](WindowEvents& sink) { sink.surfaceDoubleClick(); });
 }
 
+// A press that a menu shortcut takes (Ctrl+Z) reaches the grid only as this offer, before the
+// shortcut runs; it still counts as pressed here.
+bool SurfaceWidget::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride && takesEveryKey_) {
+        pressedHere_.insert(virtualKeyFor(*static_cast<QKeyEvent*>(event)));
+    }
+    return QWidget::event(event);
+}
+
 // Auto-repeats included: a held arrow key keeps moving the cursor.
 void SurfaceWidget::keyPressEvent(QKeyEvent* event) {
     const int key = virtualKeyFor(*event);
     const int shift = shiftMaskFor(event->modifiers());
+    if (takesEveryKey_) pressedHere_.insert(key);
     link_.send([&](WindowEvents& sink) { sink.surfaceKeyDown(key, shift); });
 }
 
 void SurfaceWidget::keyReleaseEvent(QKeyEvent* event) {
     if (event->isAutoRepeat()) return;
     const int key = virtualKeyFor(*event);
+    if (takesEveryKey_ && !pressedHere_.remove(key)) return;
     const int shift = shiftMaskFor(event->modifiers());
     link_.send([&](WindowEvents& sink) { sink.surfaceKeyUp(key, shift); });
 }
@@ -170,7 +188,9 @@ void SurfaceWidget::focusInEvent(QFocusEvent*) {
     focusFrame_->show();
 }
 
+// Keys still held go with the focus: their releases come elsewhere, or long after.
 void SurfaceWidget::focusOutEvent(QFocusEvent*) {
+    pressedHere_.clear();
     if (focusFrame_ != nullptr) focusFrame_->hide();
 }
 
@@ -195,14 +215,14 @@ void SurfaceWidget::wheelEvent(QWheelEvent* event) {
 
 void SurfaceWidget::dragEnterEvent(QDragEnterEvent* event) {
     if (carriesFiles(event->mimeData()))
-        event->acceptProposedAction();
+        acceptAsCopy(*event);
     else
         event->ignore();
 }
 
 void SurfaceWidget::dragMoveEvent(QDragMoveEvent* event) {
     if (carriesFiles(event->mimeData()))
-        event->acceptProposedAction();
+        acceptAsCopy(*event);
     else
         event->ignore();
 }
@@ -211,7 +231,7 @@ void SurfaceWidget::dropEvent(QDropEvent* event) {
     const QMimeData* data = event->mimeData();
     const std::vector<std::string> files =
         data != nullptr ? droppedLocalFiles(*data) : std::vector<std::string>();
-    event->acceptProposedAction();
+    acceptAsCopy(*event);
     link_.send([&](WindowEvents& sink) { sink.surfaceDrop(files); });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QSet>
 #include <QWidget>
 
 namespace veldran {
@@ -44,8 +45,13 @@ public:
     void setDrawing(Drawing* drawing) { drawing_ = drawing; }
     void setTextSource(TextSource* source) { textSource_ = source; }
     [[nodiscard]] TextSource* textSource() const { return textSource_; }
-    // While on, Tab and Shift+Tab are keys for the program instead of moving the focus.
-    void setTakesEveryKey(bool on) { takesEveryKey_ = on; }
+    // While on, Tab and Shift+Tab are keys for the program instead of moving the focus, and a
+    // key's release is reported only when its press reached the grid while on: a press that
+    // chose a menu item or closed a dialog elsewhere writes nothing with its release here.
+    void setTakesEveryKey(bool on) {
+        takesEveryKey_ = on;
+        pressedHere_.clear();
+    }
     [[nodiscard]] bool takesEveryKey() const { return takesEveryKey_; }
     // Both bring the image up to date first; a caller that may write into it takes the
     // non-const one.
@@ -60,6 +66,7 @@ public:
     void setWheelTarget(QWidget* target) { wheelTarget_ = target; }
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -83,6 +90,7 @@ private:
     QWidget* wheelTarget_ = nullptr;
     TextSource* textSource_ = nullptr;
     bool takesEveryKey_ = false;
+    QSet<int> pressedHere_;  // virtual keys pressed on the grid while it takes every key
     // A sibling over the grid's edge, so that the image shown stays the image drawn.
     EdgeFrame* focusFrame_ = nullptr;
 };
