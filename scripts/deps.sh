@@ -23,6 +23,8 @@ packages=(
     # the real-window tests and running without a desktop; the screen-reader test reads the
     # window through AT-SPI on a private session bus
     xvfb xauth xdotool x11-utils
+    # a window manager, whose frame the width fit at start-up must take into account
+    openbox
     dbus-daemon dbus-bin at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi
 )
 

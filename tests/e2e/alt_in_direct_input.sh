@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # With direct input on, Alt and Shift released on the grid are keys like any other: they are
-# written as bytes, and a lone Alt does not take the keyboard into the menu bar.
+# written as bytes, and a lone Alt does not take the keyboard into the menu bar. Direct input is
+# switched on from the keyboard with the cursor already placed: the Return that chose the menu
+# item is not written when it is let go over the grid.
 # Usage: alt_in_direct_input.sh path/to/veldran   (DISPLAY must name a running X server)
 set -euo pipefail
 
@@ -22,17 +24,18 @@ sleep 1
 xdotool windowfocus --sync "$main" 2>/dev/null || true
 sleep 0.2
 
-# Direct input on through the Settings menu (its access key, then the second item).
-xdotool key alt+o
-sleep 0.3
-xdotool key Down Return
-sleep 0.3
-
-# A click on the grid places the cursor; the keys follow one by one, each let go before the next.
+# A click on the grid places the cursor.
 eval "$(xdotool getwindowgeometry --shell "$main")"
 xdotool mousemove --window "$main" $((WIDTH / 2)) $((HEIGHT / 2))
 sleep 0.2
 xdotool click 1
+sleep 0.3
+
+# Direct input on through the Settings menu (its access key, then the second item). The keys
+# follow one by one, each let go before the next.
+xdotool key alt+o
+sleep 0.3
+xdotool key Down Return
 sleep 0.3
 for key in Alt_L Shift_L k; do
     xdotool keydown "$key"

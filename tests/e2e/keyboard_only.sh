@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real program used from the keyboard alone, the mouse never touched after start-up: the
 # first arrow key places the cursor, Return opens the entry dialog at it, Ctrl+G goes to an
-# address, and Ctrl+S saves what was typed.
+# address (also one past 16 bits written in hexadecimal), and Ctrl+S saves what was typed.
 # Usage: keyboard_only.sh path/to/veldran   (DISPLAY must name a running X server)
 set -euo pipefail
 
@@ -11,7 +11,7 @@ source "$(dirname "$0")/lib/common.sh"
 
 file="$work/keys.bin"
 original="$work/original.bin"
-head -c 300 /dev/zero | tr '\0' '-' > "$original"
+head -c 70000 /dev/zero | tr '\0' '-' > "$original"
 cp "$original" "$file"
 
 "$exe" "$file" &
@@ -38,15 +38,23 @@ refocus
 xdotool key Return
 answer "データ入力" "&H4241"
 refocus
+# 40000, which reads as a negative 16-bit number.
+xdotool key ctrl+g
+answer "アドレスへ移動" "&H9C40"
+refocus
+xdotool key Return
+answer "データ入力" "&H58"
+refocus
 xdotool key ctrl+s
 wait_changed "$original" "$file"
 
 changed="$(changed_bytes "$original" "$file")"
 expected="2 43
 16 41
-17 42"
+17 42
+40000 58"
 [ "$changed" = "$expected" ] || fail "changed bytes differ:
 $changed
 expected:
 $expected"
-echo "OK: typed at byte 2 and, after going to &H10, at bytes 16 and 17"
+echo "OK: typed at byte 2, after going to &H10 at bytes 16 and 17, and after &H9C40 at 40000"

@@ -82,12 +82,12 @@ changed="$(changed_bytes "$original" "$file")"
 entry_at="$(echo "$changed" | awk '$2=="d2"{print $1; exit}')"
 [ -n "$entry_at" ] || fail "no d2 written by the entry dialog; changes: $changed"
 [ "$entry_at" -lt 1500 ] || fail "the entry landed at $entry_at"
-# The paste wrote 58 59 5a at 1700. The Return that chose the menu item was released on the
-# grid and written there like any other key (0d), and q after it (51).
+# The paste wrote 58 59 5a at 1700. The Return that chose the menu item was pressed in the
+# menu, so its release on the grid writes nothing; q pressed on the grid is written (51).
 expected="$entry_at d2
 $((entry_at + 1)) 04
-1700 0d
-1701 51
+1700 51
+1701 59
 1702 5a"
 [ "$changed" = "$expected" ] || fail "changed bytes differ:
 $changed

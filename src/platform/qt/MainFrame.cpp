@@ -3,6 +3,8 @@
 #include <QCloseEvent>
 #include <QLayout>
 #include <QStatusBar>
+#include <QTimer>
+#include <algorithm>
 
 #include "platform/qt/SinkLink.h"
 
@@ -43,6 +45,40 @@ void MainFrame::noteClientSize() {
     reportedCentral_ = central_->size();
     reportedStatusHeight_ = status;
     link_.send([](WindowEvents& sink) { sink.resized(); });
+}
+
+void MainFrame::keepOuterWidth(int outer) {
+    keptOuter_ = isVisible() ? 0 : outer;
+    keptForBorder_ = frameGeometry().width() - width();
+}
+
+void MainFrame::fitKeptOuterWidth() {
+    if (keptOuter_ <= 0 || !isVisible() || isMinimized() || isMaximized()) return;
+    const int border = frameGeometry().width() - width();
+    if (border == keptForBorder_) return;
+    keptForBorder_ = border;
+    resize(std::max(keptOuter_ - border, 1), height());
+}
+
+// The window manager tells of its frame some time after the window is mapped: each of these
+// may be the first moment it is known.
+bool MainFrame::event(QEvent* event) {
+    const bool handled = QMainWindow::event(event);
+    switch (event->type()) {
+        case QEvent::Show:
+            for (const int ms : {50, 200, 600}) {
+                QTimer::singleShot(ms, this, [this] { fitKeptOuterWidth(); });
+            }
+            [[fallthrough]];
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::WindowStateChange:
+            fitKeptOuterWidth();
+            break;
+        default:
+            break;
+    }
+    return handled;
 }
 
 void MainFrame::closeEvent(QCloseEvent* event) {

@@ -25,19 +25,27 @@ public:
     void settle();
     // The same without raising the event, for a size that is only a step on the way.
     void relayout();
+    // Gives the window this outer width (frame included) once its frame is known: before the
+    // window is first shown, the frame the window manager adds is not, and the width asked for
+    // is given again, with the real frame, when it is.
+    void keepOuterWidth(int outer);
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void noteClientSize();
+    void fitKeptOuterWidth();
 
     SinkLink& link_;
     QWidget* central_;
     QStatusBar* bar_;
     QSize reportedCentral_;
     int reportedStatusHeight_ = -1;
+    int keptOuter_ = 0;       // 0: none to keep
+    int keptForBorder_ = -1;  // the frame's width when the kept width was last given
 };
 
 }  // namespace veldran

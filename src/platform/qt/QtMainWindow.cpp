@@ -12,6 +12,7 @@
 #include "platform/qt/MainFrame.h"
 #include "platform/qt/ScreenUnits.h"
 #include "platform/qt/SinkLink.h"
+#include "platform/qt/WindowSystem.h"
 
 namespace veldran {
 
@@ -53,6 +54,7 @@ void QtMainWindow::setOuterWidthTwips(double twips) {
     else if (pixels >= 1)
         outer = static_cast<int>(std::lround(pixels));
     const int border = frame_.frameGeometry().width() - frame_.width();
+    frame_.keepOuterWidth(outer);
     frame_.resize(std::max(outer - border, 1), frame_.height());
     // Visible, Qt resizes the widgets before resize() returns and the resize event has already
     // gone out; hidden, it would wait until the window is shown.
@@ -94,15 +96,12 @@ void QtMainWindow::setBusy(bool busy) {
     } else if (busy_ > 0 && --busy_ == 0) {
         QApplication::restoreOverrideCursor();
     }
-    // The pointer changes only when the window system hears of it; the work that follows gives
-    // the event loop no turn to tell it.
-    QCoreApplication::sendPostedEvents();
-    QApplication::sync();
+    flushWindowSystem();
 }
 
 void QtMainWindow::paintNow() {
     if (frame_.isVisible()) frame_.repaint();
-    QApplication::sync();
+    flushWindowSystem();
 }
 
 }  // namespace veldran

@@ -1,0 +1,20 @@
+#include "platform/qt/WindowSystem.h"
+
+#include <QGuiApplication>
+
+#ifdef VELDRAN_HAVE_XCB
+#include <xcb/xcb.h>
+#endif
+
+namespace veldran {
+
+void flushWindowSystem() {
+#ifdef VELDRAN_HAVE_XCB
+    if (qGuiApp == nullptr) return;
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+        if (xcb_connection_t* connection = x11->connection()) xcb_flush(connection);
+    }
+#endif
+}
+
+}  // namespace veldran
