@@ -60,6 +60,22 @@ TEST_F(StatusBarPanels, TwelveLabelsInPanelOrderWithTheirTextsWidthsAndVisibilit
     EXPECT_GT(bar().height(), 0);
 }
 
+// A save gives the event loop no turn, so "Saving File..." must be on screen before it writes:
+// the window painted at once shows the text written a moment before.
+TEST_F(StatusBarPanels, PaintingAtOnceShowsTheTextJustWritten) {
+    showWindow();
+    bar().setPanelText(1, "For Information");
+    QApplication::processEvents();
+    const auto labels = platform->statusBarWidget()->findChildren<QLabel*>();
+    ASSERT_FALSE(labels.isEmpty());
+    QLabel* first = labels.front();
+    ASSERT_EQ(first->text(), QStringLiteral("For Information"));
+    bar().setPanelText(1, "Saving File...");
+    EXPECT_NE(first->text(), QStringLiteral("Saving File..."));  // not before the next pass
+    platform->window().paintNow();
+    EXPECT_EQ(first->text(), QStringLiteral("Saving File..."));
+}
+
 TEST_F(StatusBarPanels, FirstPanelTakesWhatIsLeftButNeverLessThanSixty) {
     fillPanels(40);
     showWindow();

@@ -100,6 +100,7 @@ void QtMainWindow::setBusy(bool busy) {
 }
 
 void QtMainWindow::paintNow() {
+    if (beforePaintNow_) beforePaintNow_();
     if (frame_.isVisible()) frame_.repaint();
     flushWindowSystem();
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "platform/Platform.h"
 
@@ -25,12 +27,15 @@ public:
     void endProgram() override;
     void setBusy(bool busy) override;
     void paintNow() override;
+    // What must be brought up to date before the window is painted at once.
+    void setBeforePaintNow(std::function<void()> prepare) { beforePaintNow_ = std::move(prepare); }
 
 private:
     SinkLink& link_;
     MainFrame& frame_;
     std::string caption_;  // as given: a file name in it may be bytes that are not UTF-8
     int busy_ = 0;         // nesting depth of setBusy(true)
+    std::function<void()> beforePaintNow_;
 };
 
 }  // namespace veldran

@@ -55,6 +55,7 @@ QtPlatform::QtPlatform() : frame_(std::make_unique<MainFrame>(link_)) {
     surfaceWidget_->setWheelTarget(slider_->widget());
     QWidget::setTabOrder(surfaceWidget_, slider_->widget());
     status_ = std::make_unique<QtStatusBar>(*frame.statusBarWidget());
+    window_->setBeforePaintNow([this] { status_->showPendingTexts(); });
     menus_ = std::make_unique<QtMenus>(link_, *frame.menuBar());
     timer_ = std::make_unique<QtLoadTimer>(link_, &frame);
     dialogs_ = std::make_unique<QtDialogs>(frame, design);

@@ -33,6 +33,8 @@ public:
 
     [[nodiscard]] QLabel* label(int panel) const;
     [[nodiscard]] bool insertOn() const { return insertOn_; }
+    // Puts the texts written in this pass of the event loop into the labels now.
+    void showPendingTexts() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -41,7 +43,6 @@ private:
     [[nodiscard]] static bool valid(int panel) { return panel >= 1 && panel <= kPanelCount; }
     void refreshLocks();
     void readLocksSoon();
-    void showPendingTexts() const;
     void refreshClock();
     void showKinds();
 
