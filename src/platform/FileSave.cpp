@@ -232,6 +232,7 @@ private:
     [[nodiscard]] bool backUp();
     [[nodiscard]] bool restore();
     [[nodiscard]] bool writeAndReplace(std::span<const std::uint8_t> bytes);
+    [[nodiscard]] bool writeChangedPieces(std::span<const std::uint8_t> bytes, bool& touched);
     [[nodiscard]] bool writeInPlace(std::span<const std::uint8_t> bytes);
 
     // First, so that it goes last: an ending signal waits until every file below is dealt with.
@@ -488,14 +489,36 @@ bool FileSave::State::writeAndReplace(std::span<const std::uint8_t> bytes) {
     return true;
 }
 
+// Writes the pieces of `bytes` that differ from the old content, which the copy holds: a save
+// after a few edits rewrites a few pieces, not the whole file. A piece whose old bytes cannot
+// be read is written.
+bool FileSave::State::writeChangedPieces(std::span<const std::uint8_t> bytes, bool& touched) {
+    std::vector<std::uint8_t> old(std::min(bytes.size(), kWriteChunk));
+    for (std::size_t at = 0; at < bytes.size(); at += kWriteChunk) {
+        const auto piece = bytes.subspan(at, std::min(kWriteChunk, bytes.size() - at));
+        const auto offset = static_cast<off_t>(at);
+        if (offset < copied_ &&
+            readAt(work_, old.data(), piece.size(), offset) == static_cast<ssize_t>(piece.size()) &&
+            std::memcmp(old.data(), piece.data(), piece.size()) == 0) {
+            continue;
+        }
+        if (!writeAllAt(target_, piece, offset, touched)) return false;
+    }
+    return true;
+}
+
 bool FileSave::State::writeInPlace(std::span<const std::uint8_t> bytes) {
     bool touched = false;
-    bool written = writeAllAt(target_, bytes, 0, touched);
+    bool written = writeChangedPieces(bytes, touched);
     if (written) {
         touched = true;  // even a failed truncation may have cut the file
         written = truncateTo(target_, static_cast<off_t>(bytes.size())) && syncFile(target_);
     }
-    if (written) reapplyMetadata();
+    if (written) {
+        // Saved, even where no byte differed.
+        (void)::futimens(target_, nullptr);
+        reapplyMetadata();
+    }
     if (written || !touched || restore()) {
         ::close(std::exchange(work_, -1));
         removeWork();

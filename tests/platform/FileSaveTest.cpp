@@ -367,6 +367,38 @@ TEST_F(FileSaveTest, SaveLeavesExactlyTheNewBytesAndNoTemporaryFile) {
     }
 }
 
+// In place only the pieces that differ are written, and the file still shows that it was saved.
+TEST_F(FileSaveTest, ARewriteInPlaceOfAFewChangesLeavesExactlyTheNewBytes) {
+    const std::string folder = caseFolder("case");
+    const Bytes old = patternBytes((9 << 20) + 3, 1);
+    struct Case {
+        const char* what;
+        std::vector<std::size_t> changed;  // bytes that differ from the old content
+        std::size_t size;
+    };
+    const Case cases[] = {
+        {"a byte in the first piece and one in the last", {0, (8 << 20) + 1}, old.size()},
+        {"nothing", {}, old.size()},
+        {"a byte, and the end cut", {(4 << 20) - 1}, (6 << 20) + 7},
+        {"a byte, and more at the end", {5}, (12 << 20) + 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes fresh = patternBytes(c.size, 1);
+        for (const std::size_t at : c.changed) fresh[at] ^= 0xFF;
+        const Scene s = prepare(folder, old, fresh, /*linked=*/true);
+        const timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, (folder + "/file").c_str(), past, 0), 0);
+        ASSERT_TRUE(replaceFileContents(folder + "/file", fresh));
+        EXPECT_TRUE(newOrOld(s, true));
+        EXPECT_EQ(readBytes(folder + "/second"), fresh);
+        struct stat info {};
+        ASSERT_EQ(::stat((folder + "/file").c_str(), &info), 0);
+        EXPECT_GT(info.st_mtime, 1000000000);
+        fs::remove(folder + "/second");
+    }
+}
+
 TEST_F(FileSaveTest, ANewFileGetsTheModeTheUmaskAllows) {
     struct Case {
         mode_t umask;
@@ -887,17 +919,30 @@ TEST_F(FileSaveTest, AnyOneFailingCallLeavesTheNewBytesOrTheOld) {
         bool failed;       // the save must fail
     };
     const Fault faults[] = {
-        {"write", "5", false, true},      {"write", "short", true, false},
-        {"write", "4", true, false},      {"pwrite", "5", false, true},
-        {"pwrite", "short", true, false}, {"pwrite", "4", true, false},
-        {"pread", "5", false, true},      {"pread", "4", true, false},
-        {"fsync", "5", false, false},     {"fsync", "22", false, false},
-        {"fsync", "4", true, false},      {"close", "5", false, false},
-        {"rename", "5", false, true},     {"linkat", "5", false, true},
-        {"linkat", "17", true, false},    {"ftruncate", "5", false, true},
-        {"ftruncate", "4", true, false},  {"open", "5", false, false},
-        {"open", "13", false, false},     {"open", "17", false, false},
-        {"fsetxattr", "1", false, false}, {"fchown", "1", false, false},
+        {"write", "5", false, true},
+        {"write", "short", true, false},
+        {"write", "4", true, false},
+        {"pwrite", "5", false, true},
+        {"pwrite", "short", true, false},
+        {"pwrite", "4", true, false},
+        // A read of the old content fails the copy, and so the save; a read that only compares
+        // a piece with the new one makes the piece be written.
+        {"pread", "5", false, false},
+        {"pread", "4", true, false},
+        {"fsync", "5", false, false},
+        {"fsync", "22", false, false},
+        {"fsync", "4", true, false},
+        {"close", "5", false, false},
+        {"rename", "5", false, true},
+        {"linkat", "5", false, true},
+        {"linkat", "17", true, false},
+        {"ftruncate", "5", false, true},
+        {"ftruncate", "4", true, false},
+        {"open", "5", false, false},
+        {"open", "13", false, false},
+        {"open", "17", false, false},
+        {"fsetxattr", "1", false, false},
+        {"fchown", "1", false, false},
         {"fchmod", "1", false, false},
     };
     const bool root = ::geteuid() == 0;
