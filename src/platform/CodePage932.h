@@ -26,6 +26,12 @@ public:
         return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
     }
 
+    // Whether a character of the code page stands for two bytes, and so takes two cells of the
+    // grid: every single byte gives ASCII or a half-width katakana (U+FF61 to U+FF9F).
+    [[nodiscard]] static constexpr bool isDoubleWidth(char16_t c) {
+        return c >= 0x80 && !(c >= 0xFF61 && c <= 0xFF9F);
+    }
+
     // The character of one single byte, or kSubstitute for a lead byte or an unmapped byte.
     [[nodiscard]] char16_t single(std::uint8_t b) const { return single_[b]; }
     // True when the single byte maps to a character of its own.
