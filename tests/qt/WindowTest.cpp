@@ -20,6 +20,7 @@
 #include <functional>
 #include <limits>
 
+#include "qt/NextDialog.h"
 #include "qt/PlatformFixture.h"
 
 namespace veldran::test {
@@ -202,19 +203,6 @@ TEST_F(Window, ClipboardCarriesTextBothWays) {
     std::u16string read;
     platform->clipboard().readText([&](std::u16string_view t) { read = t; });
     EXPECT_EQ(read, u"\u30FBback");
-}
-
-// Answers the next modal dialog from inside its event loop.
-void answerNextDialog(std::function<void(QWidget*)> answer) {
-    auto* poll = new QTimer(qApp);
-    QObject::connect(poll, &QTimer::timeout, [poll, answer] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            poll->stop();
-            poll->deleteLater();
-            answer(modal);
-        }
-    });
-    poll->start(10);
 }
 
 TEST_F(Window, InputBoxGivesTheAnswerOrEmptyOnCancel) {
