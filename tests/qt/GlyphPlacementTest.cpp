@@ -8,8 +8,10 @@
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QImage>
+#include <QPainter>
 #include <QRawFont>
 #include <QTextLayout>
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -211,6 +213,54 @@ TEST(GlyphPlacement, KanjiFromAFallbackFontIsCentredInItsTwoCells) {
         // Rounded to whole pixels, antialiasing a pixel either way.
         EXPECT_NEAR(leftGap - rightGap, inkOffCentre(font, kKanji, size.ratio), 2.5)
             << "gaps " << leftGap << " and " << rightGap;
+    });
+}
+
+// How many rows of pixels Qt itself inks for `c`, top to bottom, in the font, uncut, at `ratio`.
+int wholeInkRows(const QFont& font, char16_t c, qreal ratio) {
+    QRawFont raw = QRawFont::fromFont(font);
+    raw.setPixelSize(raw.pixelSize() * ratio);
+    const QChar ch(c);
+    quint32 glyph = 0;
+    int count = 1;
+    if (!raw.glyphIndexesForChars(&ch, 1, &glyph, &count)) return 0;
+    const int em = static_cast<int>(std::ceil(raw.pixelSize()));
+    QImage tall(4 * em, 4 * em, QImage::Format_ARGB32_Premultiplied);
+    tall.fill(Qt::transparent);
+    {
+        QPainter painter(&tall);
+        painter.setPen(Qt::white);
+        QGlyphRun run;
+        run.setRawFont(raw);
+        run.setGlyphIndexes({glyph});
+        run.setPositions({QPointF(em, 2 * em)});
+        painter.drawGlyphRun(QPointF(0, 0), run);
+    }
+    int first = tall.height();
+    int last = -1;
+    for (int y = 0; y < tall.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(tall.constScanLine(y));
+        if (std::none_of(line, line + tall.width(), [](QRgb p) { return qAlpha(p) != 0; }))
+            continue;
+        first = std::min(first, y);
+        last = y;
+    }
+    return last - first + 1;
+}
+
+// The band is the font's height rounded, less than its glyphs reach once hinted in some fonts:
+// the underscore and the descenders still show whole, above the next row's band.
+TEST(GlyphPlacement, TheUnderscoreAndTheDescendersShowWhole) {
+    forEverySize([&](const Size& size, const QFont& font) {
+        RowCanvas canvas(font, size.ratio, 2);
+        for (const char16_t c : u"_gjpqy|") {
+            if (c == 0) continue;
+            SCOPED_TRACE(testing::Message() << char(c));
+            const Placed alone{c, 0, 1};
+            const Ink ink = inkOf(canvas.paint({alone}));
+            EXPECT_EQ(ink.bottom - ink.top, wholeInkRows(font, c, size.ratio));
+            EXPECT_LE(ink.bottom, canvas.cellsOf(alone).bottom() + 1);
+        }
     });
 }
 

@@ -59,7 +59,6 @@ void GlyphPainter::setFont(const QFont& font) {
     underlineOffset_ = static_cast<int>(std::lround(metrics.underlinePos()));
     strikeOutOffset_ = static_cast<int>(std::lround(metrics.strikeOutPos()));
     lineThickness_ = std::max(1, static_cast<int>(std::lround(metrics.lineWidth())));
-    logicalAscent_ = static_cast<int>(std::lround(metrics.ascent()));
     // Half to even, as the grid's own rounding of the same sizes.
     lineHeight_ = std::max(1, static_cast<int>(std::nearbyint(metrics.height())));
     cellWidth_ = std::max(1, static_cast<int>(std::nearbyint(metrics.horizontalAdvance(u' '))));
@@ -73,10 +72,22 @@ void GlyphPainter::setScale(qreal devicePixelRatio) {
     scale_ = devicePixelRatio;
     raw_ = QRawFont::fromFont(plainFont_);
     if (raw_.isValid() && scale_ != 1) raw_.setPixelSize(raw_.pixelSize() * scale_);
-    ascent_ = static_cast<int>(std::lround(QFontMetricsF(font_).ascent() * scale_));
     maskIndex_.assign(0x10000, kNotLookedUp);
     maskList_.clear();
     masks_.clear();
+    // The band is the font's height rounded, often less than the rows its glyphs reach down to
+    // once hinted. The underscore and the descenders of the printable ASCII characters stay
+    // whole: the baseline rises as far as their ink needs, at the cost of the top of the tallest
+    // glyphs.
+    int descent = 0;
+    for (char16_t c = 0x21; c < 0x7F; ++c) {
+        const Mask& mask = maskList_[static_cast<std::size_t>(maskFor(c))];
+        if (mask.width > 0) descent = std::max(descent, mask.top + mask.height);
+    }
+    const int band = static_cast<int>(std::floor(lineHeight_ * scale_));
+    ascent_ = std::clamp(band - descent, 0,
+                         static_cast<int>(std::lround(QFontMetricsF(font_).ascent() * scale_)));
+    logicalAscent_ = static_cast<int>(std::lround(ascent_ / scale_));
 }
 
 qint64 GlyphPainter::toDevice(qint64 v) const {

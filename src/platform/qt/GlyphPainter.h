@@ -84,7 +84,7 @@ private:
     QFont plainFont_;  // without underline and strike-out, which are drawn once per row
     QRawFont raw_;     // at the device pixel ratio of the image last drawn into
     qreal scale_ = 1;
-    int ascent_ = 0;  // device pixels
+    int ascent_ = 0;  // from the top of the band to the baseline, device pixels
     int logicalAscent_ = 0;
     int underlineOffset_ = 0;
     int strikeOutOffset_ = 0;
