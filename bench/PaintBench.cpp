@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A full repaint of a 200 x 70 grid into the surface image: clear, then one printRow per line
 // (70 grid rows and the header row), rendered from black. The reference is the naive way, one
 // drawText per cell, measured in the same run; "vs_drawText" is this repaint's time over the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages that building, testing and running veldran need.
 # Only what is missing is installed, so a second run takes a moment.
 set -euo pipefail

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Shift_JIS (code page 932) conversion. The tables are built once from glibc iconv "CP932";
 // after that every conversion is a table lookup.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The thin layer under the whole program: one interface per GUI service. The program's logic
 // sees only these; platform/qt/ implements them with Qt 6 Widgets, tests/fake/ with a recorder.

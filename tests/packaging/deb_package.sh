@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the built tree under a prefix and builds its Debian package, unpacks the package into
 # a temporary root, and checks both against the layout of a desktop program: the program in a
 # directory of its own with a link to it in bin/, the desktop entry, the icons, the metainfo and
@@ -56,7 +57,7 @@ check_tree() {
     appstreamcli validate-tree --no-net --strict "$prefix" >"$work/appstream" 2>&1 ||
         fail "$what: the metainfo does not validate with the tree: $(cat "$work/appstream")"
 
-    gzip -dc "$prefix/share/man/man1/veldran.1.gz" | head -n 1 |
+    gzip -dc "$prefix/share/man/man1/veldran.1.gz" | grep -m 1 '^\.TH' |
         grep -q "^\.TH VELDRAN 1 .*veldran $version" || fail "$what: the manual page has no title line"
 
     # Started through bin/, the program must name the settings file beside its real executable.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Where the ink of a character lands: in its own cell or cells, in any monospace font at any size
 // and at device pixel ratios 1 and 2, whatever the font's own advances. The cells are measured
 // as the grid measures them: the rounded width and height of " ".

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The program itself on the real Qt widgets, offscreen: events reach its handlers, and the
 // clipboard commands go through the system clipboard.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A frame drawn from the one the image already holds (rows moved, the rest drawn) must equal the
 // same frame drawn from black, pixel for pixel. Every surface here is checked against a second
 // surface that is fed the same calls and always renders from black.
