@@ -25,7 +25,8 @@ namespace veldran {
 // cell is cellWidth() wide. Its glyph, from the font or from the font Qt falls back to for it,
 // is centred in its cells and cut at their edges and at the row's band, so that no ink reaches
 // a neighbouring cell whatever the font's own advances are. Positions are in the image's
-// device-independent pixels; the ink is rendered at its device pixel ratio.
+// device-independent pixels; the ink is rendered at its device pixel ratio. Surrogates, which no
+// character of code page 932 needs, draw nothing.
 class GlyphPainter {
 public:
     explicit GlyphPainter(const QFont& font);
