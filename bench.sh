@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds the Release configuration and runs the benchmarks.
 # Extra arguments go to the benchmark runner (for instance --benchmark_filter=Row).
 set -euo pipefail

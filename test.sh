@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, checks the formatting, builds the Debug configuration with
 # AddressSanitizer and UndefinedBehaviorSanitizer (the build also checks the layering: an include
 # that points upwards does not compile), runs every test, then builds the fuzz targets with clang

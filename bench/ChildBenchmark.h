@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A benchmark that must run in a fresh process of its own (to measure what a process costs):
 // this binary is started again with only that benchmark and one variable set for it.

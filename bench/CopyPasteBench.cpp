@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Copy and paste of a 100 MB selection through the data stock and the real clipboard, against a
 // plain loop of DataChange over the same bytes in the same run; and the memory each command
 // costs beyond the buffer, as the peak resident size it adds.

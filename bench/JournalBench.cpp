@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // An edit with a full undo journal: dropping the oldest entry must not depend on the depth.
 
 #include <benchmark/benchmark.h>

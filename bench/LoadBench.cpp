@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Loading a file through the real Qt window (offscreen), three figures with their references
 // measured in the same run:
 // - first screen: fLoad of a 1 GiB file against fLoad of a 1 MiB file ("ratio", GiB over MiB);

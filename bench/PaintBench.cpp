@@ -1,7 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A full repaint of a 200 x 70 grid into the surface image: clear, then one printRow per line
 // (70 grid rows and the header row), rendered from black. The reference is the naive way, one
 // drawText per cell, measured in the same run; "vs_drawText" is this repaint's time over the
-// reference's.
+// reference's. The second argument picks the font: the default one, or DejaVu Sans Mono, whose
+// kanji all come from a fallback font.
 
 #include <benchmark/benchmark.h>
 
@@ -60,8 +63,13 @@ Grid makeGrid(bool kanji, int cell, int line) {
 
 class PaintSetup {
 public:
-    PaintSetup() {
+    explicit PaintSetup(bool fallback) {
         Surface& surface = platform_.surface();
+        if (fallback) {
+            FontStyle font = surface.font();
+            font.family = "DejaVu Sans Mono";
+            surface.setFont(font);
+        }
         cell_ = static_cast<int>(surface.textWidth(u"A"));
         line_ = static_cast<int>(std::ceil(surface.textHeight(u"A")));
         surface.setSize(kCols * cell_, kLines * line_);
@@ -110,10 +118,18 @@ private:
     int ascent_ = 0;
 };
 
-// Never destroyed: its widgets must not outlive the QApplication that main() owns.
-PaintSetup& setup() {
-    static PaintSetup* instance = new PaintSetup;
+// Never destroyed: their widgets must not outlive the QApplication that main() owns.
+PaintSetup& setup(bool fallback) {
+    static PaintSetup* instances[2] = {};
+    PaintSetup*& instance = instances[fallback ? 1 : 0];
+    if (instance == nullptr) instance = new PaintSetup(fallback);
     return *instance;
+}
+
+std::string label(const benchmark::State& state) {
+    std::string text = state.range(0) != 0 ? "kanji, 2-cell steps" : "latin";
+    if (state.range(1) != 0) text += ", DejaVu Sans Mono";
+    return text;
 }
 
 template <class Paint>
@@ -126,7 +142,7 @@ double millisecondsPer(Paint&& paint, int times) {
 }
 
 void BM_RepaintPrintRow(benchmark::State& state) {
-    PaintSetup& s = setup();
+    PaintSetup& s = setup(state.range(1) != 0);
     const Grid& grid = s.grid(state.range(0) != 0);
     s.repaint(grid);  // the first paint of many distinct kanji rasterises them once
     for (auto _ : state) {
@@ -139,21 +155,21 @@ void BM_RepaintPrintRow(benchmark::State& state) {
     state.counters["ms_per_repaint"] = ours;
     state.counters["ms_drawText_per_cell"] = reference;
     state.counters["vs_drawText"] = ours / reference;
-    state.SetLabel(state.range(0) != 0 ? "kanji, 2-cell steps" : "latin");
+    state.SetLabel(label(state));
 }
-BENCHMARK(BM_RepaintPrintRow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintPrintRow)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 void BM_RepaintDrawTextPerCell(benchmark::State& state) {
-    PaintSetup& s = setup();
+    PaintSetup& s = setup(state.range(1) != 0);
     const Grid& grid = s.grid(state.range(0) != 0);
     s.repaintPerCell(grid);
     for (auto _ : state) {
         s.repaintPerCell(grid);
         benchmark::ClobberMemory();
     }
-    state.SetLabel(state.range(0) != 0 ? "kanji, 2-cell steps" : "latin");
+    state.SetLabel(label(state));
 }
-BENCHMARK(BM_RepaintDrawTextPerCell)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintDrawTextPerCell)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace veldran

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Building the row texts of a 200 x 70 grid: what every redraw does before it paints.
 
 #include <benchmark/benchmark.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Scrolling the real program through its Qt window (offscreen), with a 32 MiB file of mixed
 // Latin and Japanese text:
 // - one row down, from the slider's change to the rendered image, at two window sizes, against

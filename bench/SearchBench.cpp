@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Find next over 1 GiB for a pattern that is not there: findFrom against glibc memmem over the
 // same bytes, measured alternately in the same run. The counter "ratio" is memmem's time over
 // findFrom's (1 means as fast as memmem, higher is faster).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Loading a 1 GiB file as a user waits for it, side by side with two general-purpose hex editors
 # (GHex and Okteta): under a virtual X server each program in turn is started on the same file,
 # already in the page cache, and the time runs from the start until the program stops working,

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The benchmark runner: a QApplication exists before any benchmark, for those that paint.
 
 #include <benchmark/benchmark.h>

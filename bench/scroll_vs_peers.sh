@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Scrolling as a user feels it, side by side with two general-purpose hex editors (GHex and
 # Okteta): under a virtual X server, each program in turn shows the same 100 MiB file in an
 # 800x600 window; 100 Page Down presses, then 100 wheel notches, are sent back to back with

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A platform that shows nothing, for fuzz targets that run the program's handlers: a fixed
 // window of `cols` x `rows` cells of 8 x 16 pixels, a slider that clamps, and counters for

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libFuzzer targets from the layer libraries with clang into build-fuzz/ at the top of
 # the tree, or into the folder given.
 set -eu

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Arbitrary bytes through the code page converter and the UTF-8 reader.
 
 #include <cstddef>

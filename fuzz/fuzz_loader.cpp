@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The chunked load against a script of edits, undos, redos and changes to the file on disk
 // while it loads. A plain model follows along: a byte is the file's as it was on disk when the
 // loader read it, then whatever the edits made of it. Traps when the buffer, the journals' effect

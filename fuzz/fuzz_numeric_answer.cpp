@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The entry dialog's answer: any text read as a number or written as Shift_JIS bytes into a
 // small buffer at any position, never beyond its end.
 

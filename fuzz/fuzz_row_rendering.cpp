@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Row rendering of arbitrary bytes on arbitrary grids: every cell inside its row, every byte
 // read inside the buffer.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The save against a file layer that fails on a schedule taken from the input. Built with
 // -Wl,--wrap for each call below, so that the calls of FileSave.cpp come here first; a call
 // fails only while a save runs.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Arbitrary bytes as the text/uri-list of a drop: every name taken is an absolute local path
 // without a NUL, and no line gives more than one.
 

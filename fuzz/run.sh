@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs every fuzz target built by fuzz/build.sh for a while, each from its corpus in
 # fuzz/corpus/ (new inputs go to a scratch copy; the committed corpus is not changed).
 # Usage: fuzz/run.sh [build folder, default build-fuzz] [seconds each, default 20]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages that building, testing and running veldran need.
 # Only what is missing is installed, so a second run takes a moment.
 set -euo pipefail
@@ -13,13 +14,15 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev qt6-base-private-dev
     # the desktop entry, metainfo and manual page checks, and the Debian package (cpack -G DEB
     # with dpkg-shlibdeps, which needs file)
-    desktop-file-utils appstream groff-base dpkg-dev file
+    desktop-file-utils appstream groff-base dpkg-dev file lintian
     # rendering the PNG icons from the SVG (packaging/render-icons.sh, and the test of them)
     librsvg2-bin
     # fuzz targets (clang's libFuzzer), and the formatting check
     clang libclang-rt-14-dev clang-format
     # the default grid font: monospace with Japanese glyphs
     fonts-noto-cjk
+    # monospace fonts without Japanese glyphs of their own, for the tests of glyph placement
+    fonts-dejavu-core fonts-noto-mono
     # the real-window tests and running without a desktop; the screen-reader test reads the
     # window through AT-SPI on a private session bus
     xvfb xauth xdotool x11-utils

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // An allocator for blocks that may be hundreds of megabytes (the data stock, a journal with a
 // deep undo). It takes them from malloc, so that a failure always arrives as std::bad_alloc,

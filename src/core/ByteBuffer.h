@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The document's bytes: one contiguous block. A new block comes zero-filled from calloc, so the
 // operating system hands out zero pages and a 1 GiB buffer costs nothing until it is written.

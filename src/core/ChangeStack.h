@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // One journal of byte changes (undo or redo). Entry 0 is the oldest, entry Top() the newest;
 // the journal holds up to Capacity() + 1 entries. Memory follows the entries held, not the

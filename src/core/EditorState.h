@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The one state record of the main window. Plain data: the procedures of each subsystem read
 // and write these fields directly; the comment beside a field says who owns it.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The bytes of a file under a chunked load arrive in order, 10,000 at a time. Writing a byte
 // that has not arrived yet first brings the file in up to it, so that its old value is the

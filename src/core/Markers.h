@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The cursor (marker 0) and the selection end (marker 1). None of these redraws.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Numbers written as text, the way the program reads answers and settings:
 //   [sign] digits [. digits] [E|D [sign] digits]   decimal, the full stop as separator

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Searching the buffer for a byte pattern, forward from the cursor and round past the end.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Copy and paste through the program's own data stock and the clipboard. Both carry text: the
 // selected bytes as Shift_JIS text, pasted back as that text's bytes.

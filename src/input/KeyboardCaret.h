@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The keyboard caret: while direct input is off, the movement keys move the cursor (marker 0)
 // as a left click on the new byte would, or with Shift the selection end as a shift-click

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Blanks and letter case the way the settings file, the answers typed into the dialogs and the
 // dropped URI lists know them: ASCII only, whatever the text's encoding.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Shift_JIS (code page 932) conversion. The tables are built once from glibc iconv "CP932";
 // after that every conversion is a table lookup.
@@ -24,6 +26,12 @@ public:
 
     [[nodiscard]] static constexpr bool isLeadByte(std::uint8_t b) {
         return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+    }
+
+    // Whether a character of the code page stands for two bytes, and so takes two cells of the
+    // grid: every single byte gives ASCII or a half-width katakana (U+FF61 to U+FF9F).
+    [[nodiscard]] static constexpr bool isDoubleWidth(char16_t c) {
+        return c >= 0x80 && !(c >= 0xFF61 && c <= 0xFF9F);
     }
 
     // The character of one single byte, or kSubstitute for a lead byte or an unmapped byte.

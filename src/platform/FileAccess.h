@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // File access for loading, on POSIX calls (saving is in FileSave.h). The file being edited is
 // never mapped: a file that shrinks under a mapping kills the process.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Saving a file: the new bytes become the whole content, or the old content stays as it was.
 

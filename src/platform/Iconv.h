@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // One glibc iconv conversion, for building the code page's tables and for checking against.
 

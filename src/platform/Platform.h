@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The thin layer under the whole program: one interface per GUI service. The program's logic
 // sees only these; platform/qt/ implements them with Qt 6 Widgets, tests/fake/ with a recorder.
@@ -106,7 +108,9 @@ public:
     virtual ~Surface() = default;
     virtual void clear() = 0;
     // Draws one line of text whose top edge is at `y`; character i starts at x = xs[i].
-    // `xs` holds one entry per UTF-16 unit of `text`.
+    // `xs` holds one entry per UTF-16 unit of `text`. A character takes one cell as wide as
+    // textWidth(u" ") rounded, two when CodePage932::isDoubleWidth says so; its ink stays in
+    // them and in the line's height, whatever the font's own advances.
     virtual void printRow(int y, std::u16string_view text, std::span<const int> xs) = 0;
     // A line from (x1, y1) towards (x2, y2), and a rectangle outline through both corners.
     virtual void drawLine(int x1, int y1, int x2, int y2, Colour colour) = 0;

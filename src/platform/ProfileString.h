@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Reads one value from an INI-form settings file, the way the program's settings are read.
 //

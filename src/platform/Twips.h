@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Twips are 1/1440 inch, the unit the design gives its sizes in.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Conversions between UTF-8 and UTF-16. Invalid input becomes U+FFFD; nothing throws.
 

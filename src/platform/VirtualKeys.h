@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The key numbers the program works with: the virtual-key numbers of the desktop it was made
 // for, which direct input writes as bytes. Letters are their capitals (0x41 to 0x5A), digits

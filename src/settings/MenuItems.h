@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The menu items by number, for every layer that dispatches on them or reads their marks.
 

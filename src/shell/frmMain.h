@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The main window: owns the editor state, runs start-up, and holds the one table that maps
 // each window event to its handler.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The grid's geometry: numbers in, numbers out, from the surface's font and the window's size.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "view/RowRendering.h"
 
 #include <algorithm>
@@ -88,12 +90,6 @@ void buildRowText(EditorState& state) {
 
 namespace {
 
-// A double-width character stands for two cells: a pair of bytes. Single bytes show as ASCII,
-// half-width katakana or the half-width placeholder.
-bool isDoubleWidth(char16_t c) {
-    return c >= 0x80 && !(c >= 0xFF61 && c <= 0xFF9F);
-}
-
 // The place of byte `index` in RowText: the character drawn on its cell, or on the pair that
 // covers it; past the end of a row's text for a cell after its last character.
 TextPlace placeOf(const EditorState& state, std::int64_t index) {
@@ -107,7 +103,7 @@ TextPlace placeOf(const EditorState& state, std::int64_t index) {
     const std::int64_t col = index % state.Cols;
     for (std::size_t i = 0; i < cells.size(); ++i) {
         const std::int64_t first = cells[i];
-        const std::int64_t last = first + (isDoubleWidth(state.RowText[r][i]) ? 1 : 0);
+        const std::int64_t last = first + (CodePage932::isDoubleWidth(state.RowText[r][i]) ? 1 : 0);
         if (col < first) return {static_cast<int>(r), static_cast<int>(i)};
         if (col <= last) return {static_cast<int>(r), static_cast<int>(i)};
     }

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Random edits, undos, redos, window resizes and buffer size changes, checked step by step
 // against a plain model of the buffer, both journals, the value total and the markers.
 

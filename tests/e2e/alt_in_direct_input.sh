@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # With direct input on, Alt and Shift released on the grid are keys like any other: they are
 # written as bytes, and a lone Alt does not take the keyboard into the menu bar. Direct input is
 # switched on from the keyboard with the cursor already placed: the Return that chose the menu

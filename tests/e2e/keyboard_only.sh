@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program used from the keyboard alone, the mouse never touched after start-up: the
 # first arrow key places the cursor, Return opens the entry dialog at it, Ctrl+G goes to an
 # address (also one past 16 bits written in hexadecimal), and Ctrl+S saves what was typed.

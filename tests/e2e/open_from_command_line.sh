@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program opens the file its command line names: the arguments joined with single
 # blanks, and after a first "--" the rest, even a name that reads like an option. Its window's
 # class is the one the desktop entry tells desktops to match it by.

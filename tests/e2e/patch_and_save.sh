@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Drives the real program under an X server, as a user would, and checks the bytes on disk:
 # a number typed into the entry dialog, find and find next, copy and paste through the data
 # stock, direct key input, and a save with Ctrl+S.

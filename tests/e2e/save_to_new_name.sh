@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Started without a file, the program saves its zero-filled screenful with Ctrl+S to a name
 # that does not exist yet, typed into the open-style dialog; then a second Ctrl+S writes an edit
 # to the same file without asking.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What a screen reader finds in the real program, read through AT-SPI from another process on a
 # private session bus: the grid is a text named "データ" holding the rows drawn, its caret
 # follows the cursor as keys move it (with the caret-moved events a screen reader listens for),

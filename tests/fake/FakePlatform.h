@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A platform for tests: records what the program shows, answers dialogs from a script, and
 // lets a test raise window events. Slider and window behave as the real ones do: setting a

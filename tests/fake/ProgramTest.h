@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The program as it starts, in a window of cols x rows cells over the fake platform, with a
 // temporary directory for its settings file and for the files a test writes.

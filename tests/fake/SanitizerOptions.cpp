@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Under AddressSanitizer a failed malloc gives null, as it does in the real program, instead of
 // ending the run, so that tests can watch the program survive it. (Its operator new still aborts;
 // the program's large blocks come from malloc.)

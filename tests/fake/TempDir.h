@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Real files for tests: a temporary directory per test, removed with everything in it.
 

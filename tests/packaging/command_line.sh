@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The built program answers --help and --version on its standard output and exits, with no
 # display to open a window on; any other command line goes on towards the window.
 # Usage: command_line.sh path/to/veldran VERSION

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The committed PNG icons are what packaging/render-icons.sh makes of the SVG today, so an edit
 # of the SVG cannot ship without its PNGs.
 # Usage: icons_rendered.sh path/to/packaging

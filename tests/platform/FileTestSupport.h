@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Real files for the file-access and save tests: content, listings, modes, and a fixture that
 // undoes the umask, working folder, mounts and immutable flags a test changes.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,6 +14,7 @@
 #include <QFontMetricsF>
 #include <QInputDialog>
 #include <QInputMethodEvent>
+#include <QIntValidator>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QListView>
@@ -269,16 +272,6 @@ TEST_F(OpenToSave, CancelGivesNothingAndEveryFileDialogOpensWhereTheLastChoiceWa
     }
 }
 
-// The grid's rule as the surface measures its cells: a blank advances a whole number of
-// pixels, a digit as much, a kanji exactly twice that.
-bool cellsMeet(const QFont& font) {
-    const QFontMetricsF metrics(font);
-    const double cell = metrics.horizontalAdvance(QChar(u' '));
-    return cell >= 1 && cell == std::round(cell) &&
-           metrics.horizontalAdvance(QChar(u'0')) == cell &&
-           metrics.horizontalAdvance(QChar(u'\u6F22')) == 2 * cell;
-}
-
 // The dialog's list of families, found by what it holds.
 QListView* familyList(QFontDialog& dialog) {
     for (QListView* list : dialog.findChildren<QListView*>()) {
@@ -288,6 +281,13 @@ QListView* familyList(QFontDialog& dialog) {
             return list;
         }
     }
+    return nullptr;
+}
+
+// The dialog's size field: the line edit that takes only whole numbers.
+QLineEdit* sizeEdit(QFontDialog& dialog) {
+    for (QLineEdit* edit : dialog.findChildren<QLineEdit*>())
+        if (qobject_cast<const QIntValidator*>(edit->validator())) return edit;
     return nullptr;
 }
 
@@ -302,12 +302,19 @@ protected:
         dialogs.setFont(preset);
     }
 
-    // Chooses `font` in the dialog and presses OK; true when the dialog took it.
-    bool choose(const QFont& font) {
+    // Chooses `font` in the dialog, or only its family when a size is typed, and presses OK;
+    // true when the dialog took it.
+    bool choose(const QFont& font, const QString& typedSize = QString()) {
         bool closed = false;
         whenShown<QFontDialog>([&](QFontDialog& dialog) {
             dialog.setCurrentFont(font);
             EXPECT_EQ(dialog.currentFont().family(), font.family());
+            if (!typedSize.isEmpty()) {
+                QLineEdit* size = sizeEdit(dialog);
+                ASSERT_NE(size, nullptr);
+                size->selectAll();
+                QTest::keyClicks(size, typedSize);
+            }
             dialog.accept();
             closed = !dialog.isVisible();
             if (!closed) dialog.reject();
@@ -356,19 +363,25 @@ TEST_F(GridFont, EffectsAndColourComeBackAsPreset) {
     }
 }
 
-TEST_F(GridFont, OffersOnlyFamiliesThatKeepTheGrid) {
+TEST_F(GridFont, OffersEveryMonospaceFamily) {
     struct Case {
         const char* family;
         bool offered;
     };
     const Case cases[] = {
+        // Not marked fixed pitch: their double-width characters are a second pitch.
         {"Noto Sans Mono CJK JP", true},
         {"Noto Sans Mono CJK SC", true},
-        {"Noto Sans CJK JP", false},  // proportional
+        // Fixed pitch; the Japanese comes from another font.
+        {"DejaVu Sans Mono", true},
+        {"Noto Mono", true},
+        // Not marked fixed pitch either, but monospace.
+        {"Noto Sans Mono", true},
+        {"Noto Sans CJK JP", false},  // proportional Latin
+        {"Noto Serif CJK JP", false},
         {"DejaVu Sans", false},
-        // Fixed pitch, but its Japanese comes from another font at other widths.
-        {"DejaVu Sans Mono", false},
     };
+    int seen = 0;
     whenShown<QFontDialog>([&](QFontDialog& dialog) {
         const auto check = [&](const char* when) {
             SCOPED_TRACE(when);
@@ -380,6 +393,7 @@ TEST_F(GridFont, OffersOnlyFamiliesThatKeepTheGrid) {
                 const auto rows =
                     model->match(model->index(0, 0), Qt::DisplayRole, family, 1, Qt::MatchExactly);
                 if (rows.isEmpty()) continue;  // not installed, or not of this writing system
+                ++seen;
                 EXPECT_EQ(!list->isRowHidden(rows.front().row()), c.offered) << c.family;
             }
         };
@@ -396,10 +410,12 @@ TEST_F(GridFont, OffersOnlyFamiliesThatKeepTheGrid) {
         dialog.reject();
     });
     EXPECT_FALSE(dialogs.showFont());
+    // The project's own fonts: the CJK family and the two without Japanese, in both lists.
+    EXPECT_GE(seen, 6);
 }
 
-TEST_F(GridFont, RefusesAFamilyThatCannotKeepTheGrid) {
-    for (const char* family : {"DejaVu Sans", "DejaVu Sans Mono", "Noto Sans CJK JP"}) {
+TEST_F(GridFont, RefusesAProportionalFamily) {
+    for (const char* family : {"DejaVu Sans", "Noto Sans CJK JP"}) {
         SCOPED_TRACE(family);
         if (!installed(QString::fromUtf8(family))) continue;
         EXPECT_FALSE(choose(QFont(QString::fromUtf8(family), 12)));
@@ -407,43 +423,37 @@ TEST_F(GridFont, RefusesAFamilyThatCannotKeepTheGrid) {
     }
 }
 
-TEST_F(GridFont, TakesTheNearestSizeThatKeepsTheGrid) {
-    const auto at = [](int points) {
-        QFont font(kMono);
-        font.setPointSize(points);
-        return font;
-    };
-    // A size halfway between two that keep the grid, where the larger is to be taken.
-    const auto halfway = [&]() -> std::optional<int> {
-        for (int size = 2; size < 128; ++size) {
-            for (int away = 1; away < size; ++away) {
-                const bool smaller = cellsMeet(at(size - away));
-                const bool larger = cellsMeet(at(size + away));
-                if (smaller && larger && !cellsMeet(at(size))) return size;
-                if (smaller || larger) break;
-            }
+TEST_F(GridFont, TakesEverySizeAsChosenOrTyped) {
+    for (const char* name : {"Noto Sans Mono CJK JP", "DejaVu Sans Mono", "Noto Mono"}) {
+        const QString family = QString::fromUtf8(name);
+        if (!installed(family)) {
+            ADD_FAILURE() << name << " is not installed (scripts/deps.sh installs it)";
+            continue;
         }
-        return std::nullopt;
-    };
-    std::vector<int> sizes = {7, 9, 10, 11, 12, 14, 16, 18, 20, 24, 28};
-    if (const std::optional<int> tie = halfway()) sizes.push_back(*tie);
-    for (const int size : sizes) {
-        SCOPED_TRACE(size);
-        ASSERT_TRUE(choose(at(size)));
-        const FontStyle chosen = dialogs.font();
-        EXPECT_EQ(QString::fromStdString(chosen.family), kMono);
-        EXPECT_TRUE(cellsMeet(toQFont(chosen)));
-        const int got = static_cast<int>(std::lround(chosen.pointSize));
-        EXPECT_EQ(chosen.pointSize, got);
-        const int distance = std::abs(got - size);
-        // Nothing nearer keeps the grid, nor the larger of two equally near.
-        for (int other = std::max(size - distance, 1); other <= size + distance; ++other) {
-            const int away = std::abs(other - size);
-            if (other != got && (away < distance || other > got)) {
-                EXPECT_FALSE(cellsMeet(at(other))) << other << " is nearer";
-            }
+        for (const int size : {7, 8, 9, 10, 11, 13, 14, 15, 16, 18, 20, 25, 36, 72}) {
+            SCOPED_TRACE(::testing::Message() << name << " " << size << " pt");
+            ASSERT_TRUE(choose(QFont(family, size)));
+            EXPECT_EQ(QString::fromStdString(dialogs.font().family), family);
+            EXPECT_EQ(dialogs.font().pointSize, size);
+
+            const QString typed = QString::number(size);
+            ASSERT_TRUE(choose(QFont(family, size == 12 ? 13 : 12), typed));
+            EXPECT_EQ(QString::fromStdString(dialogs.font().family), family);
+            EXPECT_EQ(dialogs.font().pointSize, size) << "typed " << typed.toStdString();
         }
     }
+}
+
+TEST_F(GridFont, PresetWithTheGridsDefaultComesBackUnchanged) {
+    preset = defaultFontStyle(parent);
+    dialogs.setFont(preset);
+    whenShown<QFontDialog>([&](QFontDialog& dialog) {
+        EXPECT_EQ(dialog.currentFont().family().toStdString(), preset.family);
+        EXPECT_EQ(dialog.currentFont().pointSizeF(), preset.pointSize);
+        dialog.accept();
+    });
+    ASSERT_TRUE(dialogs.showFont());
+    EXPECT_EQ(dialogs.font(), preset);
 }
 
 // Installs Qt's Japanese texts for one test, and takes them away after it.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The grid as assistive tools read it through Qt's accessible text interface: the rows drawn
 // as lines of text, the cursor as the caret, the selection, and the events that tell a listener
 // what changed.

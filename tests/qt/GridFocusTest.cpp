@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Keys and the keyboard focus on the grid and the slider, through the window as a user's keys
 // arrive: presses reach the program, Tab moves the focus unless every key is taken, and the
 // focused grid shows a frame that stays out of the image the program draws.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Every text the program writes into a status panel, on the real bar after the program's own
 // set-up: shown whole at the panel's designed width, or, where its length has no bound, with the
 // whole of it in the panel's tool tip.

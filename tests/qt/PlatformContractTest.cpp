@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The fake platform the program's tests run on claims to behave as the Qt one does where the
 // program relies on it. The same cases run against both.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The program itself on the real Qt widgets, offscreen: events reach its handlers, and the
 // clipboard commands go through the system clipboard.
 
@@ -5,14 +7,20 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontDialog>
+#include <QFontMetricsF>
+#include <QIntValidator>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QScreen>
 #include <QTest>
+#include <cmath>
 
 #include "core/Markers.h"
 #include "fake/TempDir.h"
 #include "files/FileLoading.h"
 #include "platform/qt/QtPlatform.h"
+#include "qt/NextDialog.h"
 #include "settings/mdlINIProc.h"
 #include "shell/MenuTree.h"
 #include "shell/frmMain.h"
@@ -80,6 +88,52 @@ TEST_F(ProgramWindowTest, ResizingTheWindowRelaysTheGrid) {
     EXPECT_EQ(s().Cols, cols + 10);
     EXPECT_EQ(platform.statusBar().panelText(10), "0/" + std::to_string(cols + 10));
     EXPECT_EQ(platform.surfaceWidget()->width(), s().AreaWidth);
+}
+
+// The font command with the real font dialog: the family picked and the size typed are what the
+// grid takes, and the pointer readout finds the cells where the font measures them.
+TEST_F(ProgramWindowTest, TheFontDialogsSizeIsTheGridsAndThePointerReadsItsCells) {
+    struct Case {
+        const char* family;
+        int points;
+    };
+    for (const Case c : {Case{"Noto Sans Mono CJK JP", 10}, Case{"Noto Sans Mono CJK JP", 11},
+                         Case{"Noto Sans Mono CJK JP", 14}, Case{"Noto Sans Mono CJK JP", 16},
+                         Case{"DejaVu Sans Mono", 11}}) {
+        SCOPED_TRACE(testing::Message() << c.family << " " << c.points << " pt");
+        const QString family = QString::fromUtf8(c.family);
+        test::answerNextDialog([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFontDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            dialog->setCurrentFont(QFont(family));
+            for (QLineEdit* edit : dialog->findChildren<QLineEdit*>()) {
+                if (!qobject_cast<const QIntValidator*>(edit->validator())) continue;
+                edit->selectAll();
+                QTest::keyClicks(edit, QString::number(c.points));
+            }
+            dialog->accept();
+        });
+        form.menuClick(MenuId::Edit, edit_item::kFont);
+        ASSERT_EQ(platform.surface().font().family, c.family);
+        ASSERT_EQ(platform.surface().font().pointSize, c.points);
+        const QFontMetricsF metrics(QFont(family, c.points));
+        const int cell = static_cast<int>(std::nearbyint(metrics.horizontalAdvance(' ')));
+        EXPECT_EQ(s().CellWidth, cell);
+        EXPECT_EQ(s().CellHeight, static_cast<int>(std::nearbyint(metrics.height())));
+        EXPECT_EQ(s().Cols, s().AreaWidth / cell);
+
+        // Row 1, the last pixel of column 2 and the first of column 3.
+        const int y = s().CellHeight + s().CellHeight / 2;
+        QWidget* surface = platform.surfaceWidget();
+        QTest::mouseMove(surface, QPoint(3 * cell - 1, y));
+        QTest::qWait(10);
+        EXPECT_EQ(platform.statusBar().panelText(9),
+                  QString::number(s().Cols + 2, 16).toUpper().toStdString());
+        QTest::mouseMove(surface, QPoint(3 * cell, y));
+        QTest::qWait(10);
+        EXPECT_EQ(platform.statusBar().panelText(9),
+                  QString::number(s().Cols + 3, 16).toUpper().toStdString());
+    }
 }
 
 // A bytes-per-row setting far wider than the screen, loaded with the real window at start-up

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A frame drawn from the one the image already holds (rows moved, the rest drawn) must equal the
 // same frame drawn from black, pixel for pixel. Every surface here is checked against a second
 // surface that is fed the same calls and always renders from black.
@@ -161,7 +163,7 @@ protected:
 
     void useFont(const FontStyle& chosen) {
         surface_.setFont(chosen);
-        cell_ = static_cast<int>(tested_.textWidth(u"A"));
+        cell_ = static_cast<int>(std::nearbyint(tested_.textWidth(u" ")));
         band_ = static_cast<int>(std::nearbyint(tested_.textHeight(u"A")));
         // A bottom row cut in half by the image's edge.
         surface_.setSize(24 * cell_, 8 * band_ + band_ / 2);
@@ -218,8 +220,18 @@ protected:
 };
 
 TEST_F(SurfaceFrames, RowsMovedFromTheShownFrameEqualAFullRedraw) {
-    for (const FontStyle& chosen : {font(), fallbackFont()}) {
-        SCOPED_TRACE(chosen.family);
+    std::vector<FontStyle> fonts = {font(), fallbackFont()};
+    // Monospace fonts at sizes whose glyphs are wider or narrower than their cells.
+    for (const char* family : {"Noto Sans Mono CJK JP", "DejaVu Sans Mono", "Noto Mono"}) {
+        for (const int points : {8, 10, 11, 14, 16, 23}) {
+            FontStyle sized;
+            sized.family = family;
+            sized.pointSize = points;
+            fonts.push_back(sized);
+        }
+    }
+    for (const FontStyle& chosen : fonts) {
+        SCOPED_TRACE(testing::Message() << chosen.family << " " << chosen.pointSize << " pt");
         useFont(chosen);
         expectFramesAsFullRedraws();
     }
@@ -318,8 +330,9 @@ TEST_F(SurfaceFrames, DrawingToldBeforeAResizeIsCutAtTheOldSize) {
     surface_.setSize(old.width() + 4 * cell_, old.height());
     const QImage& got = std::as_const(widget_).image();
     EXPECT_EQ(firstDifference(got, reference_.image(), band_), "");
+    const int cut = static_cast<int>(std::ceil(old.width() * got.devicePixelRatio()));
     for (int y = 0; y < got.height(); ++y)
-        for (int x = old.width(); x < got.width(); ++x)
+        for (int x = cut; x < got.width(); ++x)
             ASSERT_EQ(got.pixel(x, y), 0xFF000000u) << x << "," << y;
 }
 
@@ -569,7 +582,7 @@ TEST_F(ProgramScroll, EachScrollEqualsAFullRedrawOfTheSameFrame) {
     runSteps(scrolls());
     const FontStyle plain = qt_.surface().font();
     struct FontCase {
-        const char* name;
+        std::string name;
         FontStyle font;
     };
     FontStyle italic = plain;
@@ -580,8 +593,18 @@ TEST_F(ProgramScroll, EachScrollEqualsAFullRedrawOfTheSameFrame) {
     fallback.italic = true;
     fallback.strikeOut = true;
     fallback.colour = 0x40C0FF;
-    for (const FontCase& c : {FontCase{"italic, underlined", italic},
-                              FontCase{"oblique, struck out, fallback glyphs", fallback}}) {
+    std::vector<FontCase> cases = {FontCase{"italic, underlined", italic},
+                                   FontCase{"oblique, struck out, fallback glyphs", fallback}};
+    // The sizes the font dialog now takes as they are, in fonts with and without Japanese.
+    for (const auto& [family, points] :
+         {std::pair{"Noto Mono", 10}, std::pair{"DejaVu Sans Mono", 11},
+          std::pair{"Noto Sans Mono CJK JP", 14}, std::pair{"DejaVu Sans Mono", 16}}) {
+        FontStyle sized = plain;
+        sized.family = family;
+        sized.pointSize = points;
+        cases.push_back({std::string(family) + " " + std::to_string(points) + " pt", sized});
+    }
+    for (const FontCase& c : cases) {
         SCOPED_TRACE(c.name);
         chooseFont(c.font);
         runSteps(scrolls());

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -20,6 +22,7 @@
 #include <functional>
 #include <limits>
 
+#include "qt/NextDialog.h"
 #include "qt/PlatformFixture.h"
 
 namespace veldran::test {
@@ -202,19 +205,6 @@ TEST_F(Window, ClipboardCarriesTextBothWays) {
     std::u16string read;
     platform->clipboard().readText([&](std::u16string_view t) { read = t; });
     EXPECT_EQ(read, u"\u30FBback");
-}
-
-// Answers the next modal dialog from inside its event loop.
-void answerNextDialog(std::function<void(QWidget*)> answer) {
-    auto* poll = new QTimer(qApp);
-    QObject::connect(poll, &QTimer::timeout, [poll, answer] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            poll->stop();
-            poll->deleteLater();
-            answer(modal);
-        }
-    });
-    poll->start(10);
 }
 
 TEST_F(Window, InputBoxGivesTheAnswerOrEmptyOnCancel) {

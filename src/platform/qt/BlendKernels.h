@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Blending a glyph's coverage into a row of RGB32 pixels in the text colour: the scalar
 // arithmetic, and the same in four (SSE2) or eight (AVX2) pixels at a time.

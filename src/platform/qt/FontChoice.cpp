@@ -1,10 +1,14 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "platform/qt/FontChoice.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 #include <string_view>
+#include <vector>
 
 namespace veldran {
 
@@ -16,6 +20,8 @@ constexpr int kPreferredPixelSize = 14;  // at 96 DPI
 // "・" of a pair that forms no character).
 constexpr std::u16string_view kHalfWidth = u" 0W\uFF71\uFF65";
 constexpr std::u16string_view kFullWidth = u"\u3042\u6F22\u30FB";
+// Narrow and wide Latin shapes, which a proportional font advances differently.
+constexpr std::u16string_view kLatin = u" 0Wi.M|m_";
 
 // The shape of a family is measured large, where FreeType's rounding to 1/64 px is small beside
 // the widths, and only that rounding is forgiven.
@@ -56,21 +62,17 @@ bool isDualWidth(const QString& family) {
     return half >= 1.0 && inTwoWidths(metrics, half, kShapeTolerance);
 }
 
-std::optional<QFont> nearestGridExact(const QFont& font) {
-    if (!isDualWidth(font.family())) return std::nullopt;
-    const int size = font.pointSize();
-    if (size <= 0) return keepsGridExact(font) ? std::optional<QFont>(font) : std::nullopt;
-    const auto at = [&](int points) -> std::optional<QFont> {
-        QFont sized = font;
-        sized.setPointSize(points);
-        return keepsGridExact(sized) ? std::optional<QFont>(sized) : std::nullopt;
-    };
-    for (int offset = 0; offset < size; ++offset) {
-        if (auto larger = at(size + offset)) return larger;
-        if (offset == 0) continue;
-        if (auto smaller = at(size - offset)) return smaller;
+bool isMonospace(const QString& family) {
+    if (QFontDatabase::isFixedPitch(family)) return true;
+    QFont font(family);
+    font.setPixelSize(kShapePixelSize);
+    const QFontMetricsF metrics(font);
+    const double half = metrics.horizontalAdvance(QChar(kLatin.front()));
+    if (half < 1.0) return false;
+    for (const char16_t c : kLatin) {
+        if (!sameWidth(metrics.horizontalAdvance(QChar(c)), half, kShapeTolerance)) return false;
     }
-    return std::nullopt;
+    return true;
 }
 
 QString defaultFamily() {
@@ -88,21 +90,27 @@ QString defaultFamily() {
 FontStyle defaultFontStyle(const QWidget& reference) {
     const QString family = defaultFamily();
     const double dpi = reference.logicalDpiY();
-    const int base = static_cast<int>(std::lround(kPreferredPixelSize * dpi / 96.0));
-    int chosen = base;
+    const double wanted = kPreferredPixelSize * 72.0 / dpi;  // in points
+    const auto distance = [&](int points) { return std::abs(points - wanted); };
     // Nearest first, larger before smaller: a slightly bigger grid reads better than a smaller.
-    for (const int offset : {0, 1, -1, 2, -2, 3, -3}) {
-        if (base + offset <= 0) continue;
+    std::vector<int> sizes;
+    for (int points = std::max(1, static_cast<int>(wanted) - 3); points <= wanted + 3; ++points)
+        sizes.push_back(points);
+    std::stable_sort(sizes.begin(), sizes.end(), [&](int a, int b) {
+        return distance(a) < distance(b) || (distance(a) == distance(b) && a > b);
+    });
+    int chosen = sizes.front();
+    for (const int points : sizes) {
         QFont candidate(family);
-        candidate.setPixelSize(base + offset);
+        candidate.setPointSize(points);
         if (keepsGridExact(candidate)) {
-            chosen = base + offset;
+            chosen = points;
             break;
         }
     }
     FontStyle style;
     style.family = family.toUtf8().toStdString();
-    style.pointSize = chosen * 72.0 / dpi;
+    style.pointSize = chosen;
     return style;
 }
 

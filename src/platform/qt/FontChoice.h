@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include <QColor>
 #include <QFont>
 #include <QString>
-#include <optional>
 
 #include "platform/Platform.h"
 
@@ -15,18 +16,22 @@ namespace veldran {
 // the system's fixed font.
 [[nodiscard]] QString defaultFamily();
 
-// The default family at a size near 14 px where the grid's cells meet without seams.
+// The default family at the whole point size nearest 14 px, preferring one where the glyphs
+// fill their cells without gaps. Whole, because the font dialog offers whole sizes only: its
+// preset must be the grid's own size.
 [[nodiscard]] FontStyle defaultFontStyle(const QWidget& reference);
 
-// Whether the grid's cells meet exactly in `font`: every half-width character the grid draws
-// advances the same whole number of pixels, and every double-width one exactly twice that.
+// Whether the glyphs of `font` fill the grid's cells exactly: every half-width character the
+// grid draws advances the same whole number of pixels, and every double-width one twice that.
+// Any monospace font draws a correct grid; this one draws it without gaps.
 [[nodiscard]] bool keepsGridExact(const QFont& font);
 // Whether the family draws in two widths only, double-width characters twice the half-width
-// ones, so that some size of it keeps the grid exact.
+// ones.
 [[nodiscard]] bool isDualWidth(const QString& family);
-// `font` at the whole point size nearest its own that keeps the grid exact (the larger of two
-// equally near), or nothing when the family has none.
-[[nodiscard]] std::optional<QFont> nearestGridExact(const QFont& font);
+// Whether the family is monospace: marked fixed pitch, or with half-width characters that all
+// advance alike (the CJK monospace families, which are not marked since their double-width
+// characters are a second pitch).
+[[nodiscard]] bool isMonospace(const QString& family);
 
 [[nodiscard]] QFont toQFont(const FontStyle& style);
 // The colour is not part of a QFont; it is carried over from `colour`.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "platform/qt/GlyphPainter.h"
 
 #include "platform/qt/BlendKernels.h"
@@ -8,10 +10,13 @@
 #include <QGlyphRun>
 #include <QImage>
 #include <QPainter>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+
+#include "platform/CodePage932.h"
 
 namespace veldran {
 
@@ -19,6 +24,27 @@ namespace {
 
 constexpr int kMaskMargin = 1;  // antialiasing reaches a little past the outline's bounds
 constexpr int kStrideAlign = 8;
+
+int roundHalfUp(double v) {
+    return static_cast<int>(std::floor(v + 0.5));
+}
+
+// The glyph Qt's own text layout would draw for `unit`, from the font or from the font it
+// falls back to. Nothing for a lone surrogate, which is no character.
+bool fallbackGlyph(const QFont& font, char16_t unit, QRawFont& raw, quint32& glyph) {
+    if (QChar::isSurrogate(unit)) return false;
+    QTextLayout layout(QString(QChar(unit)), font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        if (run.glyphIndexes().isEmpty() || !run.rawFont().isValid()) continue;
+        raw = run.rawFont();
+        glyph = run.glyphIndexes().front();
+        return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -31,39 +57,79 @@ void GlyphPainter::setFont(const QFont& font) {
     plainFont_ = font;
     plainFont_.setUnderline(false);
     plainFont_.setStrikeOut(false);
-    raw_ = QRawFont::fromFont(plainFont_);
     const QFontMetricsF metrics(font_);
-    ascent_ = static_cast<int>(std::lround(metrics.ascent()));
     underlineOffset_ = static_cast<int>(std::lround(metrics.underlinePos()));
     strikeOutOffset_ = static_cast<int>(std::lround(metrics.strikeOutPos()));
     lineThickness_ = std::max(1, static_cast<int>(std::lround(metrics.lineWidth())));
-    // Half to even, as the grid's own rounding of the same height.
+    // Half to even, as the grid's own rounding of the same sizes.
     lineHeight_ = std::max(1, static_cast<int>(std::nearbyint(metrics.height())));
+    cellWidth_ = std::max(1, static_cast<int>(std::nearbyint(metrics.horizontalAdvance(u' '))));
+    const qreal scale = scale_;
+    scale_ = 0;
+    setScale(scale);
+}
+
+void GlyphPainter::setScale(qreal devicePixelRatio) {
+    if (devicePixelRatio == scale_) return;
+    scale_ = devicePixelRatio;
+    raw_ = QRawFont::fromFont(plainFont_);
+    if (raw_.isValid() && scale_ != 1) raw_.setPixelSize(raw_.pixelSize() * scale_);
     maskIndex_.assign(0x10000, kNotLookedUp);
     maskList_.clear();
     masks_.clear();
+    // The band is the font's height rounded, often less than the rows its glyphs reach down to
+    // once hinted. The underscore and the descenders of the printable ASCII characters stay
+    // whole: the baseline rises as far as their ink needs, at the cost of the top of the tallest
+    // glyphs.
+    int descent = 0;
+    for (char16_t c = 0x21; c < 0x7F; ++c) {
+        const Mask& mask = maskList_[static_cast<std::size_t>(maskFor(c))];
+        if (mask.width > 0) descent = std::max(descent, mask.top + mask.height);
+    }
+    const int band = static_cast<int>(std::floor(lineHeight_ * scale_));
+    ascent_ = std::clamp(band - descent, 0,
+                         static_cast<int>(std::lround(QFontMetricsF(font_).ascent() * scale_)));
+    logicalAscent_ = static_cast<int>(std::lround(ascent_ / scale_));
+}
+
+qint64 GlyphPainter::toDevice(qint64 v) const {
+    if (scale_ == 1) return v;
+    return std::llround(static_cast<double>(v) * scale_);
 }
 
 int GlyphPainter::maskFor(char16_t unit) {
     int& index = maskIndex_[unit];
-    if (index == kNotLookedUp) {
-        index = kMissing;
-        const QChar ch(unit);
-        int count = 1;
-        quint32 glyph = 0;
-        if (!ch.isSurrogate() && raw_.isValid() &&
-            raw_.glyphIndexesForChars(&ch, 1, &glyph, &count) && glyph != 0)
-            index = renderMask(glyph);
+    if (index != kNotLookedUp) return index;
+    const int cells = CodePage932::isDoubleWidth(unit) ? 2 : 1;
+    const QChar ch(unit);
+    int count = 1;
+    quint32 glyph = 0;
+    if (!ch.isSurrogate() && raw_.isValid() && raw_.glyphIndexesForChars(&ch, 1, &glyph, &count) &&
+        glyph != 0) {
+        index = renderMask(raw_, glyph, cells);
+        return index;
+    }
+    QRawFont fallback;
+    if (fallbackGlyph(plainFont_, unit, fallback, glyph)) {
+        if (scale_ != 1) fallback.setPixelSize(fallback.pixelSize() * scale_);
+        index = renderMask(fallback, glyph, cells);
+    } else {
+        maskList_.push_back(Mask{});
+        index = static_cast<int>(maskList_.size()) - 1;
     }
     return index;
 }
 
-int GlyphPainter::renderMask(quint32 glyph) {
-    const QRectF bounds = raw_.boundingRect(glyph);
+int GlyphPainter::renderMask(const QRawFont& raw, quint32 glyph, int cells) {
+    const QRectF bounds = raw.boundingRect(glyph);
     const int left = static_cast<int>(std::floor(bounds.left())) - kMaskMargin;
     const int top = static_cast<int>(std::floor(bounds.top())) - kMaskMargin;
     const int width = static_cast<int>(std::ceil(bounds.right())) + kMaskMargin - left;
     const int height = static_cast<int>(std::ceil(bounds.bottom())) + kMaskMargin - top;
+    // The advance centred in the cells, to a whole pixel so that stems stay sharp.
+    const double advance = raw.advancesForGlyphIndexes(QList<quint32>{glyph}).value(0).x();
+    const double cellsWidth = static_cast<double>(cells) * cellWidth_ * scale_;
+    const int centring = roundHalfUp((cellsWidth - advance) / 2);
     Mask mask;
     if (width > 0 && height > 0) {
         QImage ink(width, height, QImage::Format_ARGB32_Premultiplied);
@@ -72,7 +138,7 @@ int GlyphPainter::renderMask(quint32 glyph) {
             QPainter painter(&ink);
             painter.setPen(Qt::white);
             QGlyphRun run;
-            run.setRawFont(raw_);
+            run.setRawFont(raw);
             run.setGlyphIndexes({glyph});
             run.setPositions({QPointF(-left, -top)});
             painter.drawGlyphRun(QPointF(0, 0), run);
@@ -85,7 +151,7 @@ int GlyphPainter::renderMask(quint32 glyph) {
                 if (qAlpha(line[col]) != 0) inked |= QRect(col, row, 1, 1);
         }
         if (!inked.isEmpty()) {
-            mask.left = left + inked.left();
+            mask.left = centring + left + inked.left();
             mask.top = top + inked.top();
             mask.width = inked.width();
             mask.height = inked.height();
@@ -129,20 +195,24 @@ void GlyphPainter::blendLine(Canvas& canvas, int bandTop, int bandBottom, quint3
     }
 }
 
-void GlyphPainter::place(const Canvas& canvas, const Mask& mask, int x, int baseline) {
-    // 64-bit so that no cell position, however far off the image, can overflow.
-    const qint64 wideLeft = qint64(x) + mask.left;
-    if (mask.width == 0 || wideLeft >= canvas.width || wideLeft + mask.width <= 0) return;
-    const int left = static_cast<int>(wideLeft);
-    const int fromCol = std::max(0, -left);
-    const int toCol = std::min(mask.width, canvas.width - left);
+// 64-bit so that no cell position, however far off the image, can overflow.
+void GlyphPainter::place(const Canvas& canvas, const Mask& mask, qint64 cellLeft, qint64 cellRight,
+                         int baseline) {
+    if (mask.width == 0) return;
+    const qint64 left = cellLeft + mask.left;
+    const qint64 from = std::max({left, cellLeft, qint64{0}});
+    const qint64 to = std::min({left + mask.width, cellRight, qint64{canvas.width}});
+    if (from >= to) return;
+    const int fromCol = static_cast<int>(from - left);
+    const int toCol = static_cast<int>(to - left);
     Placement p;
     p.offset = mask.offset + static_cast<std::size_t>(fromCol);
     p.stride = mask.stride;
     p.top = baseline + mask.top;
     p.height = mask.height;
-    p.x = left + fromCol;
+    p.x = static_cast<int>(from);
     p.count = toCol - fromCol;
+    // Whole groups read only the mask's zero padding and write back what they read.
     p.padded = fromCol == 0 && toCol == mask.width && left + mask.stride <= canvas.width;
     placements_.push_back(p);
 }
@@ -150,66 +220,52 @@ void GlyphPainter::place(const Canvas& canvas, const Mask& mask, int x, int base
 void GlyphPainter::paintRow(QImage& image, int y, std::u16string_view text, std::span<const int> xs,
                             const QColor& colour) {
     const std::size_t count = std::min(text.size(), xs.size());
-    if (count == 0 || image.isNull() || y >= image.height() || qint64(y) + lineHeight_ <= 0) return;
+    if (count == 0 || image.isNull()) return;
+    setScale(image.devicePixelRatio());
+    const qint64 top = toDevice(y);
+    const qint64 bottom = toDevice(qint64(y) + lineHeight_);
+    if (top >= image.height() || bottom <= 0) return;
     text = text.substr(0, count);
     xs = xs.first(count);
-    const int bandTop = std::max(y, 0);
-    const int bandBottom =
-        static_cast<int>(std::min<qint64>(qint64(y) + lineHeight_, image.height()));
-    const QRect band(0, bandTop, image.width(), bandBottom - bandTop);
-    const int baseline = y + ascent_;
+    const int bandTop = static_cast<int>(std::max<qint64>(top, 0));
+    const int bandBottom = static_cast<int>(std::min<qint64>(bottom, image.height()));
+    const int baseline = static_cast<int>(top) + ascent_;
     const quint32 rgb = colour.rgb() & 0xFFFFFFu;
     Canvas canvas{image.bits(), image.bytesPerLine(), image.width(), image.height()};
 
     placements_.clear();
-    std::vector<std::size_t> fallbacks;
     for (std::size_t i = 0; i < count; ++i) {
         const int index = maskFor(text[i]);
-        if (index < 0)
-            fallbacks.push_back(i);
-        else
-            place(canvas, maskList_[static_cast<std::size_t>(index)], xs[i], baseline);
+        const qint64 x = xs[i];
+        const qint64 cells = CodePage932::isDoubleWidth(text[i]) ? 2 : 1;
+        place(canvas, maskList_[static_cast<std::size_t>(index)], toDevice(x),
+              toDevice(x + cells * cellWidth_), baseline);
     }
     blendLine(canvas, bandTop, bandBottom, rgb);
-    if (!fallbacks.empty()) {
-        // A character the grid font lacks goes through Qt's font fallback: slow, and rare.
-        QPainter painter(&image);
-        painter.setClipRect(band);
-        painter.setFont(plainFont_);
-        painter.setPen(colour);
-        for (std::size_t k = 0; k < fallbacks.size(); ++k) {
-            const std::size_t i = fallbacks[k];
-            const bool pair = QChar::isHighSurrogate(text[i]) && i + 1 < count &&
-                              QChar::isLowSurrogate(text[i + 1]);
-            if (pair && k + 1 < fallbacks.size() && fallbacks[k + 1] == i + 1) ++k;
-            const QString units(reinterpret_cast<const QChar*>(text.data() + i), pair ? 2 : 1);
-            painter.drawText(QPointF(xs[i], baseline), units);
-        }
-    }
     if (font_.underline() || font_.strikeOut())
-        paintDecorations(image, band, baseline, text, xs, colour);
+        paintDecorations(image, y, logicalAscent_, text, xs, colour);
 }
 
-void GlyphPainter::paintDecorations(QImage& image, const QRect& band, int baseline,
-                                    std::u16string_view text, std::span<const int> xs,
-                                    const QColor& colour) const {
+// Through QPainter, in device-independent pixels: one line from the first cell to the end of
+// the last, cut at the row's band.
+void GlyphPainter::paintDecorations(QImage& image, int y, int ascent, std::u16string_view text,
+                                    std::span<const int> xs, const QColor& colour) const {
     const auto [first, last] = std::minmax_element(xs.begin(), xs.end());
     const auto lastIndex = static_cast<std::size_t>(last - xs.begin());
-    const QFontMetricsF metrics(plainFont_);
+    const qint64 cells = CodePage932::isDoubleWidth(text[lastIndex]) ? 2 : 1;
+    const int width = static_cast<int>(std::ceil(image.width() / image.devicePixelRatio()));
     const qint64 left = std::max<qint64>(*first, -1);
-    const qint64 right = std::min<qint64>(
-        qint64(*last) + std::llround(metrics.horizontalAdvance(QChar(text[lastIndex]))),
-        image.width() + 1);
+    const qint64 right = std::min<qint64>(qint64(*last) + cells * cellWidth_, width + 1);
     if (right <= left) return;
     const int x = static_cast<int>(left);
-    const int width = static_cast<int>(right - left);
+    const int length = static_cast<int>(right - left);
+    const QRect band(-1, y, width + 2, lineHeight_);
+    const int base = y + ascent;
     QPainter painter(&image);
     if (font_.underline())
-        painter.fillRect(band & QRect(x, baseline + underlineOffset_, width, lineThickness_),
-                         colour);
+        painter.fillRect(band & QRect(x, base + underlineOffset_, length, lineThickness_), colour);
     if (font_.strikeOut())
-        painter.fillRect(band & QRect(x, baseline - strikeOutOffset_, width, lineThickness_),
-                         colour);
+        painter.fillRect(band & QRect(x, base - strikeOutOffset_, length, lineThickness_), colour);
 }
 
 }  // namespace veldran

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include <QFont>
@@ -18,6 +20,13 @@ namespace veldran {
 // cost about a microsecond per glyph (per-call setup and its glyph cache lookups), too slow for
 // a grid of 14,000 cells redrawn at once. Here each character's glyph is rendered once into a
 // coverage mask and later blended straight into the image's pixels.
+//
+// A character takes one cell, or two when it is double-width (CodePage932::isDoubleWidth); a
+// cell is cellWidth() wide. Its glyph, from the font or from the font Qt falls back to for it,
+// is centred in its cells and cut at their edges and at the row's band, so that no ink reaches
+// a neighbouring cell whatever the font's own advances are. Positions are in the image's
+// device-independent pixels; the ink is rendered at its device pixel ratio. Surrogates, which no
+// character of code page 932 needs, draw nothing.
 class GlyphPainter {
 public:
     explicit GlyphPainter(const QFont& font);
@@ -28,6 +37,8 @@ public:
     // band is [y, y + lineHeight()), and no ink falls outside it, so that bands of rows this far
     // apart never share a pixel.
     [[nodiscard]] int lineHeight() const { return lineHeight_; }
+    // The width of " " rounded as the grid rounds it: the cells the grid places characters in.
+    [[nodiscard]] int cellWidth() const { return cellWidth_; }
 
     // `y` is the top of the line; character i starts at xs[i]. Transparent: only the ink is set.
     void paintRow(QImage& image, int y, std::u16string_view text, std::span<const int> xs,
@@ -35,12 +46,12 @@ public:
 
 private:
     // Coverage of one glyph's inked box, rows `stride` bytes apart (padded with zeros to a
-    // multiple of 8 so that the blend can take whole groups of pixels).
+    // multiple of 8 so that the blend can take whole groups of pixels). In device pixels.
     struct Mask {
         std::size_t offset = 0;  // into masks_
-        int left = 0;            // from the pen position on the baseline
-        int top = 0;
-        int width = 0;  // 0 for a glyph without ink
+        int left = 0;            // from the left edge of the character's first cell
+        int top = 0;             // from the baseline
+        int width = 0;           // 0 for a glyph without ink
         int height = 0;
         int stride = 0;
     };
@@ -51,11 +62,12 @@ private:
         int height;
     };
     static constexpr int kNotLookedUp = -1;
-    static constexpr int kMissing = -2;  // the raw font has no glyph: Qt's font fallback draws it
 
+    void setScale(qreal devicePixelRatio);
+    [[nodiscard]] qint64 toDevice(qint64 v) const;
     [[nodiscard]] int maskFor(char16_t unit);
-    [[nodiscard]] int renderMask(quint32 glyph);
-    // One glyph of the line being drawn, already clipped to the image's width.
+    [[nodiscard]] int renderMask(const QRawFont& raw, quint32 glyph, int cells);
+    // One glyph of the line being drawn, already clipped to its cells and the image's width.
     struct Placement {
         std::size_t offset;  // into masks_, which may still grow while the line is collected
         int stride;
@@ -65,20 +77,24 @@ private:
         int count;
         bool padded;
     };
-    void place(const Canvas& canvas, const Mask& mask, int x, int baseline);
+    void place(const Canvas& canvas, const Mask& mask, qint64 cellLeft, qint64 cellRight,
+               int baseline);
     void blendLine(Canvas& canvas, int bandTop, int bandBottom, quint32 colour) const;
-    void paintDecorations(QImage& image, const QRect& band, int baseline, std::u16string_view text,
+    void paintDecorations(QImage& image, int y, int ascent, std::u16string_view text,
                           std::span<const int> xs, const QColor& colour) const;
 
     QFont font_;
     QFont plainFont_;  // without underline and strike-out, which are drawn once per row
-    QRawFont raw_;
-    int ascent_ = 0;
+    QRawFont raw_;     // at the device pixel ratio of the image last drawn into
+    qreal scale_ = 1;
+    int ascent_ = 0;  // from the top of the band to the baseline, device pixels
+    int logicalAscent_ = 0;
     int underlineOffset_ = 0;
     int strikeOutOffset_ = 0;
     int lineThickness_ = 1;
     int lineHeight_ = 1;
-    std::vector<int> maskIndex_;  // by UTF-16 unit: index into maskList_, or kNotLookedUp/kMissing
+    int cellWidth_ = 1;
+    std::vector<int> maskIndex_;  // by UTF-16 unit: index into maskList_, or kNotLookedUp
     std::vector<Mask> maskList_;
     std::vector<quint8> masks_;  // all masks back to back, for locality
     std::vector<Placement> placements_;

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "platform/qt/QtDialogs.h"
 
 #include <QAbstractItemModel>
@@ -61,9 +63,8 @@ private:
     }
 };
 
-// The font dialog of the grid: it offers the families whose double-width characters are twice
-// the half-width ones, takes a size at which the cells meet exactly (the nearest such size to
-// the one chosen), and has no effects section: underline and strike-out stay as preset.
+// The font dialog of the grid: it offers the monospace families, at any size, and has no effects
+// section: underline and strike-out stay as preset.
 class GridFontDialog final : public QFontDialog {
 public:
     GridFontDialog(const QFont& initial, QWidget* parent) : QFontDialog(parent) {
@@ -78,15 +79,12 @@ public:
         }
     }
 
-    [[nodiscard]] const QFont& chosen() const { return chosen_; }
-
     void accept() override {
-        const std::optional<QFont> exact = nearestGridExact(currentFont());
-        if (!exact) {
+        // A family the list does not offer can still be preset.
+        if (!isMonospace(currentFont().family())) {
             QApplication::beep();
             return;
         }
-        chosen_ = *exact;
         QFontDialog::accept();
     }
 
@@ -122,14 +120,13 @@ private:
         const QAbstractItemModel& model = *list.model();
         for (int row = 0; row < model.rowCount(); ++row) {
             const QString family = model.index(row, 0).data().toString();
-            auto known = dualWidth_.constFind(family);
-            if (known == dualWidth_.cend()) known = dualWidth_.insert(family, isDualWidth(family));
+            auto known = monospace_.constFind(family);
+            if (known == monospace_.cend()) known = monospace_.insert(family, isMonospace(family));
             list.setRowHidden(row, !*known);
         }
     }
 
-    QHash<QString, bool> dualWidth_;
-    QFont chosen_;
+    QHash<QString, bool> monospace_;
 };
 
 }  // namespace
@@ -176,7 +173,7 @@ std::optional<std::string> QtDialogs::showSave() {
 bool QtDialogs::showFont() {
     GridFontDialog dialog(toQFont(font_), &parent_);
     if (dialog.exec() != QDialog::Accepted) return false;
-    FontStyle picked = fontStyleFrom(dialog.chosen(), font_.colour);
+    FontStyle picked = fontStyleFrom(dialog.currentFont(), font_.colour);
     // The dialog offers no effects and no colour: they stay as preset.
     picked.underline = font_.underline;
     picked.strikeOut = font_.strikeOut;

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "platform/qt/QtSurface.h"
 
 #include <QAccessible>
@@ -74,7 +76,7 @@ void QtSurface::drawMark(QImage& image, const SurfaceFrame::Mark& mark) const {
     const QColor c = toQColor(mark.colour);
     QPainter painter(&image);
     if (mark.box) {
-        const QRect box = markRect(mark, image.size());
+        const QRect box = markRect(mark, widget_.canvasSize());
         painter.fillRect(box.left(), box.top(), box.width(), 1, c);
         painter.fillRect(box.left(), box.bottom(), box.width(), 1, c);
         painter.fillRect(box.left(), box.top(), 1, box.height(), c);
@@ -116,11 +118,15 @@ void QtSurface::renderWhole(QImage& image) {
 }
 
 bool QtSurface::renderFromShown(QImage& image) {
-    if (image.format() != QImage::Format_RGB32 ||
-        !planScroll(shown_, pending_, glyphs_.lineHeight(), image.height(), plan_))
+    // Rows are moved by whole scanlines of the image: a fractional device pixel ratio would put
+    // the edges of their bands inside them.
+    const qreal ratio = image.devicePixelRatio();
+    const int scale = static_cast<int>(ratio);
+    if (image.format() != QImage::Format_RGB32 || scale != ratio ||
+        !planScroll(shown_, pending_, glyphs_.lineHeight(), widget_.canvasSize().height(), plan_))
         return false;
     uchar* const bits = image.bits();
-    const qsizetype perLine = image.bytesPerLine();
+    const qsizetype perLine = image.bytesPerLine() * scale;  // per scanline of the plan
     const auto move = [&](const ScanSpan& to) {
         std::memmove(bits + to.top * perLine, bits + (to.top - plan_.shift) * perLine,
                      static_cast<std::size_t>((to.bottom - to.top) * perLine));
@@ -131,8 +137,9 @@ bool QtSurface::renderFromShown(QImage& image) {
     else
         std::for_each(plan_.moves.begin(), plan_.moves.end(), move);
     for (const ScanSpan& span : plan_.redraw)
-        for (int y = span.top; y < span.bottom; ++y)
-            std::fill_n(reinterpret_cast<quint32*>(bits + y * perLine), image.width(), 0xFF000000u);
+        for (int y = span.top * scale; y < std::min(span.bottom * scale, image.height()); ++y)
+            std::fill_n(reinterpret_cast<quint32*>(bits + y * image.bytesPerLine()), image.width(),
+                        0xFF000000u);
     drawFrame(image, pending_, &plan_.kept);
     stats_.incremental = true;
     stats_.shift = plan_.shift;

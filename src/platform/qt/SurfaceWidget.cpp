@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "platform/qt/SurfaceWidget.h"
 
 #include <QApplication>
@@ -89,12 +91,17 @@ void SurfaceWidget::resizeCanvas(int width, int height) {
     width = std::max(width, 0);
     height = std::max(height, 0);
     resize(width, height);
-    if (image_.size() == QSize(width, height)) return;
+    const qreal scale = devicePixelRatioF();
+    if (canvasSize_ == QSize(width, height) &&
+        (image_.isNull() || image_.devicePixelRatio() == scale))
+        return;
     // What was described so far was drawn at the old size, and is cut as the image is.
     bringUpToDate();
     QImage next;
     if (width > 0 && height > 0) {
-        next = QImage(width, height, QImage::Format_RGB32);
+        next = QImage(static_cast<int>(std::ceil(width * scale)),
+                      static_cast<int>(std::ceil(height * scale)), QImage::Format_RGB32);
+        next.setDevicePixelRatio(scale);
         // The image is in the program's pixels; text sized in points must come out as on screen.
         const int dotsPerMeter = static_cast<int>(std::lround(logicalDpiY() / 0.0254));
         next.setDotsPerMeterX(dotsPerMeter);
@@ -106,6 +113,7 @@ void SurfaceWidget::resizeCanvas(int width, int height) {
         }
     }
     image_ = std::move(next);
+    canvasSize_ = QSize(width, height);
     if (drawing_ != nullptr) drawing_->imageTouched();
     update();
 }
@@ -117,7 +125,9 @@ void SurfaceWidget::paintEvent(QPaintEvent* event) {
     if (image_.isNull())
         painter.fillRect(area, Qt::black);
     else
-        painter.drawImage(area, image_, area);
+        painter.drawImage(QRectF(area), image_,
+                          QRectF(QRectF(area).topLeft() * image_.devicePixelRatio(),
+                                 QSizeF(area.size()) * image_.devicePixelRatio()));
 }
 
 void SurfaceWidget::mouseMoveEvent(QMouseEvent* event) {

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include <QImage>
@@ -57,8 +59,9 @@ public:
     // non-const one.
     [[nodiscard]] QImage& image();
     [[nodiscard]] const QImage& image() const;
-    // Without rendering anything.
-    [[nodiscard]] QSize canvasSize() const { return image_.size(); }
+    // In device-independent pixels, without rendering anything. The image itself has the
+    // widget's device pixel ratio, so that text is drawn at the screen's own resolution.
+    [[nodiscard]] QSize canvasSize() const { return canvasSize_; }
     void bringUpToDate() const;
     // Keeps what fits; new areas are black.
     void resizeCanvas(int width, int height);
@@ -87,6 +90,7 @@ private:
     SinkLink& link_;
     Drawing* drawing_ = nullptr;
     mutable QImage image_;  // rendered on demand, from const readers too
+    QSize canvasSize_;
     QWidget* wheelTarget_ = nullptr;
     TextSource* textSource_ = nullptr;
     bool takesEveryKey_ = false;

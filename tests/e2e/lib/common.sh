@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What the end-to-end scripts share: a scratch folder, the program's process, and waiting for
 # windows. Sourced by tests/e2e/*.sh, which set `exe` first.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Preloaded into the save helper: makes chosen calls of the C library fail, come up short or
 // raise a signal, as VELDRAN_FAULTS says. Rules are separated by commas, each CALL:WHEN:WHAT.
 //   CALL  write pwrite pread fsync close rename linkat ftruncate open fsetxattr fchown fchmod

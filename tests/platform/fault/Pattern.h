@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Content that differs at every position, shared by the file tests and the save helper they run.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Saves for the save tests in a process of its own, where the fault shim can be preloaded and a
 // signal can end it:
 //   veldran_save_helper FILE SIZE SEED once|ignore|handler|loop|idle
