@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Saving 1 GiB after a one-byte edit, against dd writing the same bytes to a file of its own with
 // bs=1M conv=fsync, measured in turns in the same run:
 // - "replace_vs_dd": a save that writes a new file and renames it over the old one;

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when an include climbs out of its own folder ("../"). The compiler looks beside the
 # including file first, so such an include would reach a layer's headers past the include roots
 # that keep each layer to its own headers and those of the layers below it.

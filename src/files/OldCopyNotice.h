@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Telling the user where the old bytes of a file are when a save could not put them back, and
 // when a file is opened beside such a copy from an earlier run.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The signals that end the program (SIGTERM, SIGINT, SIGHUP, ...) are taken on one thread of
 // the program's own, so that none of them can cut a save short: during a save they wait, and

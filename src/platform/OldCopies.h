@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Copies of a file's old bytes. A save that rewrites a file in place first puts a complete copy
 // of its old content where it can: beside the file as ".NAME.veldran-old-XXXXXX", or, where the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Under a window manager, a file whose extension asks for a number of columns gets the same
 # window, and so the same columns, at start-up as after a revert: the width fit at start-up
 # takes the frame the window manager adds into account, once it is known.

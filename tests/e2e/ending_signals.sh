@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The signals that end the program: every thread of the real program blocks them (one thread of
 # its own takes them); outside a save each ends the program as its default action would; during
 # a save one waits until the file is exactly old or exactly new, with nothing left beside it.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What every test process shares: no test writes into the user's own state folder, where a
 // save may keep a copy of a file's old bytes.
 
