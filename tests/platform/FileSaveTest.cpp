@@ -1243,8 +1243,11 @@ TEST_F(FileSaveTest, SigkillLeavesNoUnnamedFileBehindAndTheOldBytesOnDisk) {
     pollfd wait{ready, POLLIN, 0};
     if (::poll(&wait, 1, 60000) == 1 && ::read(ready, &byte, 1) == 1) ::usleep(delayMicroseconds);
     ::kill(child, signal);
+    // Open until the end: a save that has just finished may still tell of itself, and a closed
+    // pipe would end it by SIGPIPE before the signal it was sent.
+    const int status = waitFor(child);
     ::close(ready);
-    return waitFor(child);
+    return status;
 }
 
 TEST_F(FileSaveTest, KillingASaveAtAnyMomentLeavesOneWholeFile) {
