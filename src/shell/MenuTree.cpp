@@ -56,6 +56,8 @@ const std::vector<MenuItemDesign>& menuTree() {
         item(M::Find, 2, "-", "", true, /*visible=*/false),
         item(M::Find, 4, "別の方法で検索", "", /*enabled=*/false, /*visible=*/false),
         item(M::Find, 5, "アドレスへ移動(&G)", "Ctrl+G"),
+        item(M::Find, 6, "バイト列で検索(&B)", "Ctrl+B"),
+        item(M::Find, 7, "前を検索(&P)", "Shift+F3"),
 
         item(M::Option, 0, "表示桁数(&F)：1"),
         item(M::Option, 1, "直接入力可能", "", true, true, /*checkable=*/true),

@@ -41,6 +41,8 @@ TEST_F(MenuTreeTest, EveryItemAHandlerDispatchesOnIsThereToClick) {
         {M::Find, find_item::kFind},
         {M::Find, find_item::kFindNext},
         {M::Find, find_item::kGoToAddress},
+        {M::Find, find_item::kFindBytes},
+        {M::Find, find_item::kFindPrevious},
         {M::Option, option_item::kDigits},
         {M::Option, option_item::kDirectInput},
     };
