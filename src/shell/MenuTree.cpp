@@ -50,6 +50,8 @@ const std::vector<MenuItemDesign>& menuTree() {
         item(M::Edit, 7, "クリップボードへコピー"),
         item(M::Edit, 8, "フォントの設定(&F)"),
         item(M::Edit, 9, "マーカーを削除(&D)", "Ctrl+D"),
+        item(M::Edit, 10, "16進でクリップボードへコピー"),
+        item(M::Edit, 11, "16進でクリップボードから貼り付け"),
 
         item(M::Find, 0, "検索(&F)", "Ctrl+F"),
         item(M::Find, 1, "次を検索(&N)", "F3"),

@@ -391,6 +391,12 @@ TEST_F(LoadTest, CommandsReadingAheadOfTheLoadSeeTheFilesBytes) {
     EXPECT_EQ(std::vector<std::uint8_t>(s().DataStock.begin(), s().DataStock.end()), expected);
 
     loadAgain();
+    placeMatch(s(), 60000, 2);
+    h.form.menuClick(MenuId::Edit, edit_item::kCopyClipboardHex);
+    EXPECT_EQ(fake::hexBytes(p().clipboard().text().c_str()),
+              std::vector<std::uint8_t>(bytes.begin() + 60000, bytes.begin() + 60002));
+
+    loadAgain();
     p().slider().setValue(70000 / 16);
     h.form.surfaceMouseMove(0, 0, 3, 3);
     p().dialogs().inputAnswers.push_back("");  // cancelled: only the proposal is looked at

@@ -38,6 +38,8 @@ TEST_F(MenuTreeTest, EveryItemAHandlerDispatchesOnIsThereToClick) {
         {M::Edit, edit_item::kCopyClipboard},
         {M::Edit, edit_item::kFont},
         {M::Edit, edit_item::kClearMarkers},
+        {M::Edit, edit_item::kCopyClipboardHex},
+        {M::Edit, edit_item::kPasteClipboardHex},
         {M::Find, find_item::kFind},
         {M::Find, find_item::kFindNext},
         {M::Find, find_item::kGoToAddress},
@@ -92,7 +94,7 @@ TEST(MenuEditTest, EveryItemRedrawsAfterItsCommand) {
     fake::Harness h;
     h.form.Form_Load();
     h.platform.dialogs().fontAnswers.push_back(std::nullopt);
-    for (int item = 0; item <= 9; ++item) {
+    for (int item = 0; item <= edit_item::kPasteClipboardHex; ++item) {
         const int clears = h.platform.surface().clearCount();
         h.form.menuClick(MenuId::Edit, item);
         EXPECT_EQ(h.platform.surface().clearCount(), clears + 1) << "item " << item;
