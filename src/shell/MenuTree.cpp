@@ -1,6 +1,7 @@
 #include "shell/MenuTree.h"
 
 #include <string>
+#include <utility>
 
 #include "settings/mdlINIProc.h"
 
@@ -18,6 +19,11 @@ MenuItemDesign item(MenuId menu, int index, const char* caption, const char* sho
     design.enabled = enabled;
     design.visible = visible;
     design.checkable = checkable;
+    return design;
+}
+
+MenuItemDesign withExtraShortcuts(MenuItemDesign design, std::vector<std::string> shortcuts) {
+    design.extraShortcuts = std::move(shortcuts);
     return design;
 }
 
@@ -41,7 +47,8 @@ const std::vector<MenuItemDesign>& menuTree() {
         item(M::File, 7, "ファイルの容量追加(&E)"),
 
         item(M::Edit, 0, "元に戻す(&U)", "Ctrl+Z"),
-        item(M::Edit, 1, "やり直し(&R)", "Ctrl+R"),
+        // The redo keys of most desktop programs as well.
+        withExtraShortcuts(item(M::Edit, 1, "やり直し(&R)", "Ctrl+R"), {"Ctrl+Y", "Ctrl+Shift+Z"}),
         item(M::Edit, 2, "-"),
         item(M::Edit, 3, "データストックから貼り付け(&P)", "Ctrl+V"),
         item(M::Edit, 4, "データストックへコピー(&C)", "Ctrl+C"),

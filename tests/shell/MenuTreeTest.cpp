@@ -84,8 +84,9 @@ TEST_F(MenuTreeTest, EveryCaptionTheSettingsFileMayReplaceIsThere) {
 TEST_F(MenuTreeTest, ShortcutsAreDistinct) {
     std::set<std::string> seen;
     for (const auto& i : h.platform.menus().items) {
-        if (i.design.shortcut.empty()) continue;
-        EXPECT_TRUE(seen.insert(i.design.shortcut).second) << i.design.shortcut << " twice";
+        std::vector<std::string> keys = i.design.extraShortcuts;
+        if (!i.design.shortcut.empty()) keys.push_back(i.design.shortcut);
+        for (const std::string& key : keys) EXPECT_TRUE(seen.insert(key).second) << key << " twice";
     }
     EXPECT_GE(seen.size(), 10u);
 }
