@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "core/DataChange.h"
@@ -55,11 +56,43 @@ std::size_t formatHexPairs(std::span<const std::uint8_t> bytes, char16_t* out) {
     return hexTextLength(bytes.size());
 }
 
+namespace {
+
+// Reads pairs each followed by a blank, the text the copy writes, from `at` while they last and
+// at most `most` of them; each byte goes to `put`. Where reading stopped.
+template <class Put>
+const char16_t* readSpacedPairs(const char16_t* at, const char16_t* end, std::size_t most,
+                                Put&& put) {
+    const char16_t* const stop = at + std::min<std::size_t>((end - at) / 3, most) * 3;
+    while (at != stop) {
+        const int high = hex::digitValue(at[0]);
+        const int low = hex::digitValue(at[1]);
+        if ((high | low) < 0 || !hex::isBlank(at[2])) break;
+        put(static_cast<std::uint8_t>(high << 4 | low));
+        at += 3;
+    }
+    return at;
+}
+
+}  // namespace
+
 std::optional<std::size_t> readHexPairs(std::u16string_view text, std::span<std::uint8_t> out) {
     const char16_t* at = text.data();
     const char16_t* const end = at + text.size();
     std::size_t count = 0;
     while (at != end) {
+        if (count < out.size()) {
+            std::uint8_t* target = out.data() + count;
+            at = readSpacedPairs(at, end, out.size() - count,
+                                 [&](std::uint8_t b) { *target++ = b; });
+            count = static_cast<std::size_t>(target - out.data());
+        } else {
+            const char16_t* const from = at;
+            at = readSpacedPairs(at, end, SIZE_MAX, [](std::uint8_t) {});
+            count += static_cast<std::size_t>(at - from) / 3;
+        }
+        if (at == end) break;
+        // Anything else one step at a time: a blank, or a pair and whatever follows it.
         if (hex::isBlank(*at)) {
             ++at;
             continue;
