@@ -23,6 +23,8 @@ packages=(
     # the real-window tests and running without a desktop; the screen-reader test reads the
     # window through AT-SPI on a private session bus
     xvfb xauth xdotool x11-utils
+    # the clipboard of the real-window tests, read and written as another program would
+    xclip
     dbus-daemon dbus-bin at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi
 )
 
