@@ -2,6 +2,8 @@
 
 #include <string.h>  // memmem
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
 
 namespace veldran {
@@ -13,29 +15,73 @@ struct Haystack {
     const std::uint8_t* pattern;
     const std::uint8_t* mask;  // null when every byte is fixed
     std::int64_t m;
-    // The longest run of fixed bytes, which memmem looks for: the whole pattern when all of it
-    // is fixed.
+    // The run of fixed bytes that memmem looks for (haystack() says which): for a pattern of
+    // fixed bytes most often the whole of it.
     std::int64_t runAt;
     std::int64_t runLength;
 };
+
+// How often each byte value turns up among bytes taken evenly over the buffer.
+struct ByteSample {
+    std::array<std::int64_t, 256> counts{};
+    std::int64_t taken = 0;
+};
+
+ByteSample sampleBytes(const Haystack& h) {
+    constexpr std::int64_t kSamples = 4096;
+    ByteSample sample;
+    sample.taken = std::min(h.n, kSamples);
+    for (std::int64_t i = 0; i < sample.taken; ++i)
+        ++sample.counts[h.bytes[i * (h.n / sample.taken)]];
+    return sample;
+}
+
+// Of the runs of fixed bytes, the one the buffer seems to hold least often: each place where
+// the run turns up costs a test of the whole pattern, so a run of common bytes (zeros in most
+// files) is a poor choice however long it is. Between runs as rare, the longer.
+void chooseRun(Haystack& h, const ByteSample& sample) {
+    double best = 0;
+    h.runLength = 0;
+    for (std::int64_t i = 0; i < h.m;) {
+        if (h.mask[i] == 0) {
+            ++i;
+            continue;
+        }
+        std::int64_t end = i;
+        double likelihood = 0;  // the logarithm of the share of places that hold the run
+        for (; end < h.m && h.mask[end] != 0; ++end) {
+            // A value the sample missed counts as if seen once.
+            likelihood += std::log(static_cast<double>(sample.counts[h.pattern[end]] + 1) /
+                                   static_cast<double>(sample.taken + 256));
+        }
+        if (h.runLength == 0 || likelihood < best ||
+            (likelihood == best && end - i > h.runLength)) {
+            best = likelihood;
+            h.runAt = i;
+            h.runLength = end - i;
+        }
+        i = end;
+    }
+}
 
 Haystack haystack(std::span<const std::uint8_t> buffer, std::span<const std::uint8_t> pattern,
                   const std::uint8_t* mask) {
     const auto m = static_cast<std::int64_t>(pattern.size());
     Haystack h{
         buffer.data(), static_cast<std::int64_t>(buffer.size()), pattern.data(), mask, m, 0, m};
-    if (mask == nullptr) return h;
-    h.runLength = 0;
-    for (std::int64_t i = 0; i < h.m;) {
-        if (mask[i] == 0) {
-            ++i;
-            continue;
+    if (h.n == 0 || h.m == 0) return h;
+    const ByteSample sample = sampleBytes(h);
+    // A fixed byte the sample never met is rare in the buffer, and memchr for it is fast in any
+    // buffer, where memmem slows down wherever the buffer looks much like the pattern (a run of
+    // zeros ending in a one, in a file of zeros, takes it seconds a gigabyte).
+    for (std::int64_t i = 0; i < h.m; ++i) {
+        if ((mask == nullptr || mask[i] != 0) && sample.counts[h.pattern[i]] == 0) {
+            h.runAt = i;
+            h.runLength = 1;
+            return h;
         }
-        std::int64_t end = i;
-        while (end < h.m && mask[end] != 0) ++end;
-        if (end - i > h.runLength) h.runAt = i, h.runLength = end - i;
-        i = end;
     }
+    if (mask != nullptr) chooseRun(h, sample);
     return h;
 }
 
@@ -79,7 +125,7 @@ std::optional<std::int64_t> findInside(const Haystack& h, std::int64_t from, std
                      static_cast<std::size_t>(h.runLength));
         if (hit == nullptr) return std::nullopt;
         p = static_cast<const std::uint8_t*>(hit) - h.bytes - h.runAt;
-        if (h.mask == nullptr || sameBytes(h, h.bytes + p, 0, h.m)) return p;
+        if (h.runLength == h.m || sameBytes(h, h.bytes + p, 0, h.m)) return p;
         const std::int64_t stop = std::min(last, p + kDirectSteps);
         for (++p; p <= stop; ++p) {
             if (h.bytes[p + h.runAt] == run[0] && sameBytes(h, h.bytes + p, 0, h.m)) return p;

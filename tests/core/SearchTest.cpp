@@ -123,18 +123,20 @@ TEST(SearchScanTest, AgreesWithThePlainDefinitionOnRandomBuffers) {
 }
 
 TEST(SearchScanTest, FindsOneMatchFarFromTheStartInEitherDirection) {
-    // One match in a megabyte of zeros, on either side of the start: the backward scan crosses
-    // several of its windows, and the run "00" of the pattern is everywhere.
+    // A megabyte of 00 01 00 01 ... with one more 01 in it, on either side of the start: the
+    // backward scan crosses several of its windows. Each byte of the patterns is half of the
+    // buffer, so the runs of "00 ?? 01" turn up at every other byte and never the whole pattern
+    // but once; "01 00 01 01" needs the one place where two 01 meet.
     std::vector<std::uint8_t> buffer(std::size_t{1} << 20, 0);
-    const std::size_t at = 123457;
-    buffer[at] = 0x7F;
-    buffer[at + 2] = 0x45;
-    const BytePattern withAny = *parseBytePattern("7F ?? 45 00 00");
-    const BytePattern zerosAround = *parseBytePattern("00 ?? 00 00 7F");
+    for (std::size_t i = 1; i < buffer.size(); i += 2) buffer[i] = 0x01;
+    const std::int64_t at = 123456;
+    buffer[at + 2] = 0x01;
+    const BytePattern withAny = *parseBytePattern("00 ?? 01");
+    const BytePattern fixed = *parseBytePattern("01 00 01 01");
     for (const std::int64_t start : {std::int64_t{0}, std::int64_t{900000}}) {
         for (const SearchDirection direction : {kForward, kBackward}) {
-            EXPECT_EQ(findFrom(buffer, start, withAny, direction), std::int64_t{at});
-            EXPECT_EQ(findFrom(buffer, start, zerosAround, direction), std::int64_t{at} - 4);
+            EXPECT_EQ(findFrom(buffer, start, withAny, direction), at);
+            EXPECT_EQ(findFrom(buffer, start, fixed, direction), at - 1);
         }
     }
 }
