@@ -5,6 +5,7 @@
 // The same for byte patterns: all fixed bytes, forwards and backwards, against memmem of the
 // pattern; with "??", against memmem of the pattern's longest run of fixed bytes over the whole
 // buffer, going on past each place where the run turns up (what finding every candidate costs).
+// And over a file of zeros, where memmem itself is slow for some patterns.
 
 #include <benchmark/benchmark.h>
 #include <string.h>  // memmem
@@ -180,6 +181,38 @@ BENCHMARK(BM_AbsentAnyBytePatternOneGiB)
     ->Args({0, 1})
     ->Args({1, 1})
     ->Iterations(6)
+    ->Unit(benchmark::kMillisecond);
+
+// 1 GiB of zeros, where memmem slows down for a pattern of zeros ending in another byte: each
+// place it tries agrees with the pattern all but at its end. The argument picks the pattern.
+const char* const kOneValuePatterns[] = {"00 00 00 00 00 00 00 01",
+                                         "00 ?? 00 00 00 00 00 00 00 01"};
+
+void BM_ZerosOneGiB(benchmark::State& bench) {
+    static const std::uint8_t* zeros = [] {
+        auto* b = static_cast<std::uint8_t*>(std::calloc(kBufferSize, 1));
+        if (b == nullptr) std::abort();
+        // A page of its own for every page, not the one page of zeros the system lends to
+        // pages never written, which would make every read a hit in the cache.
+        for (std::size_t i = 0; i < kBufferSize; i += 4096)
+            static_cast<volatile std::uint8_t*>(b)[i] = 0;
+        return b;
+    }();
+    const std::span<const std::uint8_t> buffer(zeros, kBufferSize);
+    const BytePattern pattern = *parseBytePattern(kOneValuePatterns[bench.range(0)]);
+    compare(
+        bench, "findFrom", "memmem",
+        [&] { benchmark::DoNotOptimize(findFrom(buffer, 0, pattern, SearchDirection::Forward)); },
+        [&] {
+            benchmark::DoNotOptimize(
+                ::memmem(buffer.data(), buffer.size(), pattern.bytes.data(), pattern.bytes.size()));
+        });
+}
+BENCHMARK(BM_ZerosOneGiB)
+    ->ArgName("pattern")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
