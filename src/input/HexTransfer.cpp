@@ -42,22 +42,6 @@ std::span<const std::uint8_t> bytesToCopy(EditorState& state) {
                                             static_cast<std::size_t>(r.count));
 }
 
-}  // namespace
-
-std::size_t formatHexPairs(std::span<const std::uint8_t> bytes, char16_t* out) {
-    if (bytes.empty()) return 0;
-    char16_t* at = out;
-    for (const std::uint8_t b : bytes.first(bytes.size() - 1)) {
-        std::memcpy(at, kPairs[b].data(), sizeof kPairs[b]);
-        at[2] = u' ';
-        at += 3;
-    }
-    std::memcpy(at, kPairs[bytes.back()].data(), sizeof kPairs[0]);
-    return hexTextLength(bytes.size());
-}
-
-namespace {
-
 // Reads pairs each followed by a blank, the text the copy writes, from `at` while they last and
 // at most `most` of them; each byte goes to `put`. Where reading stopped.
 template <class Put>
@@ -75,6 +59,18 @@ const char16_t* readSpacedPairs(const char16_t* at, const char16_t* end, std::si
 }
 
 }  // namespace
+
+std::size_t formatHexPairs(std::span<const std::uint8_t> bytes, char16_t* out) {
+    if (bytes.empty()) return 0;
+    char16_t* at = out;
+    for (const std::uint8_t b : bytes.first(bytes.size() - 1)) {
+        std::memcpy(at, kPairs[b].data(), sizeof kPairs[b]);
+        at[2] = u' ';
+        at += 3;
+    }
+    std::memcpy(at, kPairs[bytes.back()].data(), sizeof kPairs[0]);
+    return hexTextLength(bytes.size());
+}
 
 std::optional<std::size_t> readHexPairs(std::u16string_view text, std::span<std::uint8_t> out) {
     const char16_t* at = text.data();
