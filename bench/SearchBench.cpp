@@ -3,6 +3,11 @@
 // Find next over 1 GiB for a pattern that is not there: findFrom against glibc memmem over the
 // same bytes, measured alternately in the same run. The counter "ratio" is memmem's time over
 // findFrom's (1 means as fast as memmem, higher is faster).
+//
+// The same for byte patterns: all fixed bytes, forwards and backwards, against memmem of the
+// pattern; with "??", against memmem of the pattern's longest run of fixed bytes over the whole
+// buffer, going on past each place where the run turns up (what finding every candidate costs).
+// And over a file of zeros, where memmem itself is slow for some patterns.
 
 #include <benchmark/benchmark.h>
 #include <string.h>  // memmem
@@ -12,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "core/Search.h"
@@ -57,6 +63,30 @@ double secondsOf(F&& f) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Runs `ours` and `reference` alternately, once each per iteration; alternating who goes first
+// keeps any drift of the machine out of the ratio.
+template <typename Ours, typename Reference>
+void compare(benchmark::State& bench, const char* oursName, const char* referenceName, Ours&& ours,
+             Reference&& reference) {
+    double oursSeconds = 0, referenceSeconds = 0;
+    bool oursFirst = true;
+    for (auto _ : bench) {
+        if (oursFirst) {
+            oursSeconds += secondsOf(ours);
+            referenceSeconds += secondsOf(reference);
+        } else {
+            referenceSeconds += secondsOf(reference);
+            oursSeconds += secondsOf(ours);
+        }
+        oursFirst = !oursFirst;
+    }
+    const double gigabytes =
+        static_cast<double>(kBufferSize) * static_cast<double>(bench.iterations()) / 1e9;
+    bench.counters[std::string(oursName) + "_GBps"] = gigabytes / oursSeconds;
+    bench.counters[std::string(referenceName) + "_GBps"] = gigabytes / referenceSeconds;
+    bench.counters["ratio"] = referenceSeconds / oursSeconds;
+}
+
 void BM_AbsentPatternOneGiB(benchmark::State& bench) {
     const std::span<const std::uint8_t> buffer = randomGiB();
     const std::vector<std::uint8_t> pattern =
@@ -66,35 +96,125 @@ void BM_AbsentPatternOneGiB(benchmark::State& bench) {
         return;
     }
 
-    double findSeconds = 0, memmemSeconds = 0;
-    bool findFirst = true;
-    auto runFind = [&] { benchmark::DoNotOptimize(findFrom(buffer, 0, pattern)); };
-    auto runMemmem = [&] {
-        benchmark::DoNotOptimize(
-            ::memmem(buffer.data(), buffer.size(), pattern.data(), pattern.size()));
-    };
-    for (auto _ : bench) {
-        // Alternating who goes first keeps any drift of the machine out of the ratio.
-        if (findFirst) {
-            findSeconds += secondsOf(runFind);
-            memmemSeconds += secondsOf(runMemmem);
-        } else {
-            memmemSeconds += secondsOf(runMemmem);
-            findSeconds += secondsOf(runFind);
-        }
-        findFirst = !findFirst;
-    }
-    const double gigabytes =
-        static_cast<double>(kBufferSize) * static_cast<double>(bench.iterations()) / 1e9;
-    bench.counters["findFrom_GBps"] = gigabytes / findSeconds;
-    bench.counters["memmem_GBps"] = gigabytes / memmemSeconds;
-    bench.counters["ratio"] = memmemSeconds / findSeconds;
+    compare(
+        bench, "findFrom", "memmem",
+        [&] { benchmark::DoNotOptimize(findFrom(buffer, 0, pattern)); },
+        [&] {
+            benchmark::DoNotOptimize(
+                ::memmem(buffer.data(), buffer.size(), pattern.data(), pattern.size()));
+        });
 }
 BENCHMARK(BM_AbsentPatternOneGiB)
     ->ArgName("length")
     ->Arg(4)
     ->Arg(8)
     ->Iterations(6)
+    ->Unit(benchmark::kMillisecond);
+
+// A byte pattern of all fixed bytes, as the search by bytes gives it, in either direction.
+void BM_AbsentBytePatternOneGiB(benchmark::State& bench) {
+    const std::span<const std::uint8_t> buffer = randomGiB();
+    const std::vector<std::uint8_t> bytes =
+        absentPattern(buffer, static_cast<std::size_t>(bench.range(0)));
+    const BytePattern pattern = BytePattern::exactly(bytes);
+    const auto direction =
+        bench.range(1) == 0 ? SearchDirection::Forward : SearchDirection::Backward;
+    if (findFrom(buffer, 0, pattern, direction)) {
+        bench.SkipWithError("findFrom found a pattern that memmem did not");
+        return;
+    }
+    compare(
+        bench, "findFrom", "memmem",
+        [&] { benchmark::DoNotOptimize(findFrom(buffer, 0, pattern, direction)); },
+        [&] {
+            benchmark::DoNotOptimize(
+                ::memmem(buffer.data(), buffer.size(), bytes.data(), bytes.size()));
+        });
+}
+BENCHMARK(BM_AbsentBytePatternOneGiB)
+    ->ArgNames({"length", "backward"})
+    ->Args({4, 0})
+    ->Args({8, 0})
+    ->Args({4, 1})
+    ->Args({8, 1})
+    ->Iterations(6)
+    ->Unit(benchmark::kMillisecond);
+
+// Patterns with "??" that the buffer does not hold; the argument picks one. Their longest runs
+// of fixed bytes are 4 bytes (which 1 GiB of random bytes holds about once in four) and 2 bytes
+// (about 16,000 times).
+const char* const kAnyBytePatterns[] = {"41 42 43 44 ?? 46 47", "41 42 ?? 44 ?? 46"};
+
+void BM_AbsentAnyBytePatternOneGiB(benchmark::State& bench) {
+    const std::span<const std::uint8_t> buffer = randomGiB();
+    BytePattern pattern = *parseBytePattern(kAnyBytePatterns[bench.range(0)]);
+    // Made absent by changing its last byte, as for the fixed patterns.
+    while (findFrom(buffer, 0, pattern, SearchDirection::Forward)) ++pattern.bytes.back();
+    // The longest run of fixed bytes, the first of them when two are as long.
+    std::size_t runAt = 0, runLength = 0;
+    for (std::size_t i = 0; i < pattern.size();) {
+        std::size_t end = i;
+        while (end < pattern.size() && pattern.mask[end] != 0) ++end;
+        if (end - i > runLength) runAt = i, runLength = end - i;
+        i = end + 1;
+    }
+    const std::uint8_t* run = pattern.bytes.data() + runAt;
+    const auto direction =
+        bench.range(1) == 0 ? SearchDirection::Forward : SearchDirection::Backward;
+    compare(
+        bench, "findFrom", "memmem_of_run",
+        [&] { benchmark::DoNotOptimize(findFrom(buffer, 0, pattern, direction)); },
+        [&] {
+            std::size_t hits = 0;
+            const std::uint8_t* at = buffer.data();
+            const std::uint8_t* const end = buffer.data() + buffer.size();
+            while (const void* hit =
+                       ::memmem(at, static_cast<std::size_t>(end - at), run, runLength)) {
+                ++hits;
+                at = static_cast<const std::uint8_t*>(hit) + 1;
+            }
+            benchmark::DoNotOptimize(hits);
+        });
+}
+BENCHMARK(BM_AbsentAnyBytePatternOneGiB)
+    ->ArgNames({"pattern", "backward"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Iterations(6)
+    ->Unit(benchmark::kMillisecond);
+
+// 1 GiB of zeros, where memmem slows down for a pattern of zeros ending in another byte: each
+// place it tries agrees with the pattern all but at its end. The argument picks the pattern.
+const char* const kOneValuePatterns[] = {"00 00 00 00 00 00 00 01",
+                                         "00 ?? 00 00 00 00 00 00 00 01"};
+
+void BM_ZerosOneGiB(benchmark::State& bench) {
+    static const std::uint8_t* zeros = [] {
+        auto* b = static_cast<std::uint8_t*>(std::calloc(kBufferSize, 1));
+        if (b == nullptr) std::abort();
+        // A page of its own for every page, not the one page of zeros the system lends to
+        // pages never written, which would make every read a hit in the cache.
+        for (std::size_t i = 0; i < kBufferSize; i += 4096)
+            static_cast<volatile std::uint8_t*>(b)[i] = 0;
+        return b;
+    }();
+    const std::span<const std::uint8_t> buffer(zeros, kBufferSize);
+    const BytePattern pattern = *parseBytePattern(kOneValuePatterns[bench.range(0)]);
+    compare(
+        bench, "findFrom", "memmem",
+        [&] { benchmark::DoNotOptimize(findFrom(buffer, 0, pattern, SearchDirection::Forward)); },
+        [&] {
+            benchmark::DoNotOptimize(
+                ::memmem(buffer.data(), buffer.size(), pattern.bytes.data(), pattern.bytes.size()));
+        });
+}
+BENCHMARK(BM_ZerosOneGiB)
+    ->ArgName("pattern")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

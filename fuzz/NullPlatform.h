@@ -102,6 +102,7 @@ public:
     [[nodiscard]] bool isEnabled(MenuId, int) const override { return true; }
     [[nodiscard]] bool isVisible(MenuId, int) const override { return true; }
     void setAltNavigation(bool) override {}
+    void setExtraShortcuts(bool) override {}
 };
 
 class NullTimer final : public Timer {

@@ -28,6 +28,8 @@ packages=(
     xvfb xauth xdotool x11-utils
     # a window manager, whose frame the width fit at start-up must take into account
     openbox
+    # the clipboard of the real-window tests, read and written as another program would
+    xclip
     dbus-daemon dbus-bin at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi
 )
 

@@ -13,16 +13,22 @@
 
 #include "core/BulkAllocator.h"
 #include "core/ByteBuffer.h"
+#include "core/BytePattern.h"
 #include "core/ChangeStack.h"
 #include "core/Marker.h"
 #include "platform/ByteSource.h"
 
 namespace veldran {
 
+// Which of the two searches find next repeats.
+enum class FindKind { Text, Bytes };
+
 struct EditorState {
     std::string IniFile;                     // settings: full path of the settings file
     std::int32_t MaxUndo = 0;                // undo: journal depth from the settings
     std::string FindText;                    // search: last search text (UTF-8)
+    BytePattern FindBytes;                   // search: last byte pattern, empty until one is given
+    FindKind LastFind = FindKind::Text;      // search: the kind of search given last
     std::array<Marker, 2> Markers{};         // markers: 0 the cursor, 1 the selection end
     std::string CurrentFile;                 // loading: name of the current file, as passed
     std::int32_t LastIndex = 0;              // index of the last byte of DataBuffer

@@ -1,13 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #pragma once
-// Searching the buffer for a byte pattern, forward from the cursor and round past the end.
+// Searching the buffer for a byte pattern from the cursor, forwards round past the end or
+// backwards round past the start.
 
 #include <cstdint>
 #include <optional>
 #include <span>
 
+#include "core/BytePattern.h"
+
 namespace veldran {
+
+enum class SearchDirection { Forward, Backward };
 
 // The first position p after `start` (taken modulo the buffer's size) whose bytes, read round
 // from the last byte to the first, are `pattern`: p = start + 1, ..., N - 1, 0, ..., start - 1.
@@ -17,5 +22,12 @@ namespace veldran {
 [[nodiscard]] std::optional<std::int64_t> findFrom(std::span<const std::uint8_t> buffer,
                                                    std::int64_t start,
                                                    std::span<const std::uint8_t> pattern);
+
+// The same for a pattern whose any-byte places match every byte, in either direction: backwards
+// the positions come in the order p = start - 1, ..., 0, N - 1, ..., start + 1. A match is the
+// same either way; only the order in which positions are tried differs.
+[[nodiscard]] std::optional<std::int64_t> findFrom(std::span<const std::uint8_t> buffer,
+                                                   std::int64_t start, const BytePattern& pattern,
+                                                   SearchDirection direction);
 
 }  // namespace veldran

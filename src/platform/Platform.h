@@ -177,6 +177,9 @@ struct MenuItemDesign {
     bool enabled = true;
     bool visible = true;
     bool checkable = false;
+    // Further shortcuts of the same item, which give way to the grid while keys are written as
+    // bytes (Menus::setExtraShortcuts).
+    std::vector<std::string> extraShortcuts{};
 };
 
 // Menus are arrays of items addressed by menu and index. The items of MenuId::Main are the
@@ -195,6 +198,9 @@ public:
     // while keys are written as bytes, so that Alt reaches the grid like any other key; the
     // menus' shortcuts and access keys work either way.
     virtual void setAltNavigation(bool enabled) = 0;
+    // Whether the items' extra shortcuts work. Off while keys are written as bytes, so that
+    // those keys reach the grid; the items' own shortcuts work either way.
+    virtual void setExtraShortcuts(bool enabled) = 0;
 };
 
 // The loader's repeating 1 ms timer.

@@ -36,7 +36,7 @@ StartRequest parseCommandLine(int argc, char** argv) {
     if (argv == nullptr || argc < 2 || argv[1] == nullptr) return {};
     const std::string_view first = argv[1];
     const bool alone = argc == 2 || argv[2] == nullptr;
-    if (alone && first == "--help") return {StartAction::ShowHelp, {}};
+    if (alone && (first == "--help" || first == "-h")) return {StartAction::ShowHelp, {}};
     if (alone && first == "--version") return {StartAction::ShowVersion, {}};
     if (first == "--") return {StartAction::OpenFile, joinArgumentsFrom(2, argc, argv)};
     return {StartAction::OpenFile, joinArguments(argc, argv)};

@@ -26,8 +26,8 @@ struct StartRequest {
 [[nodiscard]] std::string executableDirectory();
 // The arguments after the program's name joined with single blanks, bytes kept as they are.
 [[nodiscard]] std::string joinArguments(int argc, char** argv);
-// "--help" or "--version" as the only argument asks for that text; a first "--" makes the rest
-// the file name; any other command line is the file name, as joinArguments gives it.
+// "--help" (or "-h") or "--version" as the only argument asks for that text; a first "--" makes the
+// rest the file name; any other command line is the file name, as joinArguments gives it.
 [[nodiscard]] StartRequest parseCommandLine(int argc, char** argv);
 
 }  // namespace veldran

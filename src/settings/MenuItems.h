@@ -12,10 +12,11 @@ inline constexpr int kOpen = 0, kRevert = 1, kSave = 2, kSaveAs = 3, kQuit = 5, 
 }
 namespace edit_item {
 inline constexpr int kUndo = 0, kRedo = 1, kPasteStock = 3, kCopyStock = 4, kPasteClipboard = 6,
-                     kCopyClipboard = 7, kFont = 8, kClearMarkers = 9;
+                     kCopyClipboard = 7, kFont = 8, kClearMarkers = 9, kCopyClipboardHex = 10,
+                     kPasteClipboardHex = 11;
 }
 namespace find_item {
-inline constexpr int kFind = 0, kFindNext = 1, kGoToAddress = 5;
+inline constexpr int kFind = 0, kFindNext = 1, kGoToAddress = 5, kFindBytes = 6, kFindPrevious = 7;
 }
 namespace option_item {
 inline constexpr int kDigits = 0, kDirectInput = 1, kCapsLock = 3, kNumLock = 4, kInsert = 5,

@@ -5,6 +5,7 @@
 #include "core/Markers.h"
 #include "core/UndoRedo.h"
 #include "input/DataStock.h"
+#include "input/HexTransfer.h"
 #include "shell/MenuTree.h"
 #include "view/GridLayout.h"
 #include "view/RowRendering.h"
@@ -47,6 +48,12 @@ void MenuEdit_Click(EditorState& state, Platform& platform, int Index) {
             break;
         case edit_item::kClearMarkers:
             clearMarkers(state);
+            break;
+        case edit_item::kCopyClipboardHex:
+            copyHexToClipboard(state, platform);
+            break;
+        case edit_item::kPasteClipboardHex:
+            pasteHexFromClipboard(state, platform);
             break;
         default:
             break;

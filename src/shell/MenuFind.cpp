@@ -18,17 +18,20 @@
 #include "view/RowRendering.h"
 
 namespace veldran {
-void findCommand(EditorState& state, Platform& platform) {
-    state.FindText = platform.dialogs().inputBox("検索する文字列を入力してください。",
-                                                 "データの検索", state.FindText);
-    findNextCommand(state, platform);
+namespace {
+
+// The pattern that find next repeats: the last text's Shift_JIS bytes or the last byte pattern.
+BytePattern lastPattern(const EditorState& state) {
+    if (state.LastFind == FindKind::Bytes) return state.FindBytes;
+    return BytePattern::exactly(CodePage932::instance().encodeUtf8(state.FindText));
 }
 
-void findNextCommand(EditorState& state, Platform& platform) {
-    if (state.FindText.empty()) return;
+// Looks for the last search's pattern from the cursor in `direction` and shows what it found.
+void findAndShow(EditorState& state, Platform& platform, SearchDirection direction) {
+    if (state.LastFind == FindKind::Text && state.FindText.empty()) return;
     const Marker& cursor = state.Markers[0];
     const std::int64_t start = cursor.Active ? markerIndex(state, cursor) : 0;
-    const std::vector<std::uint8_t> pattern = CodePage932::instance().encodeUtf8(state.FindText);
+    const BytePattern pattern = lastPattern(state);
     // The scan may read any byte: the file comes in whole first, so no zero of a byte that has
     // not arrived yet stands in for it.
     bringInThrough(state, state.LastIndex);
@@ -37,7 +40,7 @@ void findNextCommand(EditorState& state, Platform& platform) {
         std::int64_t{state.LastIndex} + 1, 0, static_cast<std::int64_t>(state.DataBuffer.size()));
     const auto bytes = state.DataBuffer.bytes().first(static_cast<std::size_t>(size));
 
-    const std::optional<std::int64_t> p = findFrom(bytes, start, pattern);
+    const std::optional<std::int64_t> p = findFrom(bytes, start, pattern, direction);
     if (!p) {
         platform.messageBox().show("見つかりません", kProgramTitle);
         return;
@@ -45,6 +48,38 @@ void findNextCommand(EditorState& state, Platform& platform) {
     placeMatch(state, *p, static_cast<std::int64_t>(pattern.size()));
     (void)bringRowToMiddle(state, platform, state.Markers[0].Row);
     GraphChange(state, platform);
+}
+
+}  // namespace
+
+void findCommand(EditorState& state, Platform& platform) {
+    state.FindText = platform.dialogs().inputBox("検索する文字列を入力してください。",
+                                                 "データの検索", state.FindText);
+    state.LastFind = FindKind::Text;
+    findNextCommand(state, platform);
+}
+
+void findBytesCommand(EditorState& state, Platform& platform) {
+    const std::string answer = platform.dialogs().inputBox(
+        "検索するバイト列を16進数で入力してください。（例: 7F 45 4C 46、?? は任意の1バイト）",
+        "バイト列の検索", bytePatternText(state.FindBytes));
+    if (answer.empty()) return;  // cancelled
+    std::optional<BytePattern> pattern = parseBytePattern(answer);
+    if (!pattern) {
+        platform.beep().beep();
+        return;
+    }
+    state.FindBytes = std::move(*pattern);
+    state.LastFind = FindKind::Bytes;
+    findNextCommand(state, platform);
+}
+
+void findNextCommand(EditorState& state, Platform& platform) {
+    findAndShow(state, platform, SearchDirection::Forward);
+}
+
+void findPreviousCommand(EditorState& state, Platform& platform) {
+    findAndShow(state, platform, SearchDirection::Backward);
 }
 
 void goToAddressCommand(EditorState& state, Platform& platform) {
@@ -75,6 +110,12 @@ void MenuFind_Click(EditorState& state, Platform& platform, int Index) {
             break;
         case find_item::kGoToAddress:
             goToAddressCommand(state, platform);
+            break;
+        case find_item::kFindBytes:
+            findBytesCommand(state, platform);
+            break;
+        case find_item::kFindPrevious:
+            findPreviousCommand(state, platform);
             break;
         default:
             break;

@@ -3,6 +3,7 @@
 #include "shell/MenuTree.h"
 
 #include <string>
+#include <utility>
 
 #include "settings/mdlINIProc.h"
 
@@ -20,6 +21,11 @@ MenuItemDesign item(MenuId menu, int index, const char* caption, const char* sho
     design.enabled = enabled;
     design.visible = visible;
     design.checkable = checkable;
+    return design;
+}
+
+MenuItemDesign withExtraShortcuts(MenuItemDesign design, std::vector<std::string> shortcuts) {
+    design.extraShortcuts = std::move(shortcuts);
     return design;
 }
 
@@ -43,7 +49,8 @@ const std::vector<MenuItemDesign>& menuTree() {
         item(M::File, 7, "ファイルの容量追加(&E)"),
 
         item(M::Edit, 0, "元に戻す(&U)", "Ctrl+Z"),
-        item(M::Edit, 1, "やり直し(&R)", "Ctrl+R"),
+        // The redo keys of most desktop programs as well.
+        withExtraShortcuts(item(M::Edit, 1, "やり直し(&R)", "Ctrl+R"), {"Ctrl+Y", "Ctrl+Shift+Z"}),
         item(M::Edit, 2, "-"),
         item(M::Edit, 3, "データストックから貼り付け(&P)", "Ctrl+V"),
         item(M::Edit, 4, "データストックへコピー(&C)", "Ctrl+C"),
@@ -52,12 +59,16 @@ const std::vector<MenuItemDesign>& menuTree() {
         item(M::Edit, 7, "クリップボードへコピー"),
         item(M::Edit, 8, "フォントの設定(&F)"),
         item(M::Edit, 9, "マーカーを削除(&D)", "Ctrl+D"),
+        item(M::Edit, 10, "16進でクリップボードへコピー"),
+        item(M::Edit, 11, "16進でクリップボードから貼り付け"),
 
         item(M::Find, 0, "検索(&F)", "Ctrl+F"),
         item(M::Find, 1, "次を検索(&N)", "F3"),
         item(M::Find, 2, "-", "", true, /*visible=*/false),
         item(M::Find, 4, "別の方法で検索", "", /*enabled=*/false, /*visible=*/false),
         item(M::Find, 5, "アドレスへ移動(&G)", "Ctrl+G"),
+        item(M::Find, 6, "バイト列で検索(&B)", "Ctrl+B"),
+        item(M::Find, 7, "前を検索(&P)", "Shift+F3"),
 
         item(M::Option, 0, "表示桁数(&F)：1"),
         item(M::Option, 1, "直接入力可能", "", true, true, /*checkable=*/true),

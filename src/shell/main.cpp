@@ -18,15 +18,15 @@ namespace {
 std::string usageText(const std::string& iniFile) {
     return "Usage: veldran [FILE]\n"
            "       veldran -- FILE\n"
-           "       veldran --help | --version\n"
+           "       veldran -h | --help | --version\n"
            "\n"
            "Opens FILE in a window that shows its bytes as Shift_JIS text, one cell per byte.\n"
            "All the arguments together are the file name, joined with single blanks:\n"
            "\"veldran my file.bin\" opens \"my file.bin\". After a first \"--\" the rest is the\n"
            "file name even when it looks like an option.\n"
            "\n"
-           "  --help     print this text and exit (only as the sole argument)\n"
-           "  --version  print the program's version and exit (only as the sole argument)\n"
+           "  -h, --help  print this text and exit (only as the sole argument)\n"
+           "  --version   print the program's version and exit (only as the sole argument)\n"
            "\n"
            "Settings are read, never written, from the file beside the program:\n"
            "  " +

@@ -27,9 +27,10 @@ void MenuOption_Click(EditorState& state, Platform& platform, int Index) {
         if (showsPanel)
             platform.statusBar().setPanelVisible(option_item::panelOfItem(Index), checked);
         // With keys written as bytes, a lone Alt is a key like any other, not a way into the
-        // menu bar.
+        // menu bar, and so are the keys of the extra shortcuts.
         if (Index == option_item::kDirectInput) {
             menus.setAltNavigation(!checked);
+            menus.setExtraShortcuts(!checked);
             platform.surface().setTakesEveryKey(checked);
         }
     }

@@ -173,8 +173,10 @@ public:
     [[nodiscard]] bool isEnabled(MenuId menu, int index) const override;
     [[nodiscard]] bool isVisible(MenuId menu, int index) const override;
     void setAltNavigation(bool enabled) override { altNavigation = enabled; }
+    void setExtraShortcuts(bool enabled) override { extraShortcuts = enabled; }
 
     bool altNavigation = true;
+    bool extraShortcuts = true;
     struct Item {
         MenuItemDesign design;
         bool checked = false;

@@ -369,6 +369,19 @@ TEST_F(LoadTest, CommandsReadingAheadOfTheLoadSeeTheFilesBytes) {
     EXPECT_TRUE(messages().empty()) << "found past LoadPos";
     EXPECT_EQ(markerIndex(s(), s().Markers[0]), 90000);
 
+    // A byte pattern, forwards from the start and backwards from a byte the load has reached.
+    loadAgain();
+    clearMarkers(s());
+    p().dialogs().inputAnswers.push_back("6E ?? 65 64");
+    h.form.menuClick(MenuId::Find, find_item::kFindBytes);
+    EXPECT_EQ(markerIndex(s(), s().Markers[0]), 90000);
+    loadAgain();
+    placeMatch(s(), 50, 1);
+    h.form.menuClick(MenuId::Find, find_item::kFindPrevious);
+    EXPECT_EQ(markerIndex(s(), s().Markers[0]), 90000);
+    EXPECT_EQ(markerIndex(s(), s().Markers[1]), 90003);
+    EXPECT_TRUE(messages().empty());
+
     loadAgain();
     placeMatch(s(), 60000, 4);
     h.form.menuClick(MenuId::Edit, edit_item::kCopyStock);
@@ -378,6 +391,12 @@ TEST_F(LoadTest, CommandsReadingAheadOfTheLoadSeeTheFilesBytes) {
                                          static_cast<std::uint8_t>(unit >> 8)});
     }
     EXPECT_EQ(std::vector<std::uint8_t>(s().DataStock.begin(), s().DataStock.end()), expected);
+
+    loadAgain();
+    placeMatch(s(), 60000, 2);
+    h.form.menuClick(MenuId::Edit, edit_item::kCopyClipboardHex);
+    EXPECT_EQ(fake::hexBytes(p().clipboard().text().c_str()),
+              std::vector<std::uint8_t>(bytes.begin() + 60000, bytes.begin() + 60002));
 
     loadAgain();
     p().slider().setValue(70000 / 16);

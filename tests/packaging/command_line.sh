@@ -38,6 +38,10 @@ grep -q '^Usage: veldran \[FILE\]$' <<<"$out" || fail "--help printed no usage l
 grep -q -- '--version' <<<"$out" || fail "--help does not mention --version: $out"
 grep -qxF -- "$ini" <<<"$out" || fail "--help does not name $ini: $out"
 [ -z "$err" ] || fail "--help wrote to the standard error: $err"
+help="$out"
+run "$exe" -h
+[ "$rc" -eq 0 ] || fail "-h exited with $rc: $err"
+[ "$out" = "$help" ] || fail "-h printed other than --help: $out"
 
 # Started through a symbolic link from elsewhere, the settings still lie beside the real program.
 mkdir "$work/bin"
@@ -47,7 +51,7 @@ run "$work/bin/veldran" --help
 grep -qxF -- "$ini" <<<"$out" || fail "--help through a link does not name $ini: $out"
 
 # Output that cannot be written is a failure, not a silent success.
-for request in --help --version; do
+for request in --help -h --version; do
     rc=0
     env -u DISPLAY "$exe" "$request" >/dev/full 2>"$work/err" || rc=$?
     [ "$rc" -eq 1 ] || fail "$request into a full device exited with $rc"
@@ -55,7 +59,7 @@ for request in --help --version; do
 done
 
 # File names, not requests: the program prints nothing and goes on to Qt, which finds no display.
-for args in "--help x" "x --help" "--version --help" "-- --help" "-- --version" "-h"; do
+for args in "--help x" "x --help" "--version --help" "-- --help" "-- --version" "-- -h" "-h x"; do
     # shellcheck disable=SC2086
     run "$exe" $args
     [ "$rc" -ne 0 ] || fail "'$args' exited with 0 without a display"

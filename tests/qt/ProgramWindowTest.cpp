@@ -16,6 +16,7 @@
 #include <QTest>
 #include <cmath>
 
+#include "core/DataChange.h"
 #include "core/Markers.h"
 #include "fake/TempDir.h"
 #include "files/FileLoading.h"
@@ -78,6 +79,30 @@ TEST_F(ProgramWindowTest, CopyAndPasteGoThroughTheSystemClipboard) {
     form.menuClick(MenuId::Edit, edit_item::kPasteClipboard);
     const std::uint8_t expected[] = {0x93, 0xFA, 0x96, 0x7B};
     for (int i = 0; i < 4; ++i) EXPECT_EQ(s().DataBuffer[40 + i], expected[i]) << i;
+}
+
+TEST_F(ProgramWindowTest, RedoAnswersCtrlYAndCtrlShiftZUnlessKeysAreWrittenAsBytes) {
+    QWidget* surface = platform.surfaceWidget();
+    // More to redo than the test takes: an empty journal would stop it at a message box.
+    for (std::int32_t i = 0; i < 5; ++i) DataChange(s(), 20 + i, 0x41);
+    for (int i = 0; i < 5; ++i) form.menuClick(MenuId::Edit, edit_item::kUndo);
+    ASSERT_EQ(s().RedoStack.Top(), 4);
+    surface->setFocus();
+    QTest::keyClick(surface, Qt::Key_Y, Qt::ControlModifier);
+    QTest::keyClick(surface, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(s().RedoStack.Top(), 2);
+    EXPECT_EQ(s().DataBuffer[20], 0x41);
+    EXPECT_EQ(s().DataBuffer[21], 0x41);
+
+    // Direct input on: Ctrl+Y is a key written at the cursor; Ctrl+R still redoes.
+    form.menuClick(MenuId::Option, option_item::kDirectInput);
+    placeMatch(s(), 40, 1);
+    QTest::keyClick(surface, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(s().DataBuffer[40], 0x59);
+    EXPECT_EQ(s().RedoStack.Top(), 2);
+    QTest::keyClick(surface, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(s().RedoStack.Top(), 1);
+    EXPECT_EQ(s().DataBuffer[22], 0x41);
 }
 
 TEST_F(ProgramWindowTest, ResizingTheWindowRelaysTheGrid) {

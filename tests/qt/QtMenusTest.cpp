@@ -29,6 +29,12 @@ MenuItemDesign item(MenuId menu, int index, const char* caption, const char* sho
     return design;
 }
 
+MenuItemDesign redo() {
+    MenuItemDesign design = item(MenuId::Edit, 1, "やり直し(&R)", "Ctrl+R");
+    design.extraShortcuts = {"Ctrl+Y", "Ctrl+Shift+Z"};
+    return design;
+}
+
 class QtMenusTree : public PlatformFixture {
 protected:
     void SetUp() override {
@@ -46,6 +52,7 @@ protected:
             item(MenuId::Find, 1, "次を検索(&N)", "F3"),
             item(MenuId::Find, 4, "別の方法で検索"),
             item(MenuId::Option, 0, "直接入力可能", "", true),
+            redo(),
         };
         platform->menus().build(items);
         sink.events.clear();
@@ -114,6 +121,35 @@ TEST_F(QtMenusTree, ShortcutsReachTheProgramWhereverTheFocusIs) {
         ASSERT_EQ(clicks.size(), 1u);
         EXPECT_EQ(clicks[0].menu, c.menu);
         EXPECT_EQ(clicks[0].index, c.index);
+    }
+}
+
+// The extra shortcuts work beside the item's own until they are turned off; their keys then
+// reach the grid, while the item's own shortcut still works.
+TEST_F(QtMenusTree, ExtraShortcutsComeAndGoBesideTheItemsOwn) {
+    showWindow();
+    QWidget* surface = platform->surfaceWidget();
+    EXPECT_EQ(action(MenuId::Edit, 1)->shortcut(), QKeySequence(Qt::ControlModifier | Qt::Key_R))
+        << "the menu shows the item's own shortcut";
+    const QKeyCombination keys[] = {Qt::ControlModifier | Qt::Key_R,
+                                    Qt::ControlModifier | Qt::Key_Y,
+                                    Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Z};
+    for (const bool extras : {true, false, true}) {
+        SCOPED_TRACE(extras ? "extra shortcuts on" : "extra shortcuts off");
+        menus().setExtraShortcuts(extras);
+        for (const QKeyCombination key : keys) {
+            SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+            surface->setFocus();
+            sink.events.clear();
+            QTest::keyClick(surface, key.key(), key.keyboardModifiers());
+            const bool own = key.key() == Qt::Key_R;
+            EXPECT_EQ(sink.count(Kind::MenuClick), own || extras ? 1 : 0);
+            int pressedOnTheGrid = 0;  // the letter itself, not the modifiers before it
+            for (const Event& e : sink.only(Kind::SurfaceKeyDown))
+                pressedOnTheGrid += e.button == static_cast<int>(key.key()) ? 1 : 0;
+            EXPECT_EQ(pressedOnTheGrid, own || extras ? 0 : 1)
+                << "a key no shortcut takes is pressed on the grid";
+        }
     }
 }
 

@@ -37,13 +37,18 @@ struct FindCase {
     const char* name;
     const char* buffer;  // hex bytes
     std::int64_t cursor;
-    const char* text;
-    std::vector<std::optional<Hit>> presses;  // after each find next; nullopt: not found
+    const char* text;  // the text, or for FindKind::Bytes the byte pattern as the user writes it
+    std::vector<std::optional<Hit>> presses;  // after each press; nullopt: not found
+    FindKind kind = FindKind::Text;
+    int item = find_item::kFindNext;  // or kFindPrevious
 };
 
 void PrintTo(const FindCase& c, std::ostream* os) {
     *os << c.name << ": \"" << c.text << "\" in " << c.buffer << " from " << c.cursor;
 }
+
+constexpr auto kBytes = FindKind::Bytes;
+constexpr int kPrevious = find_item::kFindPrevious;
 
 class FindNextTest : public ::testing::TestWithParam<FindCase> {};
 
@@ -56,7 +61,13 @@ TEST_P(FindNextTest, MarksTheMatchOrSaysNotFound) {
     } else {
         placeMatch(s, c.cursor, 2);  // a selection end beside it, which a one-byte match hides
     }
-    s.FindText = c.text;
+    if (c.kind == FindKind::Text) {
+        s.FindText = c.text;
+    } else {
+        s.FindBytes = parseBytePattern(c.text).value();
+        s.LastFind = FindKind::Bytes;
+    }
+    const BytePattern bytes = s.FindBytes;
 
     for (std::size_t press = 0; press < c.presses.size(); ++press) {
         SCOPED_TRACE("press " + std::to_string(press));
@@ -64,9 +75,11 @@ TEST_P(FindNextTest, MarksTheMatchOrSaysNotFound) {
         const int clears = platform.surface().clearCount();
         const std::size_t messages = platform.messageBox().shown.size();
 
-        MenuFind_Click(s, platform, find_item::kFindNext);
+        MenuFind_Click(s, platform, c.item);
 
-        EXPECT_EQ(s.FindText, c.text);
+        EXPECT_EQ(s.FindText, c.kind == FindKind::Text ? c.text : "");
+        EXPECT_EQ(s.FindBytes, bytes);
+        EXPECT_EQ(s.LastFind, c.kind);
         const std::optional<Hit>& hit = c.presses[press];
         if (!hit) {
             ASSERT_EQ(platform.messageBox().shown.size(), messages + 1);
@@ -114,7 +127,62 @@ INSTANTIATE_TEST_SUITE_P(
         // Index 8 of a 6-byte buffer starts after 2, index 10 after 4: neither 0 nor the end.
         FindCase{"CursorPastTheEndStartsModuloA", "41 42 00 41 42 00", 8, "AB", {Hit{3, 4}}},
         FindCase{"CursorPastTheEndStartsModuloB", "41 42 00 41 42 00", 10, "AB", {Hit{0, 1}}},
-        FindCase{"AbsentText", "41 42 43", kNone, "BA", {std::nullopt}}),
+        FindCase{"AbsentText", "41 42 43", kNone, "BA", {std::nullopt}},
+        // Backwards: from the byte before the cursor (or before byte 0: the last byte), round
+        // past the first byte; the start itself is never a match.
+        FindCase{"BackwardsWrapsRound",
+                 "41 42 41 42",
+                 kNone,
+                 "AB",
+                 {Hit{2, 3}, Hit{0, 1}, Hit{2, 3}},
+                 FindKind::Text,
+                 kPrevious},
+        FindCase{"BackwardsOnlyMatchIsAtTheCursor",
+                 "00 41 42 00",
+                 1,
+                 "AB",
+                 {std::nullopt},
+                 FindKind::Text,
+                 kPrevious},
+        FindCase{"BackwardsOneByteBuffer", "41", 0, "A", {std::nullopt}, FindKind::Text, kPrevious},
+        FindCase{"BackwardsMatchStraddlesTheEnd",
+                 "43 00 00 41 42",
+                 0,
+                 "ABC",
+                 {Hit{3, 5}},
+                 FindKind::Text,
+                 kPrevious},
+        FindCase{"BackwardsCursorPastTheEndStartsModulo",
+                 "41 42 00 41 42 00",
+                 9,
+                 "AB",
+                 {Hit{0, 1}, Hit{3, 4}},
+                 FindKind::Text,
+                 kPrevious},
+        // Byte patterns, "??" anywhere, both ways.
+        FindCase{"BytesWithAnyByteWrapRound",
+                 "00 7F 45 4C 7F 00 4C 00",
+                 kNone,
+                 "7F ?? 4C",
+                 {Hit{1, 3}, Hit{4, 6}, Hit{1, 3}},
+                 kBytes},
+        FindCase{"BytesBackwardsWrapRound",
+                 "00 7F 45 4C 7F 00 4C 00",
+                 5,
+                 "7F ?? 4C",
+                 {Hit{4, 6}, Hit{1, 3}, Hit{4, 6}},
+                 kBytes,
+                 kPrevious},
+        FindCase{"BytesAnyFirst", "41 42 00 42", 1, "?? 42", {Hit{2, 3}, Hit{0, 1}}, kBytes},
+        FindCase{"BytesAnyLast",
+                 "41 42 00 41",
+                 kNone,
+                 "41 ??",
+                 {Hit{3, 4}, Hit{0, 1}},
+                 kBytes,
+                 kPrevious},
+        FindCase{"OneFixedByteHidesTheSelectionEnd", "00 FF 00", 0, "ff", {Hit{1}}, kBytes},
+        FindCase{"AbsentBytes", "7F 45 4C", 0, "7F 4C", {std::nullopt}, kBytes, kPrevious}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FindCommandTest, PromptOffersTheLastTextAndFindsTheAnswer) {
@@ -169,6 +237,99 @@ TEST(FindCommandTest, CancelEmptiesTheTextAndFindNextThenDoesNothing) {
     EXPECT_TRUE(h.platform.messageBox().shown.empty());
     EXPECT_EQ(h.platform.surface().clearCount(), clears);
     EXPECT_EQ(std::make_tuple(markerTuple(s.Markers[0]), markerTuple(s.Markers[1])), before);
+}
+
+struct FindBytesTest : fake::ProgramTest {
+    FindBytesTest() {
+        for (std::size_t at : {100u, 300u}) {
+            s().DataBuffer[at] = 0x7F;
+            s().DataBuffer[at + 2] = 0x4C;
+        }
+    }
+    void findBytes(const std::string& answer) {
+        p().dialogs().inputAnswers.push_back(answer);
+        h.form.menuClick(MenuId::Find, find_item::kFindBytes);
+    }
+    void find(const std::string& answer) {
+        p().dialogs().inputAnswers.push_back(answer);
+        h.form.menuClick(MenuId::Find, find_item::kFind);
+    }
+    void press(int item) { h.form.menuClick(MenuId::Find, item); }
+    [[nodiscard]] std::int64_t cursor() { return markerIndex(s(), s().Markers[0]); }
+};
+
+TEST_F(FindBytesTest, PromptProposesTheLastPatternAndFindsTheAnswer) {
+    findBytes("7f??4c");
+    auto& prompts = p().dialogs().prompts;
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0].title, "バイト列の検索");
+    EXPECT_EQ(
+        prompts[0].prompt,
+        "検索するバイト列を16進数で入力してください。（例: 7F 45 4C 46、?? は任意の1バイト）");
+    EXPECT_EQ(prompts[0].defaultAnswer, "");
+    EXPECT_EQ(std::make_pair(cursor(), markerIndex(s(), s().Markers[1])),
+              std::make_pair(std::int64_t{100}, std::int64_t{102}));
+
+    findBytes("7F ?? 4C");  // from the cursor on
+    EXPECT_EQ(prompts.back().defaultAnswer, "7F ?? 4C");
+    EXPECT_EQ(cursor(), 300);
+    press(find_item::kFindNext);
+    EXPECT_EQ(cursor(), 100);
+    press(find_item::kFindPrevious);
+    EXPECT_EQ(cursor(), 300);
+    EXPECT_EQ(prompts.size(), 2u);
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(p().beep().count, 0);
+}
+
+TEST_F(FindBytesTest, AnAnswerThatDoesNotReadBeepsAndCancelChangesNothing) {
+    findBytes("7F ?? 4C");
+    ASSERT_EQ(cursor(), 100);
+    const auto markers = std::make_tuple(markerTuple(s().Markers[0]), markerTuple(s().Markers[1]));
+    const int clears = p().surface().clearCount();
+    int beeps = 0;
+    for (const char* answer : {"7F4", "7F 4G", "?? ??", " ", "7 F", ""}) {
+        SCOPED_TRACE(std::string("\"") + answer + "\"");
+        findBytes(answer);
+        beeps += *answer != '\0' ? 1 : 0;  // the empty answer is what Cancel gives
+        EXPECT_EQ(p().beep().count, beeps);
+        EXPECT_EQ(p().dialogs().prompts.back().defaultAnswer, "7F ?? 4C");
+        EXPECT_EQ(s().FindBytes, parseBytePattern("7F ?? 4C"));
+        EXPECT_EQ(s().LastFind, FindKind::Bytes);
+        EXPECT_EQ(std::make_tuple(markerTuple(s().Markers[0]), markerTuple(s().Markers[1])),
+                  markers);
+        EXPECT_EQ(p().surface().clearCount(), clears);
+    }
+    EXPECT_TRUE(messages().empty());
+    press(find_item::kFindNext);  // still the byte pattern
+    EXPECT_EQ(cursor(), 300);
+}
+
+TEST_F(FindBytesTest, FindNextAndPreviousRepeatWhicheverSearchCameLast) {
+    for (std::size_t at : {200u, 250u}) {
+        s().DataBuffer[at] = 'A';
+        s().DataBuffer[at + 1] = 'B';
+    }
+    find("AB");
+    ASSERT_EQ(cursor(), 200);
+    findBytes("7F ?? 4C");
+    ASSERT_EQ(cursor(), 300);
+    press(find_item::kFindPrevious);
+    EXPECT_EQ(cursor(), 100) << "the byte pattern came last";
+    find("AB");
+    press(find_item::kFindPrevious);
+    EXPECT_EQ(cursor(), 250) << "the text came last";
+    EXPECT_EQ(s().FindBytes, parseBytePattern("7F ?? 4C")) << "kept for the next prompt";
+
+    // A text search given up (Cancel empties the text) leaves find next nothing to repeat.
+    findBytes("7F ?? 4C");
+    find("");
+    const int clears = p().surface().clearCount();
+    press(find_item::kFindNext);
+    press(find_item::kFindPrevious);
+    EXPECT_EQ(cursor(), 300);
+    EXPECT_EQ(p().surface().clearCount(), clears);
+    EXPECT_TRUE(messages().empty());
 }
 
 // 400 rows of 16 bytes on a window of 16 x 20 cells: the slider's maximum is 380.

@@ -40,9 +40,13 @@ TEST_F(MenuTreeTest, EveryItemAHandlerDispatchesOnIsThereToClick) {
         {M::Edit, edit_item::kCopyClipboard},
         {M::Edit, edit_item::kFont},
         {M::Edit, edit_item::kClearMarkers},
+        {M::Edit, edit_item::kCopyClipboardHex},
+        {M::Edit, edit_item::kPasteClipboardHex},
         {M::Find, find_item::kFind},
         {M::Find, find_item::kFindNext},
         {M::Find, find_item::kGoToAddress},
+        {M::Find, find_item::kFindBytes},
+        {M::Find, find_item::kFindPrevious},
         {M::Option, option_item::kDigits},
         {M::Option, option_item::kDirectInput},
     };
@@ -82,8 +86,9 @@ TEST_F(MenuTreeTest, EveryCaptionTheSettingsFileMayReplaceIsThere) {
 TEST_F(MenuTreeTest, ShortcutsAreDistinct) {
     std::set<std::string> seen;
     for (const auto& i : h.platform.menus().items) {
-        if (i.design.shortcut.empty()) continue;
-        EXPECT_TRUE(seen.insert(i.design.shortcut).second) << i.design.shortcut << " twice";
+        std::vector<std::string> keys = i.design.extraShortcuts;
+        if (!i.design.shortcut.empty()) keys.push_back(i.design.shortcut);
+        for (const std::string& key : keys) EXPECT_TRUE(seen.insert(key).second) << key << " twice";
     }
     EXPECT_GE(seen.size(), 10u);
 }
@@ -92,7 +97,7 @@ TEST(MenuEditTest, EveryItemRedrawsAfterItsCommand) {
     fake::Harness h;
     h.form.Form_Load();
     h.platform.dialogs().fontAnswers.push_back(std::nullopt);
-    for (int item = 0; item <= 9; ++item) {
+    for (int item = 0; item <= edit_item::kPasteClipboardHex; ++item) {
         const int clears = h.platform.surface().clearCount();
         h.form.menuClick(MenuId::Edit, item);
         EXPECT_EQ(h.platform.surface().clearCount(), clears + 1) << "item " << item;

@@ -94,11 +94,14 @@ TEST(DisplaySettingsTest, CheckItemsShowAndHideTheirPanels) {
     h.form.menuClick(MenuId::Option, option_item::kDirectInput);
     EXPECT_TRUE(menus.isChecked(MenuId::Option, option_item::kDirectInput));
     for (int panel = 2; panel <= 8; ++panel) EXPECT_FALSE(bar.isPanelVisible(panel));
-    // Keys written as bytes: Alt and Tab are keys then, not ways into the menus or the slider.
+    // Keys written as bytes: Alt, Tab and the keys of the extra shortcuts are keys then, not
+    // ways into the menus or the slider.
     EXPECT_FALSE(menus.altNavigation);
+    EXPECT_FALSE(menus.extraShortcuts);
     EXPECT_TRUE(h.platform.surface().takesEveryKey);
     h.form.menuClick(MenuId::Option, option_item::kDirectInput);
     EXPECT_TRUE(menus.altNavigation);
+    EXPECT_TRUE(menus.extraShortcuts);
     EXPECT_FALSE(h.platform.surface().takesEveryKey);
 }
 

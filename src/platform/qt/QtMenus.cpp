@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QProxyStyle>
 #include <QStyleFactory>
+#include <QVariant>
 #include <algorithm>
 #include <vector>
 
@@ -21,6 +22,13 @@ namespace {
 constexpr char kSeparatorCaption[] = "-";
 // Qt disables an action while it is hidden; the program's items keep the two apart.
 constexpr char kBuiltEnabled[] = "veldranEnabled";
+// An item's own shortcut and its extra ones, which come and go.
+constexpr char kShortcut[] = "veldranShortcut";
+constexpr char kExtraShortcuts[] = "veldranExtraShortcuts";
+
+QKeySequence keySequence(const std::string& portableText) {
+    return QKeySequence::fromString(QString::fromUtf8(portableText), QKeySequence::PortableText);
+}
 
 void setFlags(QAction* action, bool enabled, bool visible) {
     action->setEnabled(enabled);
@@ -108,11 +116,12 @@ void QtMenus::addItem(const MenuItemDesign& item) {
         action->setSeparator(true);
     else
         action->setText(QString::fromUtf8(item.caption));
-    if (!item.shortcut.empty()) {
-        action->setShortcut(
-            QKeySequence::fromString(QString::fromUtf8(item.shortcut), QKeySequence::PortableText));
-        action->setShortcutContext(Qt::WindowShortcut);
-    }
+    QList<QKeySequence> extras;
+    for (const std::string& shortcut : item.extraShortcuts) extras.append(keySequence(shortcut));
+    action->setProperty(kShortcut, keySequence(item.shortcut));
+    action->setProperty(kExtraShortcuts, QVariant::fromValue(extras));
+    action->setShortcutContext(Qt::WindowShortcut);
+    applyShortcuts(*action);
     action->setCheckable(item.checkable);
     setFlags(action, item.enabled, item.visible);
     const MenuId id = item.menu;
@@ -124,6 +133,24 @@ void QtMenus::addItem(const MenuItemDesign& item) {
     });
     menu->addAction(action);
     actions_[slot(id)][index] = action;
+}
+
+void QtMenus::applyShortcuts(QAction& action) const {
+    QList<QKeySequence> keys;
+    // The first is the one the menu shows beside the caption.
+    const auto own = action.property(kShortcut).value<QKeySequence>();
+    if (!own.isEmpty()) keys.append(own);
+    if (extraShortcuts_) keys.append(action.property(kExtraShortcuts).value<QList<QKeySequence>>());
+    action.setShortcuts(keys);
+}
+
+void QtMenus::setExtraShortcuts(bool enabled) {
+    extraShortcuts_ = enabled;
+    for (const auto& byIndex : actions_) {
+        for (const auto& [index, action] : byIndex) {
+            if (action && action->property(kShortcut).isValid()) applyShortcuts(*action);
+        }
+    }
 }
 
 QAction* QtMenus::action(MenuId menu, int index) const {

@@ -37,6 +37,7 @@ public:
     [[nodiscard]] bool isEnabled(MenuId menu, int index) const override;
     [[nodiscard]] bool isVisible(MenuId menu, int index) const override;
     void setAltNavigation(bool enabled) override;
+    void setExtraShortcuts(bool enabled) override;
 
     [[nodiscard]] QAction* action(MenuId menu, int index) const;
 
@@ -45,11 +46,13 @@ private:
 
     void clear();
     void addItem(const MenuItemDesign& item);
+    void applyShortcuts(QAction& action) const;
 
     SinkLink& link_;
     QMenuBar& bar_;
     QPointer<AltNavigationStyle> style_;
     std::function<void()> afterBuild_;
+    bool extraShortcuts_ = true;
     std::array<QPointer<QMenu>, kTopMenus> menus_{};
     std::array<std::map<int, QPointer<QAction>>, kTopMenus + 1> actions_{};  // by MenuId
 };

@@ -1,0 +1,137 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "input/HexTransfer.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#include "core/DataChange.h"
+#include "core/HexText.h"
+#include "core/LoadedBytes.h"
+#include "core/Markers.h"
+
+namespace veldran {
+namespace {
+
+// From this many bytes on a copy or a paste keeps the event loop away long enough to be felt.
+constexpr std::size_t kBusyBytes = std::size_t{1} << 24;
+
+// The two digits of every byte value.
+constexpr std::array<std::array<char16_t, 2>, 256> kPairs = [] {
+    std::array<std::array<char16_t, 2>, 256> pairs{};
+    for (std::size_t b = 0; b < pairs.size(); ++b) {
+        pairs[b] = {static_cast<char16_t>(hex::kDigits[b >> 4]),
+                    static_cast<char16_t>(hex::kDigits[b & 0xF])};
+    }
+    return pairs;
+}();
+
+// The selection's bytes that lie in the buffer, or the cursor's byte without a selection end,
+// brought in from a file still loading; empty when there are none.
+std::span<const std::uint8_t> bytesToCopy(EditorState& state) {
+    ByteRange r;
+    if (state.Markers[1].Active) {
+        r = selectionRangeInBuffer(state);
+    } else if (state.Markers[0].Active) {
+        const std::int64_t c = markerIndex(state, state.Markers[0]);
+        r = {c, c >= 0 && c <= state.LastIndex ? 1 : 0};
+    }
+    if (r.count == 0) return {};
+    bringInThrough(state, r.start + r.count - 1);
+    return state.DataBuffer.bytes().subspan(static_cast<std::size_t>(r.start),
+                                            static_cast<std::size_t>(r.count));
+}
+
+// Reads pairs each followed by a blank, the text the copy writes, from `at` while they last and
+// at most `most` of them; each byte goes to `put`. Where reading stopped.
+template <class Put>
+const char16_t* readSpacedPairs(const char16_t* at, const char16_t* end, std::size_t most,
+                                Put&& put) {
+    const char16_t* const stop = at + std::min<std::size_t>((end - at) / 3, most) * 3;
+    while (at != stop) {
+        const int high = hex::digitValue(at[0]);
+        const int low = hex::digitValue(at[1]);
+        if ((high | low) < 0 || !hex::isBlank(at[2])) break;
+        put(static_cast<std::uint8_t>(high << 4 | low));
+        at += 3;
+    }
+    return at;
+}
+
+}  // namespace
+
+std::size_t formatHexPairs(std::span<const std::uint8_t> bytes, char16_t* out) {
+    if (bytes.empty()) return 0;
+    char16_t* at = out;
+    for (const std::uint8_t b : bytes.first(bytes.size() - 1)) {
+        std::memcpy(at, kPairs[b].data(), sizeof kPairs[b]);
+        at[2] = u' ';
+        at += 3;
+    }
+    std::memcpy(at, kPairs[bytes.back()].data(), sizeof kPairs[0]);
+    return hexTextLength(bytes.size());
+}
+
+std::optional<std::size_t> readHexPairs(std::u16string_view text, std::span<std::uint8_t> out) {
+    const char16_t* at = text.data();
+    const char16_t* const end = at + text.size();
+    std::size_t count = 0;
+    while (at != end) {
+        if (count < out.size()) {
+            std::uint8_t* target = out.data() + count;
+            at = readSpacedPairs(at, end, out.size() - count,
+                                 [&](std::uint8_t b) { *target++ = b; });
+            count = static_cast<std::size_t>(target - out.data());
+        } else {
+            const char16_t* const from = at;
+            at = readSpacedPairs(at, end, SIZE_MAX, [](std::uint8_t) {});
+            count += static_cast<std::size_t>(at - from) / 3;
+        }
+        if (at == end) break;
+        // Anything else one step at a time: a blank, or a pair and whatever follows it.
+        if (hex::isBlank(*at)) {
+            ++at;
+            continue;
+        }
+        if (end - at < 2) return std::nullopt;
+        const int high = hex::digitValue(at[0]);
+        const int low = hex::digitValue(at[1]);
+        if ((high | low) < 0) return std::nullopt;
+        if (count < out.size()) out[count] = static_cast<std::uint8_t>(high << 4 | low);
+        ++count;
+        at += 2;
+    }
+    return count;
+}
+
+void copyHexToClipboard(EditorState& state, Platform& platform) {
+    const std::span<const std::uint8_t> bytes = bytesToCopy(state);
+    if (bytes.empty()) return;
+    const BusyPointer busy(platform.window(), bytes.size() >= kBusyBytes);
+    platform.clipboard().writeText(hexTextLength(bytes.size()), [bytes](std::span<char16_t> out) {
+        return formatHexPairs(bytes, out.data());
+    });
+}
+
+void pasteHexFromClipboard(EditorState& state, Platform& platform) {
+    if (!state.Markers[0].Active) return;
+    const std::int64_t c = markerIndex(state, state.Markers[0]);
+    const std::size_t room =
+        c < 0 || c > state.LastIndex ? 0 : static_cast<std::size_t>(state.LastIndex - c + 1);
+    platform.clipboard().readText([&](std::u16string_view text) {
+        const BusyPointer busy(platform.window(), text.size() >= hexTextLength(kBusyBytes));
+        // Read whole before anything is written, so that a text that turns out not to be pairs
+        // writes nothing. A pair takes at least two units; the rest of the block stays untouched.
+        BulkBytes bytes(std::min(room, text.size() / 2));
+        const std::optional<std::size_t> pairs = readHexPairs(text, bytes);
+        if (!pairs || *pairs == 0) {
+            platform.beep().beep();
+            return;
+        }
+        (void)changeBytes(state, c, std::span(bytes).first(std::min(*pairs, bytes.size())));
+    });
+}
+
+}  // namespace veldran
