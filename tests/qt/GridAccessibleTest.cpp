@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QWindow>
 #include <chrono>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -211,10 +212,79 @@ TEST_F(GridAsText, LinesAreTheRowsEachWithItsLineBreak) {
     draw(caretAt({1, 1}));
     Span s;
     EXPECT_EQ(text().textAtOffset(-2, QAccessible::LineBoundary, &s.start, &s.end), second);
-    // Characters and words are Qt's own.
     EXPECT_EQ(text().textAtOffset(2, QAccessible::CharBoundary, &s.start, &s.end),
               QStringLiteral("\u3042"));
     EXPECT_EQ(s, (Span{2, 3}));
+}
+
+// Texts on which Qt's own answers for words and sentences never return. Every boundary, on
+// either side of every offset, answers with a span of the text and the characters in it.
+TEST_F(GridAsText, EveryBoundaryAnswersAtEveryOffsetWhateverTheText) {
+    struct Case {
+        std::u16string first, second;
+        QString wordAtStart;
+        QString lastSentence;  // the sentence at the end of the text
+    };
+    const Case cases[] = {
+        {u"漢字、。", u"日本", QStringLiteral("漢字"), QStringLiteral("日本")},
+        {u"、。!", u"ab", QStringLiteral("、。!\n"), QStringLiteral("ab")},
+        {u"....", u"....", QStringLiteral("....\n"), QStringLiteral("....")},
+        {u"A", u"", QStringLiteral("A"), QStringLiteral("A")},  // an empty row is not told
+    };
+    const QAccessible::TextBoundaryType boundaries[] = {
+        QAccessible::CharBoundary,      QAccessible::WordBoundary, QAccessible::SentenceBoundary,
+        QAccessible::ParagraphBoundary, QAccessible::LineBoundary, QAccessible::NoBoundary};
+    for (const Case& c : cases) {
+        surface().clear();
+        std::vector<int> xs;
+        for (std::size_t i = 0; i < 8; ++i) xs.push_back(static_cast<int>(i) * 2 * cell);
+        surface().printRow(0, c.first, std::span(xs).first(c.first.size()));
+        surface().printRow(pitch, c.second, std::span(xs).first(c.second.size()));
+        surface().setTextMarks(caretAt({0, 1}));
+        const QString all = text().text(0, -1);
+        const int length = static_cast<int>(all.size());
+        const std::size_t second = c.second.empty() ? 0 : 1 + c.second.size();
+        ASSERT_EQ(length, static_cast<int>(c.first.size() + second));
+        for (const QAccessible::TextBoundaryType boundary : boundaries) {
+            for (int offset = -2; offset <= length + 1; ++offset) {
+                SCOPED_TRACE(testing::Message() << all.toStdString() << ", boundary " << boundary
+                                                << ", offset " << offset);
+                Span at, before, after;
+                const QString texts[] = {
+                    text().textAtOffset(offset, boundary, &at.start, &at.end),
+                    text().textBeforeOffset(offset, boundary, &before.start, &before.end),
+                    text().textAfterOffset(offset, boundary, &after.start, &after.end)};
+                const Span spans[] = {at, before, after};
+                for (int i = 0; i < 3; ++i) {
+                    if (spans[i].start < 0) {
+                        EXPECT_EQ(spans[i], Span{});
+                        EXPECT_TRUE(texts[i].isEmpty());
+                        continue;
+                    }
+                    EXPECT_LT(spans[i].start, spans[i].end);
+                    EXPECT_LE(spans[i].end, length);
+                    EXPECT_EQ(texts[i], all.mid(spans[i].start, spans[i].end - spans[i].start));
+                }
+                if (at.start >= 0 && before.start >= 0) {
+                    EXPECT_EQ(before.end, at.start);
+                }
+                if (at.start >= 0 && after.start >= 0) {
+                    EXPECT_EQ(after.start, at.end);
+                }
+            }
+        }
+        Span s;
+        EXPECT_EQ(text().textAtOffset(0, QAccessible::WordBoundary, &s.start, &s.end),
+                  c.wordAtStart);
+        EXPECT_EQ(text().textAtOffset(length, QAccessible::SentenceBoundary, &s.start, &s.end),
+                  c.lastSentence);
+        EXPECT_EQ(text().textAtOffset(-1, QAccessible::SentenceBoundary, &s.start, &s.end),
+                  c.lastSentence);
+        EXPECT_EQ(text().textAtOffset(-2, QAccessible::CharBoundary, &s.start, &s.end),
+                  all.mid(1, 1))
+            << "-2 is the caret";
+        EXPECT_EQ(text().textAtOffset(0, QAccessible::NoBoundary, &s.start, &s.end), all);
+    }
 }
 
 TEST_F(GridAsText, CharactersLieOnTheirCellsOnScreen) {
