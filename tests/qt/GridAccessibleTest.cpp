@@ -141,10 +141,10 @@ TEST_F(GridAsText, TheCaretStandsOnTheCursorsCharacter) {
         int offset;
     };
     const Case cases[] = {
-        {{0, 0}, 0},  {{0, 2}, 2},  {{0, 3}, 3},   // the double-width character is one
-        {{1, 1}, 6},  {{1, 2}, 7},                 // past a row's text: the row's end
-        {{2, 2}, 10}, {{-1, 0}, 0}, {{3, 0}, 11},  // before and after the rows printed
-        {{0, 99}, 4},
+        {{0, 0}, 0},  {{0, 2}, 2},  {{0, 3}, 3},  // the double-width character is one
+        {{1, 1}, 6},  {{1, 2}, 7},                // past a row's text: the row's end
+        {{2, 2}, 10}, {{0, 99}, 4}, {{-1, 0}, -1},
+        {{3, 0}, -1},  // a cursor above or below the rows printed has no caret
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.place.row << "," << c.place.index);
@@ -582,6 +582,35 @@ TEST_F(ProgramGrid, ScrollingIsAnnouncedAsTheRowsThatLeaveAndThoseThatCome) {
     EXPECT_EQ(heard[1].type, QAccessible::TextInserted);
     EXPECT_EQ(heard[1].position, 0);
     EXPECT_EQ(heard[1].inserted, expectedRow(s().TopRow) + u'\n');
+}
+
+// Scrolled by the slider, the cursor's row leaves the view: the caret is then nowhere, and
+// nothing says it moved, until the row comes back.
+TEST_F(ProgramGrid, TheCaretIsNowhereWhileTheCursorsRowIsScrolledAway) {
+    clickCell(s().Cols + 1);
+    Listening listening;
+    const int caret = text().cursorPosition();
+    ASSERT_GE(caret, 0);
+    QSlider* slider = platform.sliderWidget();
+    slider->setValue(1);
+    ASSERT_EQ(s().TopRow, 1);
+    EXPECT_EQ(text().cursorPosition(), caret - static_cast<int>(expectedRow(0).size()) - 1)
+        << "still on screen, one row up";
+    heard.clear();
+    slider->setValue(2);
+    ASSERT_EQ(s().TopRow, 2);
+    EXPECT_EQ(text().cursorPosition(), -1);
+    for (const Heard& h : heard) {
+        EXPECT_NE(h.type, QAccessible::TextCaretMoved) << "to " << h.cursor;
+    }
+    slider->setValue(s().Rows + 5);
+    EXPECT_EQ(text().cursorPosition(), -1);
+    heard.clear();
+    slider->setValue(0);
+    EXPECT_EQ(text().cursorPosition(), caret);
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.back().type, QAccessible::TextCaretMoved);
+    EXPECT_EQ(heard.back().cursor, caret);
 }
 
 }  // namespace

@@ -158,9 +158,8 @@ QAccessibleInterface* gridFactory(const QString& className, QObject* object) {
 void announceText(QObject* grid, const GridText& before, const GridText& after) {
     const QString& from = before.text();
     const QString& to = after.text();
-    const int cursor = std::max(after.caret(), 0);
     const auto tell = [&](auto&& event) {
-        event.setCursorPosition(cursor);
+        event.setCursorPosition(after.caret());
         QAccessible::updateAccessibility(&event);
     };
     const qsizetype shorter = std::min(from.size(), to.size());
@@ -216,10 +215,11 @@ void announceGridChange(QObject* grid, const GridText* before, const GridText& a
         QAccessibleTextSelectionEvent event(grid,
                                             after.hasSelection() ? after.selectionStart() : -1,
                                             after.hasSelection() ? after.selectionEnd() : -1);
-        event.setCursorPosition(std::max(caret, 0));
+        event.setCursorPosition(caret);
         QAccessible::updateAccessibility(&event);
     }
-    // After a change of the text the same offset may stand on other bytes: say it again.
+    // After a change of the text the same offset may stand on other bytes: say it again. Off
+    // screen there is no caret to tell of.
     if (caret >= 0 && (before == nullptr || textChanged || before->caret() != caret)) {
         QAccessibleTextCursorEvent event(grid, caret);
         QAccessible::updateAccessibility(&event);

@@ -31,7 +31,7 @@ public:
     // The line that holds `offset`; the end of a line (where its "\n" stands) is in it.
     [[nodiscard]] int lineAt(int offset) const;
 
-    // -1 while there is no cursor.
+    // -1 while there is no cursor or its row is not drawn.
     [[nodiscard]] int caret() const { return caret_; }
     [[nodiscard]] bool hasSelection() const { return selectionEnd_ > selectionStart_; }
     // [start, end); both are 0 without a selection.
