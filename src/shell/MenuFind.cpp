@@ -13,6 +13,7 @@
 #include "platform/CodePage932.h"
 #include "platform/ProcessInfo.h"
 #include "shell/MenuTree.h"
+#include "status/PointerReadout.h"
 #include "view/GridLayout.h"
 #include "view/RowRendering.h"
 
@@ -58,6 +59,7 @@ void findNextCommand(EditorState& state, Platform& platform) {
     placeMatch(state, *p, static_cast<std::int64_t>(pattern.size()));
     (void)bringRowToMiddle(state, platform, state.Markers[0].Row);
     GraphChange(state, platform);
+    caretReadout(state, platform);
 }
 
 void goToAddressCommand(EditorState& state, Platform& platform) {
@@ -76,6 +78,7 @@ void goToAddressCommand(EditorState& state, Platform& platform) {
     state.Markers[1].Col = state.Markers[1].Row = -1;
     (void)bringRowToMiddle(state, platform, state.Markers[0].Row);
     GraphChange(state, platform);
+    caretReadout(state, platform);
 }
 
 void MenuFind_Click(EditorState& state, Platform& platform, int Index) {
