@@ -584,6 +584,51 @@ TEST_F(ProgramGrid, ScrollingIsAnnouncedAsTheRowsThatLeaveAndThoseThatCome) {
     EXPECT_EQ(heard[1].inserted, expectedRow(s().TopRow) + u'\n');
 }
 
+// The first key places the cursor on the top row's first byte, offset 0 of the text, and tells it
+// as any move; the caret's character carries the cursor's address and byte.
+TEST_F(ProgramGrid, TheFirstKeyIsToldAndTheCaretCarriesTheCursorsAddressAndByte) {
+    Listening listening;
+    ASSERT_EQ(text().cursorPosition(), -1);
+    press(Qt::Key_Down);
+    std::vector<Heard> moves;
+    for (const Heard& h : heard)
+        if (h.type == QAccessible::TextCaretMoved) moves.push_back(h);
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0].cursor, 0);
+    EXPECT_EQ(moves[0].caretAsked, 0);
+    Span run;
+    EXPECT_EQ(text().attributes(0, &run.start, &run.end),
+              QStringLiteral("address:&H0;value:&H61 (97);"));
+    EXPECT_EQ(run, (Span{0, 1}));
+
+    for (int i = 0; i < 4; ++i) press(Qt::Key_Right);
+    ASSERT_EQ(markerIndex(s(), s().Markers[0]), 4);
+    const int length = text().characterCount();
+    struct Case {
+        int offset;
+        QString attributes;
+        Span run;
+    };
+    const Case cases[] = {
+        {3, QStringLiteral("address:&H4;value:&HA0 (160);"), {3, 4}},   // the pair's trail byte
+        {-2, QStringLiteral("address:&H4;value:&HA0 (160);"), {3, 4}},  // Qt's name for the caret
+        {0, {}, {0, 3}},
+        {4, {}, {4, length}},
+        {-1, {}, {4, length}},  // the end of the text
+        {length + 1, {}, {-1, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.offset);
+        EXPECT_EQ(text().attributes(c.offset, &run.start, &run.end), c.attributes);
+        EXPECT_EQ(run, c.run);
+    }
+    // Without a caret nothing carries attributes.
+    platform.sliderWidget()->setValue(s().Rows + 2);
+    ASSERT_EQ(text().cursorPosition(), -1);
+    EXPECT_EQ(text().attributes(0, &run.start, &run.end), QString());
+    EXPECT_EQ(run, (Span{0, text().characterCount()}));
+}
+
 // Scrolled by the slider, the cursor's row leaves the view: the caret is then nowhere, and
 // nothing says it moved, until the row comes back.
 TEST_F(ProgramGrid, TheCaretIsNowhereWhileTheCursorsRowIsScrolledAway) {

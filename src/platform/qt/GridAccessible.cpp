@@ -4,6 +4,7 @@
 #include <QAccessibleWidget>
 #include <QStringView>
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -14,6 +15,14 @@
 namespace veldran {
 
 namespace {
+
+// As Qt's text attributes are written: "name:value;" each. Numbers in the program's own form.
+QString caretAttributes(std::int64_t address, int byte) {
+    const auto hex = [](qint64 n) {
+        return QStringLiteral("&H") + QString::number(n, 16).toUpper();
+    };
+    return QStringLiteral("address:%1;value:%2 (%3);").arg(hex(address), hex(byte)).arg(byte);
+}
 
 class GridAccessible final : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
@@ -90,9 +99,27 @@ public:
     }
     // The text holds only the rows on screen: any part of it is in view already.
     void scrollToSubstring(int, int) override {}
-    [[nodiscard]] QString attributes(int, int* startOffset, int* endOffset) const override {
-        *startOffset = 0;
-        *endOffset = characterCount();
+    // The caret's character carries the cursor's address and byte, for a screen reader to read
+    // on request; the rest of the text has no attributes.
+    [[nodiscard]] QString attributes(int offset, int* startOffset, int* endOffset) const override {
+        const GridText& t = gridText();
+        offset = resolved(offset);
+        *startOffset = *endOffset = -1;
+        if (offset < 0 || offset > t.length()) return {};
+        const int caret = t.caret();
+        if (caret < 0 || t.caretAddress() < 0) {
+            *startOffset = 0;
+            *endOffset = t.length();
+            return {};
+        }
+        const int caretEnd = std::min(caret + 1, t.length());
+        if (offset == caret) {
+            *startOffset = caret;
+            *endOffset = caretEnd;
+            return caretAttributes(t.caretAddress(), t.caretByte());
+        }
+        *startOffset = offset < caret ? 0 : caretEnd;
+        *endOffset = offset < caret ? caret : t.length();
         return {};
     }
 
