@@ -28,6 +28,7 @@ const Text kTexts[] = {
     {"one cell", {u"A"}, {u"A"}},
     {"one row", {u"row", u" ", u"42", u"?"}, {u"row 42?"}},
     {"empty rows past the end of the file", {u"ab\n", u"\n", u"\n"}, {u"ab\n", u"\n", u"\n"}},
+    {"empty", {}, {}},
     {"kanji marks and full-width letters", {u"人々〇", u"ＡＢ１Ⅳ", u"ー"}, {u"人々〇ＡＢ１Ⅳー"}},
 };
 
@@ -127,9 +128,6 @@ TEST(TextUnitsTest, TheEdgesOfTheTextAndOffsetsOutsideIt) {
         const TextSpan got = textUnitSpan(text, c.unit, c.side, c.offset);
         EXPECT_EQ(got.start, c.span.start);
         EXPECT_EQ(got.end, c.span.end);
-    }
-    for (const TextUnit unit : {TextUnit::Character, TextUnit::Word, TextUnit::Whole}) {
-        EXPECT_EQ(textUnitSpan(u"", unit, TextSide::At, 0), TextSpan{}) << "an empty text";
     }
 }
 
