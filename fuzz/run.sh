@@ -10,7 +10,8 @@ seconds="${2:-20}"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 
-declare -A options=([profile_string]="-max_len=4096" [loader]="-max_len=512")
+declare -A options=([profile_string]="-max_len=4096" [loader]="-max_len=512"
+                   [text_queries]="-max_len=4096 -timeout=5")
 pids=()
 names=()
 for corpus in "$root"/fuzz/corpus/*/; do

@@ -46,22 +46,22 @@ bool opensEntryDialog(int key, int shift) {
 
 }  // namespace
 
-void bgWork_KeyDown(EditorState& state, Platform& platform, int KeyCode, int Shift) {
-    if (platform.menus().isChecked(MenuId::Option, option_item::kDirectInput)) return;
+bool bgWork_KeyDown(EditorState& state, Platform& platform, int KeyCode, int Shift) {
+    if (platform.menus().isChecked(MenuId::Option, option_item::kDirectInput)) return false;
     Marker& cursor = state.Markers[0];
     if (opensEntryDialog(KeyCode, Shift)) {
         const std::int64_t p = markerIndex(state, cursor);
         if (cursor.Active && p >= 0 && p <= state.LastIndex) {
             openEntryDialog(state, platform, static_cast<std::int32_t>(p));
         }
-        return;
+        return false;
     }
     const bool extend = (Shift & kShiftMask) != 0;
     const bool ctrl = (Shift & kCtrlMask) != 0;
     const int which = extend && cursor.Active ? 1 : 0;
     const Marker& from = which == 1 && state.Markers[1].Active ? state.Markers[1] : cursor;
     std::optional<std::int64_t> to = moved(state, KeyCode, ctrl, markerIndex(state, from));
-    if (!to) return;
+    if (!to) return false;
     if (!cursor.Active) {
         // The first movement only places the cursor, on the first byte of the top row.
         to = std::int64_t{state.TopRow} * state.Cols;
@@ -70,6 +70,7 @@ void bgWork_KeyDown(EditorState& state, Platform& platform, int KeyCode, int Shi
     moveMarkerTo(state, which, target);
     state.Markers[static_cast<std::size_t>(which)].Active = true;
     if (!bringRowIntoView(state, platform, target / state.Cols)) GraphChange(state, platform);
+    return true;
 }
 
 }  // namespace veldran

@@ -13,7 +13,8 @@
 namespace veldran {
 
 // A key pressed on the surface. Keys without a meaning here, and every key while direct input
-// is on, do nothing: direct input writes on the release.
-void bgWork_KeyDown(EditorState& state, Platform& platform, int KeyCode, int Shift);
+// is on, do nothing: direct input writes on the release. True for a movement key, which has
+// placed the marker it moves (where it was, at an edge).
+bool bgWork_KeyDown(EditorState& state, Platform& platform, int KeyCode, int Shift);
 
 }  // namespace veldran

@@ -99,6 +99,10 @@ struct TextMarks {
     bool hasSelection = false;
     TextPlace selectionFirst;  // both ends included
     TextPlace selectionLast;
+    // The cursor's address and byte while its row is drawn, for a screen reader to ask at the
+    // caret; -1 otherwise.
+    std::int64_t caretAddress = -1;
+    int caretByte = -1;
     bool operator==(const TextMarks&) const = default;
 };
 

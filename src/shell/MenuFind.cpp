@@ -14,6 +14,7 @@
 #include "platform/CodePage932.h"
 #include "platform/ProcessInfo.h"
 #include "shell/MenuTree.h"
+#include "status/PointerReadout.h"
 #include "view/GridLayout.h"
 #include "view/RowRendering.h"
 
@@ -48,6 +49,7 @@ void findAndShow(EditorState& state, Platform& platform, SearchDirection directi
     placeMatch(state, *p, static_cast<std::int64_t>(pattern.size()));
     (void)bringRowToMiddle(state, platform, state.Markers[0].Row);
     GraphChange(state, platform);
+    caretReadout(state, platform);
 }
 
 }  // namespace
@@ -98,6 +100,7 @@ void goToAddressCommand(EditorState& state, Platform& platform) {
     state.Markers[1].Col = state.Markers[1].Row = -1;
     (void)bringRowToMiddle(state, platform, state.Markers[0].Row);
     GraphChange(state, platform);
+    caretReadout(state, platform);
 }
 
 void MenuFind_Click(EditorState& state, Platform& platform, int Index) {

@@ -97,7 +97,10 @@ void frmMain::surfaceDoubleClick() {
     guarded([&] { bgWork_DblClick(state_, platform_); });
 }
 void frmMain::surfaceKeyDown(int keyCode, int shift) {
-    guarded([&] { bgWork_KeyDown(state_, platform_, keyCode, shift); });
+    guarded([&] {
+        // A keyboard user reads the cursor's address and byte where the pointer's would show.
+        if (bgWork_KeyDown(state_, platform_, keyCode, shift)) caretReadout(state_, platform_);
+    });
 }
 void frmMain::surfaceKeyUp(int keyCode, int shift) {
     guarded([&] { bgWork_KeyUp(state_, platform_, keyCode, shift); });

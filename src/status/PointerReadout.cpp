@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/LoadedBytes.h"
+#include "core/Markers.h"
 #include "core/NumberText.h"
 
 namespace veldran {
@@ -18,6 +19,24 @@ namespace {
 std::int32_t wholePixels(float v) {
     if (!std::isfinite(v)) return 0;
     return static_cast<std::int32_t>(std::clamp(std::nearbyint(v), -1e9f, 1e9f));
+}
+
+// Panels 9, 11 and 12 for the byte at `p`, which must lie within the buffer.
+void showReadout(EditorState& state, Platform& platform, std::int64_t p) {
+    const std::int64_t digits = std::clamp<std::int64_t>(state.DisplayDigits, 1, 4);
+    const std::int64_t available = std::min<std::int64_t>(digits, state.LastIndex - p + 1);
+    bringInThrough(state, p + available - 1);
+    std::uint64_t value = 0;
+    for (std::int64_t k = 0; k < available; ++k) {
+        value |= static_cast<std::uint64_t>(state.DataBuffer[static_cast<std::size_t>(p + k)])
+                 << (8 * k);
+    }
+
+    StatusBar& bar = platform.statusBar();
+    bar.setPanelText(9, upperHex(static_cast<std::uint64_t>(p)));
+    // The readout's hexadecimal form is a signed 32-bit conversion: larger values overflow it.
+    bar.setPanelText(11, value >= 0x80000000u ? "?" : "&H" + upperHex(value));
+    bar.setPanelText(12, std::to_string(value));
 }
 
 }  // namespace
@@ -37,22 +56,14 @@ void bgWork_MouseMove(EditorState& state, Platform& platform, float x, float y) 
     // there. A negative cell would name a byte of another row, so it shows nothing.
     if (state.PointerCol < 0 || state.PointerRow < 0) return;
     if (state.PointerAddress < 0 || state.PointerAddress > state.LastIndex) return;
+    showReadout(state, platform, state.PointerAddress);
+}
 
-    const std::int64_t p = state.PointerAddress;
-    const std::int64_t digits = std::clamp<std::int64_t>(state.DisplayDigits, 1, 4);
-    const std::int64_t available = std::min<std::int64_t>(digits, state.LastIndex - p + 1);
-    bringInThrough(state, p + available - 1);
-    std::uint64_t value = 0;
-    for (std::int64_t k = 0; k < available; ++k) {
-        value |= static_cast<std::uint64_t>(state.DataBuffer[static_cast<std::size_t>(p + k)])
-                 << (8 * k);
-    }
-
-    StatusBar& bar = platform.statusBar();
-    bar.setPanelText(9, upperHex(static_cast<std::uint64_t>(p)));
-    // The readout's hexadecimal form is a signed 32-bit conversion: larger values overflow it.
-    bar.setPanelText(11, value >= 0x80000000u ? "?" : "&H" + upperHex(value));
-    bar.setPanelText(12, std::to_string(value));
+void caretReadout(EditorState& state, Platform& platform) {
+    const Marker& cursor = state.Markers[0];
+    const std::int64_t p = markerIndex(state, cursor);
+    if (!cursor.Active || p < 0 || p > state.LastIndex) return;
+    showReadout(state, platform, p);
 }
 
 }  // namespace veldran

@@ -13,4 +13,10 @@ namespace veldran {
 // combined, as if the missing high bytes were zero.
 void bgWork_MouseMove(EditorState& state, Platform& platform, float x, float y);
 
+// The same readout for the cursor's byte, for a cursor moved by a key, a jump to an address or a
+// match: the keyboard's user reads there what the pointer would show over it, until the pointer
+// moves over the grid again. The pointer fields keep what the pointer left; without a cursor,
+// or with one past the last byte, the panels keep their texts.
+void caretReadout(EditorState& state, Platform& platform);
+
 }  // namespace veldran

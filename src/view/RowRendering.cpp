@@ -120,6 +120,14 @@ TextMarks textMarks(const EditorState& state) {
     if (m0.Active && a0 >= 0) {
         marks.hasCaret = true;
         marks.caret = placeOf(state, a0);
+        // The rows drawn have been read: the byte is the one on screen.
+        const bool drawn =
+            marks.caret.row >= 0 && marks.caret.row < static_cast<int>(state.RowText.size());
+        if (drawn && a0 <= state.LastIndex &&
+            a0 < static_cast<std::int64_t>(state.DataBuffer.size())) {
+            marks.caretAddress = a0;
+            marks.caretByte = state.DataBuffer[static_cast<std::size_t>(a0)];
+        }
     }
     const std::int64_t a1 = markerIndex(state, m1);
     if (m0.Active && m1.Active && a0 >= 0 && a1 >= 0) {

@@ -9,37 +9,8 @@
 set -euo pipefail
 
 exe="$1"
-skip() { echo "SKIP: $*" >&2; exit 77; }
-
-# A session bus of our own, so that nothing of the desktop's (if any) is read or changed.
-if [ -z "${VELDRAN_PRIVATE_BUS:-}" ]; then
-    command -v dbus-run-session > /dev/null || skip "dbus-run-session is not installed"
-    export VELDRAN_PRIVATE_BUS=1
-    exec dbus-run-session -- "$0" "$@"
-fi
-
-# shellcheck source=lib/common.sh
-source "$(dirname "$0")/lib/common.sh"
-
-# The accessibility bus keeps its socket under XDG_RUNTIME_DIR.
-mkdir -m 700 "$work/runtime"
-export XDG_RUNTIME_DIR="$work/runtime"
-
-a11y() {
-    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus "$@" > /dev/null 2>&1
-}
-a11y org.a11y.Bus.GetAddress || skip "the AT-SPI bus cannot be started (at-spi2-core)"
-# What a screen reader says when it starts; Qt exposes its widgets from then on.
-for flag in IsEnabled ScreenReaderEnabled; do
-    a11y org.freedesktop.DBus.Properties.Set string:org.a11y.Status "string:$flag" \
-        variant:boolean:true || fail "cannot switch $flag on"
-done
-
-python=""
-for candidate in /usr/bin/python3 python3; do
-    if "$candidate" -c 'import pyatspi' 2> /dev/null; then python="$candidate"; break; fi
-done
-[ -n "$python" ] || fail "no python3 with pyatspi (python3-pyatspi)"
+# shellcheck source=lib/atspi.sh
+source "$(dirname "$0")/lib/atspi.sh"
 
 # Printable ASCII, each byte its own character, then 日本 in Shift_JIS at the end.
 file="$work/text.txt"
@@ -56,48 +27,12 @@ xdotool windowfocus --sync "$window" 2>/dev/null || true
 "$python" - "$pid" <<'EOF'
 import subprocess
 import sys
-import time
 
-import gi
-
-gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi, GLib
-
-import pyatspi
+from atspi_window import Atspi, application, fail, named, pyatspi, wait_for
 
 pid = int(sys.argv[1])
 
-
-def fail(message):
-    print("FAIL: " + message, file=sys.stderr)
-    sys.exit(1)
-
-
-def wait_for(what, condition, seconds=10):
-    deadline = time.time() + seconds
-    context = GLib.MainContext.default()
-    while time.time() < deadline:
-        while context.iteration(False):
-            pass
-        value = condition()
-        if value:
-            return value
-        time.sleep(0.05)
-    fail("timed out waiting for " + what)
-
-
-def application():
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is not None and app.get_process_id() == pid:
-            return app
-    return None
-
-
-def named(app, name):
-    return pyatspi.findDescendant(app, lambda node: node is not None and node.name == name)
-
-
-app = wait_for("the program on the accessibility bus", application)
+app = wait_for("the program on the accessibility bus", lambda: application(pid))
 grid = wait_for("an object named データ", lambda: named(app, "データ"))
 if grid.getRole() != pyatspi.ROLE_TEXT:
     fail("the grid's role is " + grid.getRoleName())

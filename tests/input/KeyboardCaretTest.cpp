@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 #include <ostream>
+#include <string>
 
 #include "core/Markers.h"
 #include "fake/ProgramTest.h"
@@ -147,6 +150,56 @@ TEST_F(CaretTest, ReturnMenuAndShiftF10OpenTheEntryDialogAtTheCursor) {
     place(0, 5000);
     h.form.surfaceKeyDown(kReturn, 0);
     EXPECT_TRUE(h.platform.dialogs().prompts.empty());
+}
+
+// A key that moves the cursor shows its address and value where the pointer readout does, until
+// the pointer moves over the grid again.
+TEST_F(CaretTest, AMovementKeyShowsTheCursorsByteInTheReadout) {
+    const std::uint8_t bytes[] = {0x41, 0xFF, 0xFF, 0xFF, 0xFF};  // at 30 to 34
+    std::copy(std::begin(bytes), std::end(bytes), &s().DataBuffer[30]);
+    struct Case {
+        const char* name;
+        int key, shift;
+        std::int16_t digits;
+        std::optional<std::int64_t> cursor;
+        std::string address, hex, decimal;
+    };
+    const Case cases[] = {
+        {"one byte", kRight, 0, 1, 29, "1E", "&H41", "65"},
+        {"two bytes, the first the low one", kLeft, 0, 2, 31, "1E", "&HFF41", "65345"},
+        {"four bytes beyond a signed number", kRight, 0, 4, 30, "1F", "?", "4294967295"},
+        {"stopped at the first byte", kLeft, 0, 1, 0, "0", "&H0", "0"},
+        {"the first key places the cursor", kDown, 0, 1, std::nullopt, "0", "&H0", "0"},
+        {"Shift moves the selection end, not the cursor", kRight, kShiftMask, 1, 30, "1E", "&H41",
+         "65"},
+        {"a key that moves nothing", 0x41, 0, 1, 30, "-", "-", "-"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        place(0, c.cursor);
+        place(1, std::nullopt);
+        s().DisplayDigits = c.digits;
+        for (const int panel : {9, 11, 12}) h.platform.statusBar().setPanelText(panel, "-");
+        h.form.surfaceKeyDown(c.key, c.shift);
+        EXPECT_EQ(h.platform.statusBar().panelText(9), c.address);
+        EXPECT_EQ(h.platform.statusBar().panelText(11), c.hex);
+        EXPECT_EQ(h.platform.statusBar().panelText(12), c.decimal);
+    }
+    // The pointer's readout takes over when it moves over a byte; the pointer fields are the
+    // pointer's alone.
+    s().DisplayDigits = 1;
+    place(0, 30);
+    h.form.surfaceMouseMove(0, 0, 2 * 8 + 1, 3 * 16 + 1);
+    EXPECT_EQ(s().PointerAddress, 50);
+    h.form.surfaceKeyDown(kRight, 0);
+    EXPECT_EQ(h.platform.statusBar().panelText(9), "1F");
+    EXPECT_EQ(s().PointerAddress, 50);
+    h.form.surfaceMouseMove(0, 0, 2 * 8 + 2, 3 * 16 + 1);
+    EXPECT_EQ(h.platform.statusBar().panelText(9), "32");
+    // With direct input on, keys write bytes and the readout stays.
+    h.form.menuClick(MenuId::Option, option_item::kDirectInput);
+    h.form.surfaceKeyDown(kRight, 0);
+    EXPECT_EQ(h.platform.statusBar().panelText(9), "32");
 }
 
 }  // namespace

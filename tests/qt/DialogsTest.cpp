@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,6 +16,7 @@
 #include <QInputDialog>
 #include <QInputMethodEvent>
 #include <QIntValidator>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QListView>
@@ -93,6 +95,27 @@ private:
     QObject answers_;  // answers still pending go with the test
     QTimer watchdog_;
 };
+
+// A prompt's "&" is text, not an access key: on screen and to a screen reader it reads as
+// written.
+TEST_F(DialogFixture, AnInputBoxShowsItsPromptAsWritten) {
+    const QString prompt = QStringLiteral("移動先のアドレスを入力してください。（&H で16進）");
+    whenShown<QInputDialog>([&](QInputDialog& dialog) {
+        QLabel* label = nullptr;
+        for (QLabel* l : dialog.findChildren<QLabel*>())
+            if (l->buddy() != nullptr) label = l;
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name), prompt);
+        // What the label draws: an "&&" is one "&", a lone "&" marks the next letter.
+        EXPECT_EQ(label->text(),
+                  QStringLiteral("移動先のアドレスを入力してください。（&&H で16進）"));
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(label->buddy())->text(QAccessible::Name),
+                  prompt)
+            << "the answer box is named by its label";
+        dialog.reject();
+    });
+    EXPECT_EQ(dialogs.inputBox(prompt.toStdString(), "アドレスへ移動", "&H0"), "");
+}
 
 QString canonical(const QString& path) {
     return QDir(path).canonicalPath();

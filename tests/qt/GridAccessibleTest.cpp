@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QWindow>
 #include <chrono>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -142,10 +143,10 @@ TEST_F(GridAsText, TheCaretStandsOnTheCursorsCharacter) {
         int offset;
     };
     const Case cases[] = {
-        {{0, 0}, 0},  {{0, 2}, 2},  {{0, 3}, 3},   // the double-width character is one
-        {{1, 1}, 6},  {{1, 2}, 7},                 // past a row's text: the row's end
-        {{2, 2}, 10}, {{-1, 0}, 0}, {{3, 0}, 11},  // before and after the rows printed
-        {{0, 99}, 4},
+        {{0, 0}, 0},  {{0, 2}, 2},  {{0, 3}, 3},  // the double-width character is one
+        {{1, 1}, 6},  {{1, 2}, 7},                // past a row's text: the row's end
+        {{2, 2}, 10}, {{0, 99}, 4}, {{-1, 0}, -1},
+        {{3, 0}, -1},  // a cursor above or below the rows printed has no caret
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.place.row << "," << c.place.index);
@@ -213,10 +214,79 @@ TEST_F(GridAsText, LinesAreTheRowsEachWithItsLineBreak) {
     draw(caretAt({1, 1}));
     Span s;
     EXPECT_EQ(text().textAtOffset(-2, QAccessible::LineBoundary, &s.start, &s.end), second);
-    // Characters and words are Qt's own.
     EXPECT_EQ(text().textAtOffset(2, QAccessible::CharBoundary, &s.start, &s.end),
               QStringLiteral("\u3042"));
     EXPECT_EQ(s, (Span{2, 3}));
+}
+
+// Texts on which Qt's own answers for words and sentences never return. Every boundary, on
+// either side of every offset, answers with a span of the text and the characters in it.
+TEST_F(GridAsText, EveryBoundaryAnswersAtEveryOffsetWhateverTheText) {
+    struct Case {
+        std::u16string first, second;
+        QString wordAtStart;
+        QString lastSentence;  // the sentence at the end of the text
+    };
+    const Case cases[] = {
+        {u"漢字、。", u"日本", QStringLiteral("漢字"), QStringLiteral("日本")},
+        {u"、。!", u"ab", QStringLiteral("、。!\n"), QStringLiteral("ab")},
+        {u"....", u"....", QStringLiteral("....\n"), QStringLiteral("....")},
+        {u"A", u"", QStringLiteral("A"), QStringLiteral("A")},  // an empty row is not told
+    };
+    const QAccessible::TextBoundaryType boundaries[] = {
+        QAccessible::CharBoundary,      QAccessible::WordBoundary, QAccessible::SentenceBoundary,
+        QAccessible::ParagraphBoundary, QAccessible::LineBoundary, QAccessible::NoBoundary};
+    for (const Case& c : cases) {
+        surface().clear();
+        std::vector<int> xs;
+        for (std::size_t i = 0; i < 8; ++i) xs.push_back(static_cast<int>(i) * 2 * cell);
+        surface().printRow(0, c.first, std::span(xs).first(c.first.size()));
+        surface().printRow(pitch, c.second, std::span(xs).first(c.second.size()));
+        surface().setTextMarks(caretAt({0, 1}));
+        const QString all = text().text(0, -1);
+        const int length = static_cast<int>(all.size());
+        const std::size_t second = c.second.empty() ? 0 : 1 + c.second.size();
+        ASSERT_EQ(length, static_cast<int>(c.first.size() + second));
+        for (const QAccessible::TextBoundaryType boundary : boundaries) {
+            for (int offset = -2; offset <= length + 1; ++offset) {
+                SCOPED_TRACE(testing::Message() << all.toStdString() << ", boundary " << boundary
+                                                << ", offset " << offset);
+                Span at, before, after;
+                const QString texts[] = {
+                    text().textAtOffset(offset, boundary, &at.start, &at.end),
+                    text().textBeforeOffset(offset, boundary, &before.start, &before.end),
+                    text().textAfterOffset(offset, boundary, &after.start, &after.end)};
+                const Span spans[] = {at, before, after};
+                for (int i = 0; i < 3; ++i) {
+                    if (spans[i].start < 0) {
+                        EXPECT_EQ(spans[i], Span{});
+                        EXPECT_TRUE(texts[i].isEmpty());
+                        continue;
+                    }
+                    EXPECT_LT(spans[i].start, spans[i].end);
+                    EXPECT_LE(spans[i].end, length);
+                    EXPECT_EQ(texts[i], all.mid(spans[i].start, spans[i].end - spans[i].start));
+                }
+                if (at.start >= 0 && before.start >= 0) {
+                    EXPECT_EQ(before.end, at.start);
+                }
+                if (at.start >= 0 && after.start >= 0) {
+                    EXPECT_EQ(after.start, at.end);
+                }
+            }
+        }
+        Span s;
+        EXPECT_EQ(text().textAtOffset(0, QAccessible::WordBoundary, &s.start, &s.end),
+                  c.wordAtStart);
+        EXPECT_EQ(text().textAtOffset(length, QAccessible::SentenceBoundary, &s.start, &s.end),
+                  c.lastSentence);
+        EXPECT_EQ(text().textAtOffset(-1, QAccessible::SentenceBoundary, &s.start, &s.end),
+                  c.lastSentence);
+        EXPECT_EQ(text().textAtOffset(-2, QAccessible::CharBoundary, &s.start, &s.end),
+                  all.mid(1, 1))
+            << "-2 is the caret";
+        EXPECT_EQ(text().textAtOffset(0, QAccessible::NoBoundary, &s.start, &s.end), all);
+    }
 }
 
 TEST_F(GridAsText, CharactersLieOnTheirCellsOnScreen) {
@@ -514,6 +584,80 @@ TEST_F(ProgramGrid, ScrollingIsAnnouncedAsTheRowsThatLeaveAndThoseThatCome) {
     EXPECT_EQ(heard[1].type, QAccessible::TextInserted);
     EXPECT_EQ(heard[1].position, 0);
     EXPECT_EQ(heard[1].inserted, expectedRow(s().TopRow) + u'\n');
+}
+
+// The first key places the cursor on the top row's first byte, offset 0 of the text, and tells it
+// as any move; the caret's character carries the cursor's address and byte.
+TEST_F(ProgramGrid, TheFirstKeyIsToldAndTheCaretCarriesTheCursorsAddressAndByte) {
+    Listening listening;
+    ASSERT_EQ(text().cursorPosition(), -1);
+    press(Qt::Key_Down);
+    std::vector<Heard> moves;
+    for (const Heard& h : heard)
+        if (h.type == QAccessible::TextCaretMoved) moves.push_back(h);
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0].cursor, 0);
+    EXPECT_EQ(moves[0].caretAsked, 0);
+    Span run;
+    EXPECT_EQ(text().attributes(0, &run.start, &run.end),
+              QStringLiteral("address:&H0;value:&H61 (97);"));
+    EXPECT_EQ(run, (Span{0, 1}));
+
+    for (int i = 0; i < 4; ++i) press(Qt::Key_Right);
+    ASSERT_EQ(markerIndex(s(), s().Markers[0]), 4);
+    const int length = text().characterCount();
+    struct Case {
+        int offset;
+        QString attributes;
+        Span run;
+    };
+    const Case cases[] = {
+        {3, QStringLiteral("address:&H4;value:&HA0 (160);"), {3, 4}},   // the pair's trail byte
+        {-2, QStringLiteral("address:&H4;value:&HA0 (160);"), {3, 4}},  // Qt's name for the caret
+        {0, {}, {0, 3}},
+        {4, {}, {4, length}},
+        {-1, {}, {4, length}},  // the end of the text
+        {length + 1, {}, {-1, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.offset);
+        EXPECT_EQ(text().attributes(c.offset, &run.start, &run.end), c.attributes);
+        EXPECT_EQ(run, c.run);
+    }
+    // Without a caret nothing carries attributes.
+    platform.sliderWidget()->setValue(s().Rows + 2);
+    ASSERT_EQ(text().cursorPosition(), -1);
+    EXPECT_EQ(text().attributes(0, &run.start, &run.end), QString());
+    EXPECT_EQ(run, (Span{0, text().characterCount()}));
+}
+
+// Scrolled by the slider, the cursor's row leaves the view: the caret is then nowhere, and
+// nothing says it moved, until the row comes back.
+TEST_F(ProgramGrid, TheCaretIsNowhereWhileTheCursorsRowIsScrolledAway) {
+    clickCell(s().Cols + 1);
+    Listening listening;
+    const int caret = text().cursorPosition();
+    ASSERT_GE(caret, 0);
+    QSlider* slider = platform.sliderWidget();
+    slider->setValue(1);
+    ASSERT_EQ(s().TopRow, 1);
+    EXPECT_EQ(text().cursorPosition(), caret - static_cast<int>(expectedRow(0).size()) - 1)
+        << "still on screen, one row up";
+    heard.clear();
+    slider->setValue(2);
+    ASSERT_EQ(s().TopRow, 2);
+    EXPECT_EQ(text().cursorPosition(), -1);
+    for (const Heard& h : heard) {
+        EXPECT_NE(h.type, QAccessible::TextCaretMoved) << "to " << h.cursor;
+    }
+    slider->setValue(s().Rows + 5);
+    EXPECT_EQ(text().cursorPosition(), -1);
+    heard.clear();
+    slider->setValue(0);
+    EXPECT_EQ(text().cursorPosition(), caret);
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.back().type, QAccessible::TextCaretMoved);
+    EXPECT_EQ(heard.back().cursor, caret);
 }
 
 }  // namespace

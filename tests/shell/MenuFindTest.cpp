@@ -462,5 +462,26 @@ TEST_F(GoToAddressTest, TakesTheAddressItProposesAlsoPastSixteenBits) {
     EXPECT_EQ(h.platform.beep().count, 0);
 }
 
+// A jump and a match show the cursor's byte where the pointer readout does.
+TEST_F(GoToAddressTest, TheReadoutShowsTheBytesTheCursorLandsOn) {
+    s().DataBuffer[300] = 0x7A;
+    s().DataBuffer[301] = 0x01;
+    s().DisplayDigits = 2;
+    goTo("&H12C");
+    EXPECT_EQ(h.platform.statusBar().panelText(9), "12C");
+    EXPECT_EQ(h.platform.statusBar().panelText(11), "&H17A");
+    EXPECT_EQ(h.platform.statusBar().panelText(12), "378");
+    s().DataBuffer[900] = 'z';
+    h.platform.dialogs().inputAnswers.push_back("z");
+    h.form.menuClick(MenuId::Find, find_item::kFind);
+    ASSERT_EQ(markerIndex(s(), s().Markers[0]), 900);
+    EXPECT_EQ(h.platform.statusBar().panelText(9), "384");
+    EXPECT_EQ(h.platform.statusBar().panelText(11), "&H7A");
+    EXPECT_EQ(h.platform.statusBar().panelText(12), "122");
+    // An address past the buffer beeps and leaves the readout.
+    goTo("1000");
+    EXPECT_EQ(h.platform.statusBar().panelText(9), "384");
+}
+
 }  // namespace
 }  // namespace veldran

@@ -236,14 +236,17 @@ TEST(TextMarksTest, PlaceTheMarksOnTheCharactersDrawn) {
         std::int32_t top;
         TextMarks expected;
     };
-    const auto caret = [](int row, int index) {
+    // A caret on a row drawn carries its byte's address and value.
+    const auto caret = [](int row, int index, std::int64_t address = -1, int byte = -1) {
         TextMarks m;
         m.hasCaret = true;
         m.caret = {row, index};
+        m.caretAddress = address;
+        m.caretByte = byte;
         return m;
     };
-    const auto selected = [&](TextPlace at, TextPlace first, TextPlace last) {
-        TextMarks m = caret(at.row, at.index);
+    const auto selected = [&](TextPlace at, std::int64_t address, TextPlace first, TextPlace last) {
+        TextMarks m = caret(at.row, at.index, address, 'x');
         m.hasSelection = true;
         m.selectionFirst = first;
         m.selectionLast = last;
@@ -251,14 +254,15 @@ TEST(TextMarksTest, PlaceTheMarksOnTheCharactersDrawn) {
     };
     const Case cases[] = {
         {"no cursor", -1, -1, 0, TextMarks{}},
-        {"on a single byte", 3, -1, 0, caret(0, 2)},
-        {"on a pair's lead byte", 1, -1, 0, caret(0, 1)},
-        {"on a pair's trail byte", 2, -1, 0, caret(0, 1)},
-        {"on the next row", 9, -1, 0, caret(1, 1)},
+        {"on a single byte", 3, -1, 0, caret(0, 2, 3, 'B')},
+        {"on a pair's lead byte", 1, -1, 0, caret(0, 1, 1, 0x82)},
+        {"on a pair's trail byte", 2, -1, 0, caret(0, 1, 2, 0xA0)},
+        {"on the next row", 9, -1, 0, caret(1, 1, 9, 'x')},
         {"above the view", 3, -1, 2, caret(-1, 0)},
         {"below the view", 60, -1, 0, caret(4, 0)},
-        {"selection in either order", 9, 2, 0, selected({1, 1}, {0, 1}, {1, 1})},
-        {"selection from above the view", 9, 2, 1, selected({0, 1}, {-1, 0}, {0, 1})},
+        {"past the last byte", 70, -1, 7, caret(1, 0)},
+        {"selection in either order", 9, 2, 0, selected({1, 1}, 9, {0, 1}, {1, 1})},
+        {"selection from above the view", 9, 2, 1, selected({0, 1}, 9, {-1, 0}, {0, 1})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -6,13 +6,25 @@
 #include <QAccessibleWidget>
 #include <QStringView>
 #include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string_view>
 
+#include "platform/TextUnits.h"
 #include "platform/qt/GridText.h"
 #include "platform/qt/SurfaceWidget.h"
 
 namespace veldran {
 
 namespace {
+
+// As Qt's text attributes are written: "name:value;" each. Numbers in the program's own form.
+QString caretAttributes(std::int64_t address, int byte) {
+    const auto hex = [](qint64 n) {
+        return QStringLiteral("&H") + QString::number(n, 16).toUpper();
+    };
+    return QStringLiteral("address:%1;value:%2 (%3);").arg(hex(address), hex(byte)).arg(byte);
+}
 
 class GridAccessible final : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
@@ -64,28 +76,19 @@ public:
     }
     [[nodiscard]] int characterCount() const override { return gridText().length(); }
 
+    // Every boundary is answered here: Qt's own answers for words and sentences search the text
+    // without end where they find no boundary (a text that starts with kanji or zeros).
     [[nodiscard]] QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary,
                                        int* startOffset, int* endOffset) const override {
-        if (!byLines(boundary))
-            return QAccessibleTextInterface::textAtOffset(offset, boundary, startOffset, endOffset);
-        return lineText(lineOf(offset), startOffset, endOffset);
+        return unitText(TextSide::At, offset, boundary, startOffset, endOffset);
     }
     [[nodiscard]] QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundary,
                                            int* startOffset, int* endOffset) const override {
-        if (!byLines(boundary)) {
-            return QAccessibleTextInterface::textBeforeOffset(offset, boundary, startOffset,
-                                                              endOffset);
-        }
-        const int line = lineOf(offset);
-        return lineText(line < 0 ? -1 : line - 1, startOffset, endOffset);
+        return unitText(TextSide::Before, offset, boundary, startOffset, endOffset);
     }
     [[nodiscard]] QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundary,
                                           int* startOffset, int* endOffset) const override {
-        if (!byLines(boundary))
-            return QAccessibleTextInterface::textAfterOffset(offset, boundary, startOffset,
-                                                             endOffset);
-        const int line = lineOf(offset);
-        return lineText(line < 0 ? -1 : line + 1, startOffset, endOffset);
+        return unitText(TextSide::After, offset, boundary, startOffset, endOffset);
     }
 
     [[nodiscard]] QRect characterRect(int offset) const override {
@@ -98,9 +101,27 @@ public:
     }
     // The text holds only the rows on screen: any part of it is in view already.
     void scrollToSubstring(int, int) override {}
-    [[nodiscard]] QString attributes(int, int* startOffset, int* endOffset) const override {
-        *startOffset = 0;
-        *endOffset = characterCount();
+    // The caret's character carries the cursor's address and byte, for a screen reader to read
+    // on request; the rest of the text has no attributes.
+    [[nodiscard]] QString attributes(int offset, int* startOffset, int* endOffset) const override {
+        const GridText& t = gridText();
+        offset = resolved(offset);
+        *startOffset = *endOffset = -1;
+        if (offset < 0 || offset > t.length()) return {};
+        const int caret = t.caret();
+        if (caret < 0 || t.caretAddress() < 0) {
+            *startOffset = 0;
+            *endOffset = t.length();
+            return {};
+        }
+        const int caretEnd = std::min(caret + 1, t.length());
+        if (offset == caret) {
+            *startOffset = caret;
+            *endOffset = caretEnd;
+            return caretAttributes(t.caretAddress(), t.caretByte());
+        }
+        *startOffset = offset < caret ? 0 : caretEnd;
+        *endOffset = offset < caret ? caret : t.length();
         return {};
     }
 
@@ -113,30 +134,44 @@ private:
         return source != nullptr ? source->gridText() : kNone;
     }
 
-    // Each row is a line and, having no line breaks of its own, a paragraph too.
-    static bool byLines(QAccessible::TextBoundaryType boundary) {
-        return boundary == QAccessible::LineBoundary || boundary == QAccessible::ParagraphBoundary;
+    // Offsets -1 and -2 stand for the end of the text and the caret.
+    [[nodiscard]] int resolved(int offset) const {
+        if (offset == -1) return gridText().length();
+        if (offset == -2) return gridText().caret();
+        return offset;
     }
 
-    // Offsets -2 and -1 stand for the caret and the end of the text; -1 for an offset outside.
-    [[nodiscard]] int lineOf(int offset) const {
-        const GridText& t = gridText();
-        if (offset == -2) offset = std::max(t.caret(), 0);
-        if (offset == -1) offset = t.length();
-        if (offset < 0 || offset > t.length()) return -1;
-        return t.lineAt(offset);
+    QString unitText(TextSide side, int offset, QAccessible::TextBoundaryType boundary,
+                     int* startOffset, int* endOffset) const {
+        const QString& all = gridText().text();
+        const std::optional<TextUnit> unit = unitOf(boundary);
+        const TextSpan span =
+            unit ? textUnitSpan(view(all), *unit, side, resolved(offset)) : TextSpan{};
+        *startOffset = span.start;
+        *endOffset = span.end;
+        return span.start < 0 ? QString() : all.mid(span.start, span.end - span.start);
     }
 
-    // A line with the "\n" after it, so that consecutive lines cover the text.
-    QString lineText(int line, int* startOffset, int* endOffset) const {
-        const GridText& t = gridText();
-        if (line < 0 || line >= t.lineCount()) {
-            *startOffset = *endOffset = -1;
-            return {};
+    // Each row is a sentence and a line and, having no line breaks of its own, a paragraph.
+    static std::optional<TextUnit> unitOf(QAccessible::TextBoundaryType boundary) {
+        switch (boundary) {
+            case QAccessible::CharBoundary:
+                return TextUnit::Character;
+            case QAccessible::WordBoundary:
+                return TextUnit::Word;
+            case QAccessible::SentenceBoundary:
+                return TextUnit::Sentence;
+            case QAccessible::ParagraphBoundary:
+            case QAccessible::LineBoundary:
+                return TextUnit::Line;
+            case QAccessible::NoBoundary:
+                return TextUnit::Whole;
         }
-        *startOffset = t.lineStart(line);
-        *endOffset = line + 1 < t.lineCount() ? t.lineStart(line + 1) : t.length();
-        return t.text().mid(*startOffset, *endOffset - *startOffset);
+        return std::nullopt;
+    }
+
+    static std::u16string_view view(const QString& s) {
+        return {reinterpret_cast<const char16_t*>(s.utf16()), static_cast<std::size_t>(s.size())};
     }
 };
 
@@ -152,9 +187,8 @@ QAccessibleInterface* gridFactory(const QString& className, QObject* object) {
 void announceText(QObject* grid, const GridText& before, const GridText& after) {
     const QString& from = before.text();
     const QString& to = after.text();
-    const int cursor = std::max(after.caret(), 0);
     const auto tell = [&](auto&& event) {
-        event.setCursorPosition(cursor);
+        event.setCursorPosition(after.caret());
         QAccessible::updateAccessibility(&event);
     };
     const qsizetype shorter = std::min(from.size(), to.size());
@@ -210,10 +244,11 @@ void announceGridChange(QObject* grid, const GridText* before, const GridText& a
         QAccessibleTextSelectionEvent event(grid,
                                             after.hasSelection() ? after.selectionStart() : -1,
                                             after.hasSelection() ? after.selectionEnd() : -1);
-        event.setCursorPosition(std::max(caret, 0));
+        event.setCursorPosition(caret);
         QAccessible::updateAccessibility(&event);
     }
-    // After a change of the text the same offset may stand on other bytes: say it again.
+    // After a change of the text the same offset may stand on other bytes: say it again. Off
+    // screen there is no caret to tell of.
     if (caret >= 0 && (before == nullptr || textChanged || before->caret() != caret)) {
         QAccessibleTextCursorEvent event(grid, caret);
         QAccessible::updateAccessibility(&event);

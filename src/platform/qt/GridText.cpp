@@ -25,7 +25,12 @@ GridText::GridText(std::span<const SurfaceFrame::Row* const> rows, const TextMar
                           .xs = std::vector<int>(row->xs.begin(), shownEnd)});
         text_.append(QStringView(row->text.data(), shownEnd - row->xs.begin()));
     }
-    if (marks.hasCaret) caret_ = offsetOf(marks.caret, false);
+    // A cursor on a row not drawn has no place in the text: any offset would name another byte.
+    if (marks.hasCaret && marks.caret.row >= 0 && marks.caret.row < lineCount()) {
+        caret_ = offsetOf(marks.caret, false);
+        caretAddress_ = marks.caretAddress;
+        caretByte_ = marks.caretByte;
+    }
     if (marks.hasSelection) {
         selectionStart_ = offsetOf(marks.selectionFirst, false);
         selectionEnd_ = offsetOf(marks.selectionLast, true);

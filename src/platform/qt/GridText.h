@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -33,8 +34,11 @@ public:
     // The line that holds `offset`; the end of a line (where its "\n" stands) is in it.
     [[nodiscard]] int lineAt(int offset) const;
 
-    // -1 while there is no cursor.
+    // -1 while there is no cursor or its row is not drawn.
     [[nodiscard]] int caret() const { return caret_; }
+    // The cursor's address and byte while there is a caret and it stands on a byte; -1 else.
+    [[nodiscard]] std::int64_t caretAddress() const { return caretAddress_; }
+    [[nodiscard]] int caretByte() const { return caretByte_; }
     [[nodiscard]] bool hasSelection() const { return selectionEnd_ > selectionStart_; }
     // [start, end); both are 0 without a selection.
     [[nodiscard]] int selectionStart() const { return selectionStart_; }
@@ -61,6 +65,8 @@ private:
     QFont font_;
     int lineHeight_ = 0;
     int caret_ = -1;
+    std::int64_t caretAddress_ = -1;
+    int caretByte_ = -1;
     int selectionStart_ = 0;
     int selectionEnd_ = 0;
 };

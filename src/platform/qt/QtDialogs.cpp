@@ -184,9 +184,13 @@ bool QtDialogs::showFont() {
 std::string QtDialogs::inputBox(const std::string& prompt, const std::string& title,
                                 const std::string& defaultAnswer) {
     bool ok = false;
+    // The prompt's label names the answer box as its buddy, which makes an "&" an access key:
+    // doubled, "&H" shows and reads as it is written.
+    QString label = QString::fromUtf8(prompt);
+    label.replace(u'&', QStringLiteral("&&"));
     const QString answer =
-        QInputDialog::getText(&parent_, QString::fromUtf8(title), QString::fromUtf8(prompt),
-                              QLineEdit::Normal, QString::fromUtf8(defaultAnswer), &ok);
+        QInputDialog::getText(&parent_, QString::fromUtf8(title), label, QLineEdit::Normal,
+                              QString::fromUtf8(defaultAnswer), &ok);
     return ok ? answer.toUtf8().toStdString() : std::string();
 }
 

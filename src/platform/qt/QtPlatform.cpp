@@ -10,6 +10,7 @@
 #include <QStatusBar>
 #include <cmath>
 
+#include "platform/qt/AccessibilityBus.h"
 #include "platform/qt/FontChoice.h"
 #include "platform/qt/GridAccessible.h"
 #include "platform/qt/MainFrame.h"
@@ -46,6 +47,7 @@ QtPlatform::QtPlatform() : frame_(std::make_unique<MainFrame>(link_)) {
 
     QWidget* area = frame.centralArea();
     installGridAccessible();
+    guardAccessibilityBus();
     surfaceWidget_ = new SurfaceWidget(link_, area);
     surfaceWidget_->setObjectName(QStringLiteral("bgWork"));
     surfaceWidget_->setAccessibleName(QStringLiteral("データ"));
