@@ -12,10 +12,26 @@ trap 'rm -rf "$scratch"' EXIT
 
 declare -A options=([profile_string]="-max_len=4096" [loader]="-max_len=512"
                    [text_queries]="-max_len=4096 -timeout=5")
+# Every target is found by its source's name, and every one must have a corpus to start from:
+# one without would be built and never run.
+targets=()
+for source in "$root"/fuzz/fuzz_*.cpp; do
+    name="$(basename "$source" .cpp)"
+    name="${name#fuzz_}"
+    [ -d "$root/fuzz/corpus/$name" ] || {
+        echo "fuzz/$(basename "$source") has no corpus: add seed inputs to fuzz/corpus/$name/" >&2
+        exit 1
+    }
+    targets+=("$name")
+done
+for corpus in "$root"/fuzz/corpus/*/; do
+    [ -f "$root/fuzz/fuzz_$(basename "$corpus").cpp" ] ||
+        { echo "fuzz/corpus/$(basename "$corpus") belongs to no fuzz target" >&2; exit 1; }
+done
 pids=()
 names=()
-for corpus in "$root"/fuzz/corpus/*/; do
-    name="$(basename "$corpus")"
+for name in "${targets[@]}"; do
+    corpus="$root/fuzz/corpus/$name/"
     target="$build/fuzz/fuzz_$name"
     [ -x "$target" ] || { echo "missing $target (run fuzz/build.sh)" >&2; exit 1; }
     mkdir -p "$scratch/$name"
