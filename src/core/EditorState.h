@@ -30,7 +30,7 @@ struct EditorState {
     // 2^31 - 1 bytes it lies past what 32 bits hold.
     std::int64_t LoadPos = 0;
     ByteBuffer DataBuffer;                // the document, indices 0 to LastIndex
-    BulkBytes DataStock;                  // data stock: copied text as UTF-16LE
+    BulkBytes DataStock;                  // data stock: the bytes the copied text turns back into
     std::vector<std::uint8_t> ReadChunk;  // loading: the read buffer
     std::int16_t DisplayDigits = 0;       // status: bytes combined by the pointer readout, 1 to 4
     std::vector<std::u16string> RowText;  // rendering: text of each visible row, 0 to Rows

@@ -370,11 +370,8 @@ TEST_F(LoadTest, CommandsReadingAheadOfTheLoadSeeTheFilesBytes) {
     loadAgain();
     placeMatch(s(), 60000, 4);
     h.form.menuClick(MenuId::Edit, edit_item::kCopyStock);
-    std::vector<std::uint8_t> expected;
-    for (char16_t unit : CodePage932::instance().decode(std::span(bytes).subspan(60000, 4))) {
-        expected.insert(expected.end(), {static_cast<std::uint8_t>(unit & 0xFF),
-                                         static_cast<std::uint8_t>(unit >> 8)});
-    }
+    const auto expected = CodePage932::instance().encode(
+        CodePage932::instance().decode(std::span(bytes).subspan(60000, 4)));
     EXPECT_EQ(std::vector<std::uint8_t>(s().DataStock.begin(), s().DataStock.end()), expected);
 
     loadAgain();
