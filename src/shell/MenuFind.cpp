@@ -42,6 +42,8 @@ void findNextCommand(EditorState& state, Platform& platform) {
     const Marker& cursor = state.Markers[0];
     const std::int64_t start = cursor.Active ? markerIndex(state, cursor) : 0;
     const std::vector<std::uint8_t> pattern = CodePage932::instance().encodeUtf8(state.FindText);
+    const BusyPointer busy(platform.window(),
+                           static_cast<std::size_t>(state.LastIndex) + 1 >= kBusyWorkBytes);
     // The scan may read any byte: the file comes in whole first, so no zero of a byte that has
     // not arrived yet stands in for it.
     bringInThrough(state, state.LastIndex);
