@@ -4,12 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <numeric>
 #include <optional>
+#include <thread>
 
 #include "core/DataChange.h"
+#include "core/LoadedBytes.h"
 #include "core/Markers.h"
 #include "fake/Harness.h"
 #include "fake/ProgramTest.h"
@@ -36,11 +39,25 @@ struct LoadTest : fake::ProgramTest {
         const auto& history = p().statusBar().at(1).history;
         return {history.begin() + static_cast<std::ptrdiff_t>(from), history.end()};
     }
+    // Waits, as the timer's gaps would, until the file has been read ahead far enough for the
+    // next chunk, so that each tick copies what it would copy from a fast disk.
+    void awaitNextChunk() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto needed = [&] {
+            return std::clamp<std::int64_t>(std::int64_t{s().LastIndex} - s().LoadPos + 1, 0,
+                                            kLoadChunkSize);
+        };
+        while (s().LoadFileNo && s().LoadFileNo->ready() < needed() &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+    }
     // Ticks until the loader stops its timer, each tick working for `budget`; the number of
     // ticks it took.
     int tickToEnd(std::optional<std::chrono::nanoseconds> budget = std::nullopt) {
         int ticks = 0;
         while (p().loadTimer().isEnabled() && ticks < 1000000) {
+            awaitNextChunk();
             if (budget)
                 loadChunksFor(s(), p(), *budget);
             else
@@ -312,9 +329,13 @@ TEST(WidthFitTest, AColumnCountWiderThanTheScreenGivesWhatTheWindowHolds) {
     }
 }
 
+// The file is read ahead of the loader by a few MiB: it shrinks behind what has been read.
 TEST_F(LoadTest, FileThatShrinksDuringTheLoadFailsAndForgetsItsName) {
-    const std::string name = dir.write("shrinks.bin", pattern(40000));
+    constexpr std::size_t kSize = 6u << 20;
+    const auto original = pattern(kSize);
+    const std::string name = dir.write("shrinks.bin", original);
     fLoad(s(), p(), name);
+    awaitNextChunk();
     loadChunksFor(s(), p(), std::chrono::nanoseconds(0));
     ASSERT_EQ(::truncate(name.c_str(), 15000), 0);
     tickToEnd();
@@ -325,10 +346,13 @@ TEST_F(LoadTest, FileThatShrinksDuringTheLoadFailsAndForgetsItsName) {
     // The buffer holds zeros where the file did not arrive: a save must not write them over
     // the file without a name chosen again.
     EXPECT_EQ(s().CurrentFile, "");
-    EXPECT_EQ(s().LastIndex, 39999);
+    EXPECT_EQ(s().LastIndex, static_cast<std::int32_t>(kSize - 1));
     const auto bytes = bufferBytes(s());
-    EXPECT_TRUE(std::equal(bytes.begin(), bytes.begin() + 10321, pattern(40000).begin()));
-    EXPECT_EQ(std::accumulate(bytes.begin() + 10321, bytes.end(), 0), 0);
+    // What arrived is the file's, in order, and then nothing did.
+    const auto arrived = std::mismatch(bytes.begin(), bytes.end(), original.begin()).first;
+    EXPECT_GE(arrived - bytes.begin(), 10321);
+    EXPECT_LT(arrived - bytes.begin(), static_cast<std::ptrdiff_t>(kSize) - 10000);
+    EXPECT_EQ(std::count(arrived, bytes.end(), 0), bytes.end() - arrived);
 }
 
 TEST_F(LoadTest, EditAheadOfTheLoadBringsTheFileInFirst) {

@@ -1,0 +1,75 @@
+#pragma once
+// The rest of a file being loaded, read ahead on threads of the loader's own, so that the
+// loader's ticks only copy and the window answers between them whatever the disk's speed.
+//
+// One thread reads the file into a few blocks (a few MiB in all) ahead of the loader. Two more
+// fault in, ahead of the loader, the pages of the block the loader copies into: a fresh page
+// costs microseconds to fault in (more than reading its bytes from the page cache), which the
+// loader would otherwise pay on the window's thread. No thread writes anything the program
+// reads: the reader fills blocks of its own, the others only make the kernel back pages that
+// stay as they are, zero.
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <thread>
+#include <vector>
+
+#include "platform/ByteSource.h"
+#include "platform/FileAccess.h"
+
+namespace veldran {
+
+class ReadAhead final : public ByteSource {
+public:
+    // The next `length` bytes of `file`, which the loader copies, in order, into `destination`
+    // (the pages it faults in; empty for none).
+    ReadAhead(ReadFile file, std::int64_t length, std::span<std::uint8_t> destination);
+    // Stops both threads and waits for them.
+    ~ReadAhead() override;
+    ReadAhead(const ReadAhead&) = delete;
+    ReadAhead& operator=(const ReadAhead&) = delete;
+
+    // Waits for bytes that have not been read yet.
+    [[nodiscard]] std::int64_t read(std::uint8_t* destination, std::int64_t count) override;
+    // The bytes that read() hands over without waiting and whose place in the destination has
+    // been faulted in; all that is left once reading has ended, or failed.
+    [[nodiscard]] std::int64_t ready() const override;
+
+    // The size of each block read ahead, and how many there are at most.
+    static constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+    static constexpr std::size_t kBlocks = 4;
+
+private:
+    void readBlocks();
+    void faultPages(std::size_t which);
+    // Bytes of the destination from its start that every faulting thread has been through.
+    [[nodiscard]] std::int64_t faultedLocked() const;
+
+    ReadFile file_;
+    const std::int64_t length_;
+    const std::span<std::uint8_t> destination_;
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::unique_ptr<std::uint8_t[]>> blocks_;  // byte i of the rest in i / kBlockBytes
+    std::int64_t readTotal_ = 0;                           // bytes read from the file
+    std::int64_t taken_ = 0;                               // bytes handed over by read()
+    bool ended_ = false;   // the reader stopped: at the length, an error or a stop
+    bool failed_ = false;  // the file gave less than its length, or an error
+    bool stopping_ = false;
+    bool direct_ = false;  // no thread could start: read() reads the file itself
+    // Faulting threads take turns over steps of the destination: the start of the next step
+    // each has not finished, as an offset into the destination; kAll once it is through.
+    static constexpr std::size_t kFaulters = 4;
+    std::int64_t faultNext_[kFaulters] = {};
+    bool faultingOff_ = false;  // the kernel cannot do it: the loader's copies fault pages in
+
+    std::thread reader_;
+    std::vector<std::thread> faulters_;
+};
+
+}  // namespace veldran
