@@ -198,6 +198,20 @@ std::vector<std::uint8_t> CodePage932::encodeUtf8(std::string_view text) const {
     return encode(utf8ToUtf16(text));
 }
 
+std::vector<char16_t> CodePage932::characters() const {
+    std::vector<bool> seen(0x10000, false);
+    seen[kSubstitute] = true;
+    std::vector<char16_t> all{kSubstitute};
+    const auto add = [&](char16_t c) {
+        if (!seen[c]) all.push_back(c);
+        seen[c] = true;
+    };
+    for (const char16_t c : single_) add(c);
+    for (const char16_t c : double_) add(c);
+    std::sort(all.begin(), all.end());
+    return all;
+}
+
 }  // namespace veldran
 
 namespace veldran {

@@ -73,6 +73,8 @@ public:
         }
     }
     [[nodiscard]] std::vector<std::uint8_t> encodeUtf8(std::string_view text) const;
+    // Every character that decode can give, each once, in order of code.
+    [[nodiscard]] std::vector<char16_t> characters() const;
 
     // A piece of a long text's bytes: units from the start of `text` into `out` for as long as
     // the next character surely fits (out keeps two bytes of room) and the text lasts. The text

@@ -9,9 +9,14 @@
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <system_error>
+#include <thread>
+
+#include "platform/CodePage932.h"
 
 namespace veldran {
 
@@ -22,8 +27,100 @@ constexpr int kStrideAlign = 8;
 
 }  // namespace
 
-GlyphPainter::GlyphPainter(const QFont& font) {
+// Renders the masks of a list of characters on a thread of its own, in its own copy of the font,
+// for a painter to take in once they are all there. Stopped early when the painter no longer
+// wants them.
+class GlyphPainter::Preparer {
+public:
+    struct Result {
+        std::vector<char16_t> units;
+        std::vector<int> masks;  // by unit: index into `list`, or kMissing
+        std::vector<Mask> list;
+        std::vector<quint8> coverage;
+    };
+
+    Preparer(const QFont& font, std::vector<char16_t> units)
+        : thread_([this, font, units = std::move(units)] { run(font, units); }) {}
+    ~Preparer() {
+        stop_ = true;
+        thread_.join();
+    }
+    Preparer(const Preparer&) = delete;
+    Preparer& operator=(const Preparer&) = delete;
+
+    // The masks once they are all rendered, else nothing.
+    [[nodiscard]] std::unique_ptr<Result> take() {
+        return done_.load(std::memory_order_acquire) ? std::move(result_) : nullptr;
+    }
+
+private:
+    void run(const QFont& font, const std::vector<char16_t>& units) {
+        const QRawFont raw = QRawFont::fromFont(font);
+        auto result = std::make_unique<Result>();
+        result->units = units;
+        for (const char16_t unit : units) {
+            if (stop_.load(std::memory_order_relaxed)) return;
+            const std::optional<quint32> glyph = glyphOf(raw, unit);
+            if (!glyph) {
+                result->masks.push_back(kMissing);
+                continue;
+            }
+            result->list.push_back(renderMask(raw, *glyph, result->coverage));
+            result->masks.push_back(static_cast<int>(result->list.size()) - 1);
+        }
+        result_ = std::move(result);
+        done_.store(true, std::memory_order_release);
+    }
+
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> done_{false};
+    std::unique_ptr<Result> result_;
+    std::thread thread_;  // last: it starts once the rest is ready
+};
+
+GlyphPainter::GlyphPainter(const QFont& font, bool prepareAhead) : prepareAhead_(prepareAhead) {
     setFont(font);
+}
+
+GlyphPainter::~GlyphPainter() = default;
+
+void GlyphPainter::startPreparing() {
+    preparer_.reset();
+    prepared_ = false;
+    if (!prepareAhead_ || !raw_.isValid()) return;
+    try {
+        preparer_ = std::make_unique<Preparer>(plainFont_, CodePage932::instance().characters());
+    } catch (const std::system_error&) {
+        // No thread to be had: each mask is rendered when it is first drawn.
+    }
+}
+
+void GlyphPainter::adoptPrepared() {
+    if (preparer_ == nullptr) return;
+    const std::unique_ptr<Preparer::Result> result = preparer_->take();
+    if (result == nullptr) return;
+    preparer_.reset();
+    prepared_ = true;
+    const std::size_t base = masks_.size();
+    masks_.insert(masks_.end(), result->coverage.begin(), result->coverage.end());
+    for (std::size_t i = 0; i < result->units.size(); ++i) {
+        int& index = maskIndex_[result->units[i]];
+        if (index != kNotLookedUp) continue;  // drawn meanwhile
+        const int prepared = result->masks[i];
+        if (prepared == kMissing) {
+            index = kMissing;
+            continue;
+        }
+        Mask mask = result->list[static_cast<std::size_t>(prepared)];
+        mask.offset += base;
+        maskList_.push_back(mask);
+        index = static_cast<int>(maskList_.size()) - 1;
+    }
+}
+
+bool GlyphPainter::preparedAhead() {
+    adoptPrepared();
+    return prepared_;
 }
 
 void GlyphPainter::setFont(const QFont& font) {
@@ -42,24 +139,35 @@ void GlyphPainter::setFont(const QFont& font) {
     maskIndex_.assign(0x10000, kNotLookedUp);
     maskList_.clear();
     masks_.clear();
+    startPreparing();
+}
+
+std::optional<quint32> GlyphPainter::glyphOf(const QRawFont& raw, char16_t unit) {
+    const QChar ch(unit);
+    int count = 1;
+    quint32 glyph = 0;
+    if (!ch.isSurrogate() && raw.isValid() && raw.glyphIndexesForChars(&ch, 1, &glyph, &count) &&
+        glyph != 0)
+        return glyph;
+    return std::nullopt;
 }
 
 int GlyphPainter::maskFor(char16_t unit) {
     int& index = maskIndex_[unit];
     if (index == kNotLookedUp) {
         index = kMissing;
-        const QChar ch(unit);
-        int count = 1;
-        quint32 glyph = 0;
-        if (!ch.isSurrogate() && raw_.isValid() &&
-            raw_.glyphIndexesForChars(&ch, 1, &glyph, &count) && glyph != 0)
-            index = renderMask(glyph);
+        if (const std::optional<quint32> glyph = glyphOf(raw_, unit)) {
+            maskList_.push_back(renderMask(raw_, *glyph, masks_));
+            index = static_cast<int>(maskList_.size()) - 1;
+            ++renderedOnDemand_;
+        }
     }
     return index;
 }
 
-int GlyphPainter::renderMask(quint32 glyph) {
-    const QRectF bounds = raw_.boundingRect(glyph);
+GlyphPainter::Mask GlyphPainter::renderMask(const QRawFont& raw, quint32 glyph,
+                                            std::vector<quint8>& coverage) {
+    const QRectF bounds = raw.boundingRect(glyph);
     const int left = static_cast<int>(std::floor(bounds.left())) - kMaskMargin;
     const int top = static_cast<int>(std::floor(bounds.top())) - kMaskMargin;
     const int width = static_cast<int>(std::ceil(bounds.right())) + kMaskMargin - left;
@@ -72,7 +180,7 @@ int GlyphPainter::renderMask(quint32 glyph) {
             QPainter painter(&ink);
             painter.setPen(Qt::white);
             QGlyphRun run;
-            run.setRawFont(raw_);
+            run.setRawFont(raw);
             run.setGlyphIndexes({glyph});
             run.setPositions({QPointF(-left, -top)});
             painter.drawGlyphRun(QPointF(0, 0), run);
@@ -90,20 +198,20 @@ int GlyphPainter::renderMask(quint32 glyph) {
             mask.width = inked.width();
             mask.height = inked.height();
             mask.stride = (mask.width + kStrideAlign - 1) / kStrideAlign * kStrideAlign;
-            mask.offset = masks_.size();
-            masks_.resize(masks_.size() + static_cast<std::size_t>(mask.stride * mask.height), 0);
+            mask.offset = coverage.size();
+            coverage.resize(coverage.size() + static_cast<std::size_t>(mask.stride * mask.height),
+                            0);
             for (int row = 0; row < mask.height; ++row) {
                 const auto* line =
                     reinterpret_cast<const QRgb*>(ink.constScanLine(inked.top() + row)) +
                     inked.left();
-                quint8* out = masks_.data() + mask.offset + row * mask.stride;
+                quint8* out = coverage.data() + mask.offset + row * mask.stride;
                 for (int col = 0; col < mask.width; ++col)
                     out[col] = static_cast<quint8>(qAlpha(line[col]));
             }
         }
     }
-    maskList_.push_back(mask);
-    return static_cast<int>(maskList_.size()) - 1;
+    return mask;
 }
 
 // Row by row across the whole line rather than glyph by glyph: the image is walked along its
@@ -161,6 +269,7 @@ void GlyphPainter::paintRow(QImage& image, int y, std::u16string_view text, std:
     const quint32 rgb = colour.rgb() & 0xFFFFFFu;
     Canvas canvas{image.bits(), image.bytesPerLine(), image.width(), image.height()};
 
+    adoptPrepared();
     placements_.clear();
     std::vector<std::size_t> fallbacks;
     for (std::size_t i = 0; i < count; ++i) {

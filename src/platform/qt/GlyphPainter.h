@@ -3,6 +3,8 @@
 #include <QFont>
 #include <QRawFont>
 #include <QtGlobal>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -18,11 +20,23 @@ namespace veldran {
 // cost about a microsecond per glyph (per-call setup and its glyph cache lookups), too slow for
 // a grid of 14,000 cells redrawn at once. Here each character's glyph is rendered once into a
 // coverage mask and later blended straight into the image's pixels.
+//
+// Rendering a kanji's mask takes tens of microseconds, and a screen of new ones thousands of
+// them: a thread of the painter's own renders the masks of every character of the code page
+// ahead, for each font, so that scrolling to new text does not wait for them.
 class GlyphPainter {
 public:
-    explicit GlyphPainter(const QFont& font);
+    // `prepareAhead` false renders each mask when it is first drawn, and only then.
+    explicit GlyphPainter(const QFont& font, bool prepareAhead = true);
+    ~GlyphPainter();
+    GlyphPainter(const GlyphPainter&) = delete;
+    GlyphPainter& operator=(const GlyphPainter&) = delete;
 
     void setFont(const QFont& font);
+    // True once the masks rendered ahead are in use (for tests and benchmarks).
+    [[nodiscard]] bool preparedAhead();
+    // How many masks were rendered as they were first drawn, on the window's thread.
+    [[nodiscard]] std::size_t masksRenderedOnDemand() const { return renderedOnDemand_; }
     [[nodiscard]] const QFont& font() const { return font_; }
     // The font's line height in whole pixels, rounded as the grid measures its rows: a row's
     // band is [y, y + lineHeight()), and no ink falls outside it, so that bands of rows this far
@@ -54,7 +68,16 @@ private:
     static constexpr int kMissing = -2;  // the raw font has no glyph: Qt's font fallback draws it
 
     [[nodiscard]] int maskFor(char16_t unit);
-    [[nodiscard]] int renderMask(quint32 glyph);
+    // The mask of one glyph, its coverage appended to `coverage`. Used by the thread that
+    // renders ahead too: it reads nothing of the painter.
+    [[nodiscard]] static Mask renderMask(const QRawFont& raw, quint32 glyph,
+                                         std::vector<quint8>& coverage);
+    // The glyph of a unit in `raw`, or nothing where Qt's font fallback must draw it.
+    [[nodiscard]] static std::optional<quint32> glyphOf(const QRawFont& raw, char16_t unit);
+    class Preparer;
+    void startPreparing();
+    // Takes in what was rendered ahead, once it is all there.
+    void adoptPrepared();
     // One glyph of the line being drawn, already clipped to the image's width.
     struct Placement {
         std::size_t offset;  // into masks_, which may still grow while the line is collected
@@ -82,6 +105,10 @@ private:
     std::vector<Mask> maskList_;
     std::vector<quint8> masks_;  // all masks back to back, for locality
     std::vector<Placement> placements_;
+    bool prepareAhead_ = true;
+    std::unique_ptr<Preparer> preparer_;  // while masks are being rendered ahead
+    bool prepared_ = false;
+    std::size_t renderedOnDemand_ = 0;
 };
 
 }  // namespace veldran
