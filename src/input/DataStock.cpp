@@ -9,6 +9,7 @@
 #include "core/LoadedBytes.h"
 #include "core/Markers.h"
 #include "platform/CodePage932.h"
+#include "platform/PageFaulter.h"
 
 namespace veldran {
 namespace {
@@ -63,7 +64,10 @@ void copyToStock(EditorState& state, Platform& platform) {
         // allocation leaves everything as it was.
         const CodePage932& codePage = CodePage932::instance();
         BulkBytes stock(codePage.roundTripLength(bytes));
-        (void)codePage.roundTripInto(bytes, stock.data());
+        {
+            const PageFaulter ahead(stock);  // the fresh block's pages, ahead of the filling
+            (void)codePage.roundTripInto(bytes, stock.data());
+        }
         state.DataStock = std::move(stock);
     }
     hideSelectionEnd(state);

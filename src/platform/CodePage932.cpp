@@ -4,6 +4,10 @@
 #include <cstddef>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "platform/Iconv.h"
 #include "platform/Utf.h"
 
@@ -87,6 +91,34 @@ namespace {
 // Units converted at once where a run of plain ASCII allows.
 constexpr std::size_t kRun = 16;
 
+#ifdef __SSE2__
+// One SSE2 register of bytes, or two of units: the compiler does not vectorise these loops,
+// whose exits depend on the data.
+[[nodiscard]] bool allAscii(const std::uint8_t* bytes) {
+    return _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes))) == 0;
+}
+
+[[nodiscard]] bool allAscii(const char16_t* units) {
+    const __m128i any = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(units)),
+                                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 8)));
+    const __m128i high = _mm_and_si128(any, _mm_set1_epi16(static_cast<short>(0xFF80)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) == 0xFFFF;
+}
+
+void widenRun(const std::uint8_t* bytes, char16_t* units) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(units), _mm_unpacklo_epi8(b, _mm_setzero_si128()));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(units + 8),
+                     _mm_unpackhi_epi8(b, _mm_setzero_si128()));
+}
+
+// Units below 0x80 only.
+void narrowRun(const char16_t* units, std::uint8_t* bytes) {
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes), _mm_packus_epi16(low, high));
+}
+#else
 [[nodiscard]] bool allAscii(const std::uint8_t* bytes) {
     std::uint8_t any = 0;
     for (std::size_t k = 0; k < kRun; ++k) any |= bytes[k];
@@ -98,6 +130,15 @@ constexpr std::size_t kRun = 16;
     for (std::size_t k = 0; k < kRun; ++k) any |= units[k];
     return any < 0x80;
 }
+
+void widenRun(const std::uint8_t* bytes, char16_t* units) {
+    for (std::size_t k = 0; k < kRun; ++k) units[k] = bytes[k];
+}
+
+void narrowRun(const char16_t* units, std::uint8_t* bytes) {
+    for (std::size_t k = 0; k < kRun; ++k) bytes[k] = static_cast<std::uint8_t>(units[k]);
+}
+#endif
 
 }  // namespace
 
@@ -113,7 +154,7 @@ std::size_t CodePage932::decodeInto(std::span<const std::uint8_t> bytes, char16_
     for (std::size_t i = 0; i < n; ++i) {
         if (asciiSame_) {
             while (i + kRun <= n && allAscii(bytes.data() + i)) {
-                for (std::size_t k = 0; k < kRun; ++k) out[k] = bytes[i + k];
+                widenRun(bytes.data() + i, out);
                 out += kRun;
                 i += kRun;
             }
@@ -233,8 +274,7 @@ CodePage932::EncodedPiece CodePage932::encodeInto(std::u16string_view text,
     while (i < n && o + 2 <= out.size()) {
         if (asciiSame_) {
             while (i + kRun <= n && o + kRun + 2 <= out.size() && allAscii(text.data() + i)) {
-                for (std::size_t k = 0; k < kRun; ++k)
-                    out[o + k] = static_cast<std::uint8_t>(text[i + k]);
+                narrowRun(text.data() + i, out.data() + o);
                 i += kRun;
                 o += kRun;
             }

@@ -1,8 +1,5 @@
 #include "platform/ReadAhead.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -13,17 +10,11 @@ namespace veldran {
 namespace {
 
 constexpr std::int64_t kAll = std::numeric_limits<std::int64_t>::max();
-// Pages are faulted in this many bytes at a time, between looks at whether to stop.
-constexpr std::size_t kFaultStep = std::size_t{2} << 20;
-
-#ifndef MADV_POPULATE_WRITE
-constexpr int MADV_POPULATE_WRITE = 23;  // Linux 5.14
-#endif
 
 }  // namespace
 
 ReadAhead::ReadAhead(ReadFile file, std::int64_t length, std::span<std::uint8_t> destination)
-    : file_(std::move(file)), length_(length), destination_(destination) {
+    : file_(std::move(file)), length_(length) {
     // A small rest needs one small block; the bytes are left uninitialised for the reader.
     const auto blockBytes = static_cast<std::size_t>(
         std::clamp<std::int64_t>(length_, 1, static_cast<std::int64_t>(kBlockBytes)));
@@ -31,21 +22,13 @@ ReadAhead::ReadAhead(ReadFile file, std::int64_t length, std::span<std::uint8_t>
     for (std::size_t i = 0; i < blocks; ++i) {
         blocks_.emplace_back(new std::uint8_t[blockBytes]);
     }
-    faultingOff_ = destination_.empty();
     try {
         reader_ = std::thread([this] { readBlocks(); });
     } catch (const std::system_error&) {
         direct_ = true;  // without a thread the file is read as the loader asks
         return;
     }
-    if (faultingOff_) return;
-    try {
-        for (std::size_t i = 0; i < kFaulters; ++i)
-            faulters_.emplace_back([this, i] { faultPages(i); });
-    } catch (const std::system_error&) {
-        const std::lock_guard lock(mutex_);
-        faultingOff_ = true;  // the loader faults the pages in as it copies
-    }
+    if (!destination.empty()) faulter_ = std::make_unique<PageFaulter>(destination);
 }
 
 ReadAhead::~ReadAhead() {
@@ -55,7 +38,7 @@ ReadAhead::~ReadAhead() {
     }
     changed_.notify_all();
     if (reader_.joinable()) reader_.join();
-    for (std::thread& faulter : faulters_) faulter.join();
+    faulter_.reset();
 }
 
 void ReadAhead::readBlocks() {
@@ -88,36 +71,6 @@ void ReadAhead::readBlocks() {
     changed_.notify_all();
 }
 
-void ReadAhead::faultPages(std::size_t which) {
-    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const auto start = reinterpret_cast<std::uintptr_t>(destination_.data());
-    const std::uintptr_t end = start + destination_.size();
-    // Steps are counted from the page holding the destination's first byte; that page may hold
-    // bytes before it: faulting a page in leaves its bytes as they are.
-    const std::uintptr_t first = start / page * page;
-    for (std::uintptr_t at = first + which * kFaultStep; at < end; at += kFaulters * kFaultStep) {
-        {
-            const std::lock_guard lock(mutex_);
-            if (stopping_) return;
-            faultNext_[which] = static_cast<std::int64_t>(std::max(at, start) - start);
-        }
-        const std::uintptr_t stepEnd = std::min<std::uintptr_t>(at + kFaultStep, end);
-        if (::madvise(reinterpret_cast<void*>(at), stepEnd - at, MADV_POPULATE_WRITE) != 0) {
-            // A kernel without it, or no memory now: the loader's copies fault the pages in.
-            const std::lock_guard lock(mutex_);
-            faultingOff_ = true;
-            return;
-        }
-    }
-    const std::lock_guard lock(mutex_);
-    faultNext_[which] = kAll;
-}
-
-std::int64_t ReadAhead::faultedLocked() const {
-    if (faultingOff_) return kAll;
-    return *std::min_element(std::begin(faultNext_), std::end(faultNext_));
-}
-
 std::int64_t ReadAhead::read(std::uint8_t* destination, std::int64_t count) {
     if (direct_) return file_.read(destination, count);
     if (count < 0) return -1;
@@ -143,9 +96,9 @@ std::int64_t ReadAhead::read(std::uint8_t* destination, std::int64_t count) {
 
 std::int64_t ReadAhead::ready() const {
     if (direct_) return kAll;
+    const std::int64_t faulted = faulter_ ? faulter_->faulted() : kAll;
     const std::lock_guard lock(mutex_);
     if (failed_) return kAll;  // so that the loader asks, and hears of the failure
-    const std::int64_t faulted = faultedLocked();
     const std::int64_t faultedAhead = faulted == kAll ? kAll : faulted - taken_;
     return std::min(readTotal_ - taken_, faultedAhead);
 }

@@ -2,11 +2,11 @@
 // The rest of a file being loaded, read ahead on threads of the loader's own, so that the
 // loader's ticks only copy and the window answers between them whatever the disk's speed.
 //
-// One thread reads the file into a few blocks (a few MiB in all) ahead of the loader. Two more
-// fault in, ahead of the loader, the pages of the block the loader copies into: a fresh page
+// One thread reads the file into a few blocks (a few MiB in all) ahead of the loader. A page
+// faulter has the pages of the block the loader copies into backed ahead of it: a fresh page
 // costs microseconds to fault in (more than reading its bytes from the page cache), which the
 // loader would otherwise pay on the window's thread. No thread writes anything the program
-// reads: the reader fills blocks of its own, the others only make the kernel back pages that
+// reads: the reader fills blocks of its own, the faulter only makes the kernel back pages that
 // stay as they are, zero.
 
 #include <condition_variable>
@@ -20,6 +20,7 @@
 
 #include "platform/ByteSource.h"
 #include "platform/FileAccess.h"
+#include "platform/PageFaulter.h"
 
 namespace veldran {
 
@@ -45,13 +46,9 @@ public:
 
 private:
     void readBlocks();
-    void faultPages(std::size_t which);
-    // Bytes of the destination from its start that every faulting thread has been through.
-    [[nodiscard]] std::int64_t faultedLocked() const;
 
     ReadFile file_;
     const std::int64_t length_;
-    const std::span<std::uint8_t> destination_;
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;
@@ -62,14 +59,9 @@ private:
     bool failed_ = false;  // the file gave less than its length, or an error
     bool stopping_ = false;
     bool direct_ = false;  // no thread could start: read() reads the file itself
-    // Faulting threads take turns over steps of the destination: the start of the next step
-    // each has not finished, as an offset into the destination; kAll once it is through.
-    static constexpr std::size_t kFaulters = 4;
-    std::int64_t faultNext_[kFaulters] = {};
-    bool faultingOff_ = false;  // the kernel cannot do it: the loader's copies fault pages in
 
+    std::unique_ptr<PageFaulter> faulter_;  // none without a destination
     std::thread reader_;
-    std::vector<std::thread> faulters_;
 };
 
 }  // namespace veldran

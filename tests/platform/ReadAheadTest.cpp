@@ -1,7 +1,6 @@
 #include "platform/ReadAhead.h"
 
 #include <gtest/gtest.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "fake/TempDir.h"
+#include "platform/ZeroBlock.h"
 
 namespace veldran {
 namespace {
@@ -46,28 +46,6 @@ bool awaitReady(const ReadAhead& ahead, std::int64_t count) {
     }
     return true;
 }
-
-// A block of zero pages from the operating system, as a large document buffer is.
-struct ZeroBlock {
-    explicit ZeroBlock(std::size_t size)
-        : size(size),
-          data(static_cast<std::uint8_t*>(
-              ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0))) {}
-    ~ZeroBlock() { ::munmap(data, size); }
-    ZeroBlock(const ZeroBlock&) = delete;
-    ZeroBlock& operator=(const ZeroBlock&) = delete;
-    // The number of pages of [from, from + count) that are in memory.
-    [[nodiscard]] std::size_t residentPages(std::size_t from, std::size_t count) const {
-        const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-        std::vector<unsigned char> in((count + page - 1) / page);
-        if (::mincore(data + from, count, in.data()) != 0) return 0;
-        std::size_t resident = 0;
-        for (unsigned char c : in) resident += c & 1;
-        return resident;
-    }
-    std::size_t size;
-    std::uint8_t* data;
-};
 
 // The rest of a file after a first part read by the caller, in reads of sizes that cross the
 // blocks' edges, with and without pages to fault in: the same bytes in order, then the end.
@@ -115,8 +93,8 @@ TEST(ReadAheadTest, HandsOverTheRestInOrder) {
 // still zero: the pages were faulted in ahead of the copy, and nothing was written to them.
 TEST(ReadAheadTest, ReadyBytesAreReadAndTheirPagesFaultedIn) {
     fake::TempDir dir;
-    constexpr std::size_t kSize = 3 * ReadAhead::kBlockBytes;
-    ReadFile file = openFile(dir.write("f.bin", randomBytes(kSize)));
+    constexpr std::size_t kSize = 6 * ReadAhead::kBlockBytes;  // a few MiB are left to the copy
+    ReadFile file = openFile(dir.write("f.bin", std::string(kSize, 'x')));
     ZeroBlock block(kSize);
     ASSERT_EQ(block.residentPages(0, kSize), 0u);
     ReadAhead ahead(std::move(file), kSize, std::span(block.data, kSize));
