@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "core/DataChange.h"
-#include "core/LoadedBytes.h"
 #include "core/Markers.h"
 #include "platform/CodePage932.h"
 #include "platform/PageFaulter.h"
+#include "view/BringIn.h"
 
 namespace veldran {
 namespace {
@@ -19,10 +19,10 @@ constexpr std::size_t kPieceBytes = std::size_t{64} << 10;
 
 // The selected bytes that lie in the buffer, brought in from a file still loading; empty when
 // none do.
-std::span<const std::uint8_t> selectedBytes(EditorState& state) {
+std::span<const std::uint8_t> selectedBytes(EditorState& state, Platform& platform) {
     const ByteRange r = selectionRangeInBuffer(state);
     if (r.count == 0) return {};
-    bringInThrough(state, r.start + r.count - 1);
+    bringInShowingBusy(state, platform, r.start + r.count - 1);
     return state.DataBuffer.bytes().subspan(static_cast<std::size_t>(r.start),
                                             static_cast<std::size_t>(r.count));
 }
@@ -38,11 +38,15 @@ void pasteText(EditorState& state, Platform& platform, std::u16string_view text)
     const std::size_t room = static_cast<std::size_t>(std::int64_t{state.LastIndex} - c + 1);
     const std::size_t total = codePage.encodedLength(text, room);
     const BusyPointer busy(platform.window(), total >= kBusyWorkBytes);
+    // The journal's room first: a paste that cannot journal writes nothing.
+    state.UndoStack.reserve(total);
+    if (total > 0) bringInShowingBusy(state, platform, c + static_cast<std::int64_t>(total) - 1);
 
     std::vector<std::uint8_t> piece(kPieceBytes);
     std::size_t written = 0;
     while (written < total) {
         const CodePage932::EncodedPiece step = codePage.encodeInto(text, piece);
+        if (step.units == 0) break;  // cannot happen while the count holds
         text.remove_prefix(step.units);
         const std::size_t bytes = std::min(step.bytes, total - written);
         written +=
@@ -57,7 +61,7 @@ void copyToStock(EditorState& state, Platform& platform) {
     if (!state.Markers[1].Active) return;
     const BusyPointer busy(platform.window(), selectionRangeInBuffer(state).count >=
                                                   static_cast<std::int64_t>(kBusyWorkBytes));
-    const std::span<const std::uint8_t> bytes = selectedBytes(state);
+    const std::span<const std::uint8_t> bytes = selectedBytes(state, platform);
     if (!bytes.empty()) {
         // The stock keeps the bytes that the selection's text turns back into, which is all a
         // paste needs of it. Built whole before the old stock goes, so that a failed
@@ -77,7 +81,7 @@ void copyToClipboard(EditorState& state, Platform& platform) {
     if (!state.Markers[1].Active) return;
     const BusyPointer busy(platform.window(), selectionRangeInBuffer(state).count >=
                                                   static_cast<std::int64_t>(kBusyWorkBytes));
-    const std::span<const std::uint8_t> bytes = selectedBytes(state);
+    const std::span<const std::uint8_t> bytes = selectedBytes(state, platform);
     if (!bytes.empty()) {
         platform.clipboard().writeText(bytes.size(), [&](std::span<char16_t> out) {
             return CodePage932::instance().decodeInto(bytes, out.data());
@@ -91,9 +95,9 @@ void pasteFromStock(EditorState& state, Platform& platform) {
     const std::int64_t c = markerIndex(state, state.Markers[0]);
     if (c < 0 || c > state.LastIndex) return;
     const std::int64_t room = std::int64_t{state.LastIndex} - c + 1;
-    const BusyPointer busy(platform.window(),
-                           std::min<std::int64_t>(room, std::ssize(state.DataStock)) >=
-                               static_cast<std::int64_t>(kBusyWorkBytes));
+    const std::int64_t count = std::min<std::int64_t>(room, std::ssize(state.DataStock));
+    const BusyPointer busy(platform.window(), count >= static_cast<std::int64_t>(kBusyWorkBytes));
+    bringInShowingBusy(state, platform, c + count - 1);
     (void)changeBytes(state, c, state.DataStock);
 }
 

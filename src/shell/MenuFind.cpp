@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "core/LoadedBytes.h"
 #include "core/Markers.h"
 #include "core/NumberText.h"
 #include "core/Rounding.h"
@@ -13,6 +12,7 @@
 #include "platform/CodePage932.h"
 #include "platform/ProcessInfo.h"
 #include "shell/MenuTree.h"
+#include "view/BringIn.h"
 #include "view/GridLayout.h"
 #include "view/RowRendering.h"
 
@@ -46,7 +46,7 @@ void findNextCommand(EditorState& state, Platform& platform) {
                            static_cast<std::size_t>(state.LastIndex) + 1 >= kBusyWorkBytes);
     // The scan may read any byte: the file comes in whole first, so no zero of a byte that has
     // not arrived yet stands in for it.
-    bringInThrough(state, state.LastIndex);
+    bringInShowingBusy(state, platform, state.LastIndex);
     // LastIndex is trusted only as far as the block really reaches.
     const std::int64_t size = std::clamp<std::int64_t>(
         std::int64_t{state.LastIndex} + 1, 0, static_cast<std::int64_t>(state.DataBuffer.size()));

@@ -418,6 +418,41 @@ TEST_F(LoadTest, CommandsReadingAheadOfTheLoadSeeTheFilesBytes) {
     EXPECT_TRUE(messages().empty());
 }
 
+// A command that must wait for much of the file to arrive first shows the busy pointer while
+// it waits; one that finds its bytes there does not.
+TEST_F(LoadTest, CommandsWaitingForMuchOfTheFileShowTheBusyPointer) {
+    const std::size_t size = kBusyWorkBytes + 100000;
+    std::vector<std::uint8_t> bytes(size, 'a');
+    bytes[size - 2] = 'y';
+    bytes[size - 1] = 'z';
+    const std::string name = dir.write("large.bin", bytes);
+    const auto busyAfter = [&](auto&& command) {
+        fLoad(s(), p(), name);
+        const int before = p().window().busyCalls;
+        command();
+        EXPECT_EQ(p().window().busyDepth, 0);
+        return p().window().busyCalls - before;
+    };
+    // A copy of the last two bytes, which brings the whole file in.
+    EXPECT_EQ(busyAfter([&] {
+                  placeMatch(s(), static_cast<std::int64_t>(size) - 2, 2);
+                  h.form.menuClick(MenuId::Edit, edit_item::kCopyStock);
+              }),
+              1);
+    EXPECT_EQ(std::vector<std::uint8_t>(s().DataStock.begin(), s().DataStock.end()),
+              (std::vector<std::uint8_t>{'y', 'z'}));
+    // A scroll to the last row.
+    EXPECT_EQ(busyAfter([&] { p().slider().setValue(p().slider().max()); }), 1);
+    EXPECT_EQ(s().DataBuffer[size - 1], 'z');
+    // A copy of the first bytes, which have arrived.
+    EXPECT_EQ(busyAfter([&] {
+                  placeMatch(s(), 0, 2);
+                  h.form.menuClick(MenuId::Edit, edit_item::kCopyStock);
+              }),
+              0);
+    tickToEnd();
+}
+
 TEST_F(LoadTest, UndoAheadOfTheLoadBringsTheFileInFirst) {
     fLoad(s(), p(), dir.write("first.bin", pattern(45000)));
     tickToEnd();
