@@ -17,6 +17,13 @@
 namespace veldran {
 
 struct EditorState {
+    EditorState() = default;
+    EditorState(EditorState&&) = default;
+    EditorState& operator=(EditorState&&) = default;
+    // The file being loaded may still be faulting the buffer's pages in on threads of its own:
+    // it stops before the buffer goes.
+    ~EditorState() { LoadFileNo.reset(); }
+
     std::string IniFile;                     // settings: full path of the settings file
     std::int32_t MaxUndo = 0;                // undo: journal depth from the settings
     std::string FindText;                    // search: last search text (UTF-8)

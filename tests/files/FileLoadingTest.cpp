@@ -18,6 +18,7 @@
 #include "fake/ProgramTest.h"
 #include "fake/TestState.h"
 #include "platform/CodePage932.h"
+#include "platform/ReadAhead.h"
 #include "shell/MenuTree.h"
 #include "view/RowRendering.h"
 
@@ -337,6 +338,14 @@ TEST_F(LoadTest, FileThatShrinksDuringTheLoadFailsAndForgetsItsName) {
     fLoad(s(), p(), name);
     awaitNextChunk();
     loadChunksFor(s(), p(), std::chrono::nanoseconds(0));
+    // The file is cut once the reader has filled its blocks and waits: a read under way while a
+    // file is cut may come back with bytes of either length.
+    const std::int64_t readAhead =
+        static_cast<std::int64_t>(ReadAhead::kBlocks * ReadAhead::kBlockBytes) - s().LoadPos + 321;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (s().LoadFileNo->ready() < readAhead && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(s().LoadFileNo->ready(), readAhead);
     ASSERT_EQ(::truncate(name.c_str(), 15000), 0);
     tickToEnd();
     EXPECT_EQ(messages(), (std::vector<fake::ShownMessage>{{"ファイルのオープン失敗", "veldran"}}));
