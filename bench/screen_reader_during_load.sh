@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # How a screen reader fares while a large file loads from a slow disk: under a virtual X server
 # and on a private session bus, the program loads a 1 GiB file whose reads a preloaded shim
-# slows to a disk's speed (100 MB/s unless MBPS says otherwise), and a script walks the status
+# slows to a disk's speed (100 MB/s unless MBPS says otherwise; MBPS=0 reads it from the page
+# cache at full speed), and a script walks the status
 # bar through AT-SPI the way a screen reader reads it (each panel's role, description, states and
 # its text, which is its name:
 # dozens of sequential calls), again and again during the load and then once it has ended.
@@ -84,7 +85,11 @@ for _ in $(seq 1 50); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n 1 "$work/display")"
 export QT_QPA_PLATFORM=xcb
 
-LD_PRELOAD="$work/slowread.so" "$exe" "$file" &
+if [ "${MBPS:-100}" = 0 ]; then
+    "$exe" "$file" &  # from the page cache, at full speed
+else
+    LD_PRELOAD="$work/slowread.so" "$exe" "$file" &
+fi
 app=$!
 
 /usr/bin/python3 - "$app" "$walks" <<'EOF'
