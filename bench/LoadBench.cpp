@@ -3,8 +3,10 @@
 // Loading a file through the real Qt window (offscreen), three figures with their references
 // measured in the same run:
 // - first screen: fLoad of a 1 GiB file against fLoad of a 1 MiB file ("ratio", GiB over MiB);
-// - full arrival: a 1 GiB load to its end against a plain loop reading the file in the loader's
-//   chunks ("speed_vs_plain"), and how long events wait behind the loader meanwhile;
+// - full arrival: a 1 GiB load to its end against `dd bs=10000` of the file ("x_dd", with the
+//   slowest of the loads over their median) and a plain loop reading the file in the loader's
+//   chunks ("speed_vs_plain"), how long events wait behind the loader meanwhile, and the
+//   kernel's memory compactions during the loads;
 // - memory: peak resident size of the program after a 1 GiB load against one with a one-byte
 //   file, each in a child process ("cost_minus_file_MiB").
 
@@ -32,6 +34,7 @@
 
 #include "ChildBenchmark.h"
 #include "ProcessMemory.h"
+#include "TimedCommand.h"
 #include "core/LoadedBytes.h"
 #include "files/FileCommands.h"
 #include "files/FileLoading.h"
@@ -249,24 +252,28 @@ double percentile(std::vector<double> values, double p) {
     return values[std::min(values.size() - 1, static_cast<std::size_t>(p * values.size()))];
 }
 
-// A whole 1 GiB load in the running window, from fLoad to "Loading File... Done", against the
-// plain loop, alternately in the same run; and how long events waited behind the loader.
+// The kernel's count of allocations that had to compact memory first.
+long compactStalls() {
+    std::ifstream vmstat("/proc/vmstat");
+    std::string name;
+    long value = 0;
+    while (vmstat >> name >> value) {
+        if (name == "compact_stall") return value;
+    }
+    return -1;
+}
+
+// A whole 1 GiB load in the running window, from fLoad to "Loading File... Done", against
+// `dd bs=10000` reading the same file and the plain loop, alternately in the same run; how long
+// events waited behind the loader meanwhile; and whether the kernel compacted memory for it.
 void BM_FullArrival(benchmark::State& bench) {
     const LoadFiles& files = loadFiles();
     RunningProgram program(files.dir());
     EditorState& state = program.form.state();
     Platform& platform = program.platform;
-    (void)plainChunkedRead(files.gib(), kGiB);  // the file in the page cache for both
+    (void)plainChunkedRead(files.gib(), kGiB);  // the file in the page cache for all three
 
-    std::vector<double> loaderSeconds, plainSeconds, delays;
-    bool ok = true;
-    for (auto _ : bench) {
-        plainSeconds.push_back(plainChunkedRead(files.gib(), kGiB));
-        // The previous 1 GiB goes outside the timing, as the plain loop's block does.
-        fLoad(state, platform, files.oneByte());
-        endLoad(state, platform);
-        EventDelayProbe probe;
-        const auto start = Clock::now();
+    const auto loadWhole = [&] {
         fLoad(state, platform, files.gib());
         QEventLoop loop;
         QTimer poll;
@@ -275,23 +282,49 @@ void BM_FullArrival(benchmark::State& bench) {
         });
         poll.start(0);
         loop.exec();
+    };
+    // The first screen's glyphs are rasterised once, which is no part of waiting for the loader.
+    loadWhole();
+
+    std::vector<double> loaderSeconds, plainSeconds, ddSeconds, delays;
+    const long stallsBefore = compactStalls();
+    bool ok = true;
+    for (auto _ : bench) {
+        ddSeconds.push_back(
+            bench::timedCommand({"dd", "if=" + files.gib(), "of=/dev/null", "bs=10000"}));
+        plainSeconds.push_back(plainChunkedRead(files.gib(), kGiB));
+        // The previous 1 GiB goes outside the timing, as the plain loop's block does.
+        fLoad(state, platform, files.oneByte());
+        endLoad(state, platform);
+        EventDelayProbe probe;
+        const auto start = Clock::now();
+        loadWhole();
         loaderSeconds.push_back(secondsSince(start));
-        ok = ok && plainSeconds.back() > 0 && state.LastIndex + std::size_t{1} == kGiB &&
+        ok = ok && plainSeconds.back() > 0 && ddSeconds.back() > 0 &&
+             state.LastIndex + std::size_t{1} == kGiB &&
              platform.statusBar().panelText(1) == "Loading File... Done" &&
              std::memcmp(state.DataBuffer.data() + kGiB - kMiB, files.block(), kMiB) == 0;
         delays.insert(delays.end(), probe.delaysMs().begin(), probe.delaysMs().end());
     }
+    const long stallsAfter = compactStalls();
     if (!ok) {
-        bench.SkipWithError("the file did not arrive whole");
+        bench.SkipWithError("the file did not arrive whole, or dd failed");
         return;
     }
-    const double loader = medianOf(loaderSeconds), plain = medianOf(plainSeconds);
-    bench.counters["s_loader"] = loader;
+    const bench::Spread loader = bench::spreadOf(loaderSeconds);
+    const double plain = medianOf(plainSeconds), dd = medianOf(ddSeconds);
+    bench.counters["s_loader"] = loader.median;
+    bench.counters["s_loader_low"] = loader.low;
+    bench.counters["s_loader_high"] = loader.high;
+    bench.counters["s_dd_bs10000"] = dd;
     bench.counters["s_plain_loop"] = plain;
-    bench.counters["speed_vs_plain"] = plain / loader;
-    bench.counters["MB_per_s"] = kGiB / loader / 1e6;
+    bench.counters["x_dd"] = loader.median / dd;
+    bench.counters["slowest_x_median"] = loader.high / loader.median;
+    bench.counters["speed_vs_plain"] = plain / loader.median;
+    bench.counters["MB_per_s"] = kGiB / loader.median / 1e6;
     bench.counters["event_wait_p99_ms"] = percentile(delays, 0.99);
     bench.counters["event_wait_max_ms"] = percentile(delays, 1.0);
+    bench.counters["compact_stalls"] = static_cast<double>(stallsAfter - stallsBefore);
 }
 BENCHMARK(BM_FullArrival)->Iterations(5)->Unit(benchmark::kSecond);
 

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Scrolling as a user feels it, side by side with two general-purpose hex editors (GHex and
-# Okteta): under a virtual X server, each program in turn shows the same 100 MiB file in an
-# 800x600 window; 100 Page Down presses, then 100 wheel notches, are sent back to back with
-# xdotool, and the time runs from the first event until the window stops changing.
+# Okteta): under a virtual X server, each program in turn shows the same 100 MiB file in a window
+# of each size (800x600 and 1920x1080 unless SIZES says otherwise); 100 Page Down presses with
+# the keyboard on the track bar (veldran) or the data view, 100 Page Down presses with the
+# keyboard on the grid (veldran, after a click on it; the others have only the data view), then
+# 100 wheel notches, are sent back to back with xdotool, and the time runs from the first event
+# until the window stops changing. Each figure is the median of the runs, with the runs.
 #
 # "Stops changing" is read from the X DAMAGE extension, which reports every area a program draws
 # into its window without copying a pixel (screenshots taken in a loop load the X server and
@@ -14,14 +17,14 @@
 # libxdamage-dev, and for SHOTS x11-apps imagemagick (apt-get install -y ...).
 # Usage: bench/scroll_vs_peers.sh [path/to/veldran] [runs per figure, default 3]
 # With SHOTS=dir, a screenshot of each window after its Page Down burst is written there;
-# PROGRAMS="veldran okteta" times only those.
+# PROGRAMS="veldran okteta" times only those; SIZES="800x600" only that size.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
 exe="${1:-$here/../build/release/veldran}"
 runs="${2:-3}"
 [ -x "$exe" ] || { echo "no program at $exe (build the veldran target in Release)" >&2; exit 1; }
-for tool in Xvfb xdotool ghex okteta gcc; do
+for tool in Xvfb xdotool gcc $(echo "${PROGRAMS:-veldran ghex okteta}" | sed 's/veldran//'); do
     command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
 done
 
@@ -92,11 +95,15 @@ file="$work/sample.bin"
 head -c $((100 * 1024 * 1024)) /dev/urandom > "$file"
 
 exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
 xvfb=$!
 exec 3>&-
 for _ in $(seq 1 50); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$work/display")"
+# The server answers once it is up; one that went away (its number taken meanwhile) is said.
+for _ in $(seq 1 50); do xdotool getdisplaygeometry > /dev/null 2>&1 && break; sleep 0.1; done
+xdotool getdisplaygeometry > /dev/null 2>&1 ||
+    { echo "the X server on $DISPLAY did not come up:" >&2; cat "$work/xvfb.log" >&2; exit 1; }
 export QT_QPA_PLATFORM=xcb NO_AT_BRIDGE=1 XDG_RUNTIME_DIR="$work/runtime"
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 # Each program starts with the settings it has out of the box.
@@ -136,26 +143,29 @@ time_burst() {
     awk -v s="$start" -v l="$last" 'BEGIN { if (l == 0) print "none"; else printf "%.3f\n", l - s }'
 }
 
-# Starts a program on the file in an 800x600 window, waits until it is idle, gives the keyboard
-# to its data view; sets `app` and `window`.
+# Starts a program on the file in a window of $size, waits until it is idle, gives the keyboard
+# to its track bar (veldran, a click on its thumb at the top) or data view ($2 = slider), or to
+# the data view (veldran's grid, after a click on it: $2 = grid); sets `app` and `window`.
 start_program() {
-    local name="$1"
+    local name="$1" focus="$2"
+    local width="${size%x*}" height="${size#*x}"
     case "$name" in
         veldran) "$exe" "$file" > "$work/$name.log" 2>&1 & ;;
         ghex) ghex "$file" > "$work/$name.log" 2>&1 & ;;
         okteta) okteta "$file" > "$work/$name.log" 2>&1 & ;;
     esac
     app=$!
-    window="$(find_window "$app")"
-    xdotool windowsize --sync "$window" 800 600 2>/dev/null || xdotool windowsize "$window" 800 600
+    window="$(find_window "$app")" || { tail -n 20 "$work/$name.log" >&2; return 1; }
+    xdotool windowmove "$window" 0 0 2>/dev/null || true
+    xdotool windowsize --sync "$window" "$width" "$height" 2>/dev/null ||
+        xdotool windowsize "$window" "$width" "$height"
     "$work/quiet" "$window" 1.5 20000 60 > /dev/null
     sleep 2  # a load going on in the background draws only its progress, a small area
-    # Page Down goes to the track bar in veldran (a click on its thumb, at the top), to the
-    # data view in the others.
-    case "$name" in
-        veldran) xdotool mousemove 791 32 click 1 ;;
-        ghex) xdotool mousemove 300 200 click 1 ;;
-        okteta) xdotool mousemove 100 300 click 1 ;;
+    case "$name/$focus" in
+        veldran/slider) xdotool mousemove $((width - 9)) 32 click 1 ;;
+        veldran/grid) xdotool mousemove 100 100 click 1 ;;
+        ghex/*) xdotool mousemove 300 200 click 1 ;;
+        okteta/*) xdotool mousemove 100 300 click 1 ;;
     esac
     "$work/quiet" "$window" 1.0 20000 10 > /dev/null
 }
@@ -170,26 +180,42 @@ pages=()
 for _ in $(seq 1 100); do pages+=(Next); done
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR ? v[int((NR + 1) / 2)] : "none") }'; }
 
-printf '%-8s  %-32s  %-32s\n' program "100 Page Down: median (runs)" "100 wheel notches: median (runs)"
-for name in ${PROGRAMS:-veldran ghex okteta}; do
-    page_times=()
-    wheel_times=()
-    for run in $(seq 1 "$runs"); do
-        start_program "$name"
-        page_times+=("$(time_burst "$window" key --delay 0 "${pages[@]}")")
-        if [ -n "${SHOTS:-}" ] && [ "$run" = 1 ]; then
-            mkdir -p "$SHOTS"
-            xwd -root -silent | convert xwd:- -crop 800x600+0+0 "$SHOTS/$name-pagedown.png" 2>/dev/null || true
-        fi
-        stop_program
+printf '%-10s %-10s %-30s %-30s %-30s\n' size program "100 Page Down, track bar" \
+    "100 Page Down, grid" "100 wheel notches"
+for size in ${SIZES:-800x600 1920x1080}; do
+    for name in ${PROGRAMS:-veldran ghex okteta}; do
+        page_times=()
+        grid_times=()
+        wheel_times=()
+        for run in $(seq 1 "$runs"); do
+            start_program "$name" slider
+            page_times+=("$(time_burst "$window" key --delay 0 "${pages[@]}")")
+            if [ -n "${SHOTS:-}" ] && [ "$run" = 1 ]; then
+                mkdir -p "$SHOTS"
+                xwd -root -silent | convert xwd:- -crop "$size+0+0" \
+                    "$SHOTS/$name-$size-pagedown.png" 2>/dev/null || true
+            fi
+            stop_program
 
-        start_program "$name"
-        xdotool mousemove 300 300
-        wheel_times+=("$(time_burst "$window" click --repeat 100 --delay 0 5)")
-        stop_program
+            if [ "$name" = veldran ]; then
+                start_program "$name" grid
+                grid_times+=("$(time_burst "$window" key --delay 0 "${pages[@]}")")
+                stop_program
+            fi
+
+            start_program "$name" slider
+            xdotool mousemove 300 300
+            wheel_times+=("$(time_burst "$window" click --repeat 100 --delay 0 5)")
+            stop_program
+        done
+        page_median="$(printf '%s\n' "${page_times[@]}" | median)"
+        wheel_median="$(printf '%s\n' "${wheel_times[@]}" | median)"
+        grid_column="-"
+        if [ ${#grid_times[@]} -gt 0 ]; then
+            grid_column="$(printf '%s\n' "${grid_times[@]}" | median) s (${grid_times[*]})"
+        fi
+        printf '%-10s %-10s %-30s %-30s %-30s\n' "$size" "$name" \
+            "$page_median s (${page_times[*]})" "$grid_column" \
+            "$wheel_median s (${wheel_times[*]})"
     done
-    page_median="$(printf '%s\n' "${page_times[@]}" | median)"
-    wheel_median="$(printf '%s\n' "${wheel_times[@]}" | median)"
-    printf '%-8s  %-32s  %-32s\n' "$name" "$page_median s (${page_times[*]})" \
-        "$wheel_median s (${wheel_times[*]})"
 done

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The chunked load against a script of edits, undos, redos and changes to the file on disk
+// The chunked load against a script of edits, undos, redos, ticks and changes to the file on disk
 // while it loads. A plain model follows along: a byte is the file's as it was on disk when the
-// loader read it, then whatever the edits made of it. Traps when the buffer, the journals' effect
-// or the value total leave the model, or when a load that failed looks finished.
+// loader read it (the whole of these small files is read ahead at once, before the script
+// starts), then whatever the edits made of it. Traps when the buffer, the journals' effect or the
+// value total leave the model, or when the load does not end.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -64,17 +65,17 @@ struct Input {
 
 struct Model {
     std::vector<std::uint8_t> disk;    // the file as it is on disk now
+    std::vector<std::uint8_t> read;    // the file as the loader read it ahead
     std::vector<std::uint8_t> buffer;  // what the buffer must hold where the loader has read
     std::vector<JournalEntry> undo, redo;
     std::int64_t delta = 0;
     std::int64_t readUpTo = 0;  // the loader has read the bytes before this
-    bool failed = false;
 
     // The loader has moved on to `loadPos`: the bytes it passed came from the disk as it is.
     void caughtUp(std::int64_t loadPos) {
         const std::int64_t end = std::min<std::int64_t>(loadPos, buffer.size());
         for (; readUpTo < end; ++readUpTo) {
-            if (static_cast<std::size_t>(readUpTo) < disk.size()) buffer[readUpTo] = disk[readUpTo];
+            if (static_cast<std::size_t>(readUpTo) < read.size()) buffer[readUpTo] = read[readUpTo];
         }
     }
     void change(std::int32_t a, std::uint8_t v) {
@@ -127,6 +128,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     check(state.Loading && state.LastIndex + std::size_t{1} == length);
+    // The rest is read ahead on the loader's own thread; from then on the disk is not read.
+    const std::int64_t rest = std::int64_t{state.LastIndex} - state.LoadPos + 1;
+    for (int waits = 0; state.LoadFileNo->ready() < rest; ++waits) {
+        check(waits < 100000);  // ten seconds
+        ::usleep(100);
+    }
+    model.read = model.disk;
     model.buffer.assign(length, 0);
     model.caughtUp(state.LoadPos);
 
@@ -176,29 +184,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 }
                 break;
             }
-            case 6:  // the file shrinks on disk
+            case 6:  // the file shrinks on disk, after the loader read it
                 if (static_cast<std::size_t>(at) < model.disk.size()) {
                     if (::truncate(file.c_str(), at) != 0) std::abort();
                     model.disk.resize(at);
-                    // Bytes the loader has yet to read are gone: the load must fail.
-                    if (state.Loading && model.readUpTo < static_cast<std::int64_t>(length)) {
-                        model.failed = true;
-                    }
                 }
                 break;
         }
     }
+    // Everything has been read ahead: each tick copies, and the load ends in as many ticks as a
+    // load that read as it went.
     for (std::size_t ticks = 0; state.Loading && ticks < length / 10000 + 3; ++ticks) {
         fOpenTimer_Timer(state, platform);
         model.caughtUp(state.LoadPos);
     }
     check(!state.Loading && !state.LoadFileNo && !platform.loadTimer().isEnabled());
-    const int loadMessages = platform.messageBox().shown;
-    if (model.failed) {
-        check(loadMessages == 1 && state.CurrentFile.empty());
-        return 0;
-    }
-    check(loadMessages == 0 && state.CurrentFile == file);
+    check(platform.messageBox().shown == 0 && state.CurrentFile == file);
     for (std::size_t i = 0; i < length; ++i) check(state.DataBuffer[i] == model.buffer[i]);
     check(state.ValueDelta == model.delta);
     check(state.UndoStack.Top() + 1 == static_cast<std::int32_t>(model.undo.size()));

@@ -3,6 +3,8 @@
 #pragma once
 // The document's bytes: one contiguous block. A new block comes zero-filled from calloc, so the
 // operating system hands out zero pages and a 1 GiB buffer costs nothing until it is written.
+// Plain pages, not huge ones: a huge page can make the kernel compact memory first, for a time
+// that depends on the machine's state; the loader has the pages faulted in ahead instead.
 
 #include <cstddef>
 #include <cstdint>

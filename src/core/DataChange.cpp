@@ -37,8 +37,8 @@ namespace {
 
 }  // namespace
 
-std::size_t changeBytes(EditorState& state, std::int64_t first,
-                        std::span<const std::uint8_t> bytes) {
+std::size_t changeBytes(EditorState& state, std::int64_t first, std::span<const std::uint8_t> bytes,
+                        std::size_t followedBy) {
     if (first < 0 || first > state.LastIndex || bytes.empty()) return 0;
     const std::size_t count = static_cast<std::size_t>(std::min<std::int64_t>(
         static_cast<std::int64_t>(bytes.size()), std::int64_t{state.LastIndex} - first + 1));
@@ -46,8 +46,8 @@ std::size_t changeBytes(EditorState& state, std::int64_t first,
     // A full journal drops its oldest entry at each push, so of a run longer than the journal
     // only the last Capacity + 1 changes would be left: the earlier ones need not be pushed.
     const std::int32_t capacity = state.UndoStack.Capacity();
-    const std::size_t journaled =
-        capacity < 0 ? 0 : std::min(count, static_cast<std::size_t>(capacity) + 1);
+    const std::size_t kept = capacity < 0 ? 0 : static_cast<std::size_t>(capacity) + 1;
+    const std::size_t journaled = kept > followedBy ? std::min(count, kept - followedBy) : 0;
     state.UndoStack.reserve(journaled);
 
     std::uint8_t* target = state.DataBuffer.data() + first;

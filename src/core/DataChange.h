@@ -19,7 +19,10 @@ void DataChange(EditorState& state, std::int32_t DataAddress, std::uint8_t Chang
 // keep are journaled, so a run of n bytes costs O(n) copying plus O(MaxUndo) journal work.
 // Returns the number of bytes written; a start outside the buffer writes none. Throws
 // std::bad_alloc, with nothing changed, when the journal cannot get its room.
-std::size_t changeBytes(EditorState& state, std::int64_t first,
-                        std::span<const std::uint8_t> bytes);
+// `followedBy` counts the changes the caller makes right after this run (the rest of a long
+// paste written piece by piece): the journal would drop as many of the oldest, so this run
+// journals only what stays.
+std::size_t changeBytes(EditorState& state, std::int64_t first, std::span<const std::uint8_t> bytes,
+                        std::size_t followedBy = 0);
 
 }  // namespace veldran

@@ -24,6 +24,13 @@ namespace veldran {
 enum class FindKind { Text, Bytes };
 
 struct EditorState {
+    EditorState() = default;
+    EditorState(EditorState&&) = default;
+    EditorState& operator=(EditorState&&) = default;
+    // The file being loaded may still be faulting the buffer's pages in on threads of its own:
+    // it stops before the buffer goes.
+    ~EditorState() { LoadFileNo.reset(); }
+
     std::string IniFile;                     // settings: full path of the settings file
     std::int32_t MaxUndo = 0;                // undo: journal depth from the settings
     std::string FindText;                    // search: last search text (UTF-8)
@@ -39,7 +46,7 @@ struct EditorState {
     // 2^31 - 1 bytes it lies past what 32 bits hold.
     std::int64_t LoadPos = 0;
     ByteBuffer DataBuffer;                // the document, indices 0 to LastIndex
-    BulkBytes DataStock;                  // data stock: copied text as UTF-16LE
+    BulkBytes DataStock;                  // data stock: the bytes the copied text turns back into
     std::vector<std::uint8_t> ReadChunk;  // loading: the read buffer
     std::int16_t DisplayDigits = 0;       // status: bytes combined by the pointer readout, 1 to 4
     std::vector<std::u16string> RowText;  // rendering: text of each visible row, 0 to Rows

@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <span>
 
 #include "core/LoadedBytes.h"
 #include "files/OldCopyNotice.h"
 #include "platform/FileAccess.h"
 #include "platform/ProcessInfo.h"
+#include "platform/ReadAhead.h"
 #include "settings/mdlINIProc.h"
 #include "view/GridLayout.h"
 #include "view/RowRendering.h"
@@ -101,7 +104,16 @@ void fLoad(EditorState& state, Platform& platform, const std::string& FileName) 
     state.LoadPos = n + 1;
     state.ReadChunk.resize(kLoadChunkSize);  // within what it already holds
 
-    state.LoadFileNo = std::move(file);
+    // The rest is read ahead of the ticks, which then only copy.
+    const std::int64_t rest = length - state.LoadPos;
+    try {
+        state.LoadFileNo = std::make_unique<ReadAhead>(
+            std::move(*file), rest,
+            std::span(state.DataBuffer.data() + state.LoadPos, static_cast<std::size_t>(rest)));
+    } catch (const std::bad_alloc&) {
+        failLoad(state, platform, true);
+        return;
+    }
     state.LoadFailed = false;
     state.Loading = true;
     platform.loadTimer().setEnabled(true);
@@ -132,12 +144,20 @@ bool loadChunk(EditorState& state, Platform& platform) {
     return false;
 }
 
+// True when the next chunk can be copied without waiting for the disk.
+bool nextChunkReady(const EditorState& state) {
+    if (state.LoadFailed || !state.LoadFileNo) return true;  // the chunk ends the load at once
+    const std::int64_t remaining = std::int64_t{state.LastIndex} - state.LoadPos + 1;
+    return state.LoadFileNo->ready() >= std::clamp<std::int64_t>(remaining, 0, kLoadChunkSize);
+}
+
 }  // namespace
 
 void loadChunksFor(EditorState& state, Platform& platform, std::chrono::nanoseconds budget) {
     if (!state.Loading) return;
     const auto start = std::chrono::steady_clock::now();
-    while (loadChunk(state, platform) && std::chrono::steady_clock::now() - start < budget) {
+    while (nextChunkReady(state) && loadChunk(state, platform) &&
+           std::chrono::steady_clock::now() - start < budget) {
     }
 }
 

@@ -20,15 +20,18 @@ inline constexpr const char* kOpenFailedMessage = "ファイルのオープン�
 // CurrentFile is emptied, so that a save asks for a name instead of writing zeros over a file.
 void fLoad(EditorState& state, Platform& platform, const std::string& FileName);
 
-// How long one tick of the loader's timer goes on copying chunks: short enough that input and
-// repaints still come at display rate, long enough that the load runs at the speed of the disk
-// rather than of the timer.
-inline constexpr std::chrono::milliseconds kLoadTickBudget{6};
+// How long one tick of the loader's timer goes on copying chunks: short enough that input, a
+// screen reader's calls and repaints wait for no more than that, long enough that the load runs
+// at the speed of the disk rather than of the timer. The file is read ahead on other threads, so
+// a tick only copies.
+inline constexpr std::chrono::milliseconds kLoadTickBudget{2};
 
 // One tick of the loader's timer: chunks back to back for kLoadTickBudget, each with its text,
-// and the end of the load after the last one.
+// and the end of the load after the last one. A chunk that has not been read ahead yet waits
+// for a later tick.
 void fOpenTimer_Timer(EditorState& state, Platform& platform);
-// The same with another budget; at least one chunk is copied whatever the budget.
+// The same with another budget; at least one chunk is copied whatever the budget, if one is
+// ready.
 void loadChunksFor(EditorState& state, Platform& platform, std::chrono::nanoseconds budget);
 
 }  // namespace veldran

@@ -3,61 +3,77 @@
 #include "input/DataStock.h"
 
 #include <algorithm>
-#include <bit>
 #include <span>
+#include <string_view>
+#include <vector>
 
 #include "core/DataChange.h"
-#include "core/LoadedBytes.h"
 #include "core/Markers.h"
 #include "platform/CodePage932.h"
+#include "platform/PageFaulter.h"
+#include "view/BringIn.h"
 
 namespace veldran {
 namespace {
 
+// Bytes converted at a time on their way into the buffer: small enough to stay in the cache.
+constexpr std::size_t kPieceBytes = std::size_t{64} << 10;
+
 // The selected bytes that lie in the buffer, brought in from a file still loading; empty when
 // none do.
-std::span<const std::uint8_t> selectedBytes(EditorState& state) {
+std::span<const std::uint8_t> selectedBytes(EditorState& state, Platform& platform) {
     const ByteRange r = selectionRangeInBuffer(state);
     if (r.count == 0) return {};
-    bringInThrough(state, r.start + r.count - 1);
+    bringInShowingBusy(state, platform, r.start + r.count - 1);
     return state.DataBuffer.bytes().subspan(static_cast<std::size_t>(r.start),
                                             static_cast<std::size_t>(r.count));
 }
 
-// Writes the Shift_JIS bytes of a text of `count` units at the cursor, stopping at the end of
-// the buffer. The journal gets its room first, so that nothing is written if it cannot.
-template <class UnitAt>
-void pasteUnits(EditorState& state, std::size_t count, UnitAt&& unit) {
-    if (!state.Markers[0].Active || count == 0) return;
+// Writes the Shift_JIS bytes of a text at the cursor, stopping at the end of the buffer: what
+// one DataChange per byte leaves, written a piece at a time. The number of bytes is counted
+// first, so that each piece journals only what the journal keeps once the whole text is in.
+void pasteText(EditorState& state, Platform& platform, std::u16string_view text) {
+    if (!state.Markers[0].Active || text.empty()) return;
     const std::int64_t c = markerIndex(state, state.Markers[0]);
     if (c < 0 || c > state.LastIndex) return;
-    const std::int64_t room = static_cast<std::int64_t>(state.LastIndex) - c + 1;
-    // A unit gives at most two bytes.
-    state.UndoStack.reserve(static_cast<std::size_t>(
-        std::min<std::uint64_t>(static_cast<std::uint64_t>(room), std::uint64_t{count} * 2)));
-    std::int64_t a = c;
-    CodePage932::instance().encodeEach(count, unit, [&](std::uint8_t b) {
-        DataChange(state, static_cast<std::int32_t>(a), b);
-        return ++a <= state.LastIndex;
-    });
+    const CodePage932& codePage = CodePage932::instance();
+    const std::size_t room = static_cast<std::size_t>(std::int64_t{state.LastIndex} - c + 1);
+    const std::size_t total = codePage.encodedLength(text, room);
+    const BusyPointer busy(platform.window(), total >= kBusyWorkBytes);
+    // The journal's room first: a paste that cannot journal writes nothing.
+    state.UndoStack.reserve(total);
+    if (total > 0) bringInShowingBusy(state, platform, c + static_cast<std::int64_t>(total) - 1);
+
+    std::vector<std::uint8_t> piece(kPieceBytes);
+    std::size_t written = 0;
+    while (written < total) {
+        const CodePage932::EncodedPiece step = codePage.encodeInto(text, piece);
+        if (step.units == 0) break;  // cannot happen while the count holds
+        text.remove_prefix(step.units);
+        const std::size_t bytes = std::min(step.bytes, total - written);
+        written +=
+            changeBytes(state, c + static_cast<std::int64_t>(written),
+                        std::span<const std::uint8_t>(piece).first(bytes), total - written - bytes);
+    }
 }
 
 }  // namespace
 
-void copyToStock(EditorState& state) {
+void copyToStock(EditorState& state, Platform& platform) {
     if (!state.Markers[1].Active) return;
-    const std::span<const std::uint8_t> bytes = selectedBytes(state);
+    const BusyPointer busy(platform.window(), selectionRangeInBuffer(state).count >=
+                                                  static_cast<std::int64_t>(kBusyWorkBytes));
+    const std::span<const std::uint8_t> bytes = selectedBytes(state, platform);
     if (!bytes.empty()) {
-        // A byte gives at most one unit. Built whole before the old stock goes, so that a
-        // failed allocation leaves everything as it was.
-        BulkBytes stock(bytes.size() * 2);
-        auto* units = reinterpret_cast<char16_t*>(stock.data());
-        const std::size_t count = CodePage932::instance().decodeInto(bytes, units);
-        if constexpr (std::endian::native == std::endian::big) {
-            for (std::size_t i = 0; i < count; ++i)
-                units[i] = static_cast<char16_t>(units[i] << 8 | units[i] >> 8);
+        // The stock keeps the bytes that the selection's text turns back into, which is all a
+        // paste needs of it. Built whole before the old stock goes, so that a failed
+        // allocation leaves everything as it was.
+        const CodePage932& codePage = CodePage932::instance();
+        BulkBytes stock(codePage.roundTripLength(bytes));
+        {
+            const PageFaulter ahead(stock);  // the fresh block's pages, ahead of the filling
+            (void)codePage.roundTripInto(bytes, stock.data());
         }
-        stock.resize(count * 2);  // a shrink keeps the block: no copy
         state.DataStock = std::move(stock);
     }
     hideSelectionEnd(state);
@@ -65,7 +81,9 @@ void copyToStock(EditorState& state) {
 
 void copyToClipboard(EditorState& state, Platform& platform) {
     if (!state.Markers[1].Active) return;
-    const std::span<const std::uint8_t> bytes = selectedBytes(state);
+    const BusyPointer busy(platform.window(), selectionRangeInBuffer(state).count >=
+                                                  static_cast<std::int64_t>(kBusyWorkBytes));
+    const std::span<const std::uint8_t> bytes = selectedBytes(state, platform);
     if (!bytes.empty()) {
         platform.clipboard().writeText(bytes.size(), [&](std::span<char16_t> out) {
             return CodePage932::instance().decodeInto(bytes, out.data());
@@ -74,17 +92,20 @@ void copyToClipboard(EditorState& state, Platform& platform) {
     hideSelectionEnd(state);
 }
 
-void pasteFromStock(EditorState& state) {
-    const BulkBytes& stock = state.DataStock;
-    pasteUnits(state, stock.size() / 2, [&stock](std::size_t i) {
-        return static_cast<char16_t>(stock[2 * i] | stock[2 * i + 1] << 8);
-    });
+void pasteFromStock(EditorState& state, Platform& platform) {
+    if (!state.Markers[0].Active || state.DataStock.empty()) return;
+    const std::int64_t c = markerIndex(state, state.Markers[0]);
+    if (c < 0 || c > state.LastIndex) return;
+    const std::int64_t room = std::int64_t{state.LastIndex} - c + 1;
+    const std::int64_t count = std::min<std::int64_t>(room, std::ssize(state.DataStock));
+    const BusyPointer busy(platform.window(), count >= static_cast<std::int64_t>(kBusyWorkBytes));
+    bringInShowingBusy(state, platform, c + count - 1);
+    (void)changeBytes(state, c, state.DataStock);
 }
 
 void pasteFromClipboard(EditorState& state, Platform& platform) {
-    platform.clipboard().readText([&](std::u16string_view text) {
-        pasteUnits(state, text.size(), [text](std::size_t i) { return text[i]; });
-    });
+    platform.clipboard().readText(
+        [&](std::u16string_view text) { pasteText(state, platform, text); });
 }
 
 }  // namespace veldran

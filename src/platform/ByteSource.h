@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 namespace veldran {
 
@@ -12,6 +13,11 @@ public:
     virtual ~ByteSource() = default;
     // Reads up to `count` bytes; fewer only at the end. The number read, or -1 on an error.
     [[nodiscard]] virtual std::int64_t read(std::uint8_t* destination, std::int64_t count) = 0;
+    // How many bytes read() would hand over without waiting for a disk. A source that reads
+    // as it is asked counts as ready for anything.
+    [[nodiscard]] virtual std::int64_t ready() const {
+        return std::numeric_limits<std::int64_t>::max();
+    }
 };
 
 }  // namespace veldran

@@ -2,7 +2,13 @@
 
 #include "platform/CodePage932.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "platform/Iconv.h"
 #include "platform/Utf.h"
@@ -77,7 +83,66 @@ CodePage932::CodePage932() : double_(kLeadCount * 256, kSubstitute), reverse_(0x
             reverse_[u] = static_cast<std::uint16_t>(out[0] << 8 | out[1]);
         }
     }
+    asciiSame_ = true;
+    for (unsigned b = 0; b < 0x80; ++b)
+        asciiSame_ = asciiSame_ && single_[b] == b && reverse_[b] == b;
 }
+
+namespace {
+
+// Units converted at once where a run of plain ASCII allows.
+constexpr std::size_t kRun = 16;
+
+#ifdef __SSE2__
+// One SSE2 register of bytes, or two of units: the compiler does not vectorise these loops,
+// whose exits depend on the data.
+[[nodiscard]] bool allAscii(const std::uint8_t* bytes) {
+    return _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes))) == 0;
+}
+
+[[nodiscard]] bool allAscii(const char16_t* units) {
+    const __m128i any = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(units)),
+                                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 8)));
+    const __m128i high = _mm_and_si128(any, _mm_set1_epi16(static_cast<short>(0xFF80)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) == 0xFFFF;
+}
+
+void widenRun(const std::uint8_t* bytes, char16_t* units) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(units), _mm_unpacklo_epi8(b, _mm_setzero_si128()));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(units + 8),
+                     _mm_unpackhi_epi8(b, _mm_setzero_si128()));
+}
+
+// Units below 0x80 only.
+void narrowRun(const char16_t* units, std::uint8_t* bytes) {
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes), _mm_packus_epi16(low, high));
+}
+#else
+[[nodiscard]] bool allAscii(const std::uint8_t* bytes) {
+    std::uint8_t any = 0;
+    for (std::size_t k = 0; k < kRun; ++k) any |= bytes[k];
+    return any < 0x80;
+}
+
+[[nodiscard]] bool allAscii(const char16_t* units) {
+    char16_t any = 0;
+    for (std::size_t k = 0; k < kRun; ++k) any |= units[k];
+    return any < 0x80;
+}
+
+void widenRun(const std::uint8_t* bytes, char16_t* units) {
+    for (std::size_t k = 0; k < kRun; ++k) units[k] = bytes[k];
+}
+
+void narrowRun(const char16_t* units, std::uint8_t* bytes) {
+    for (std::size_t k = 0; k < kRun; ++k) bytes[k] = static_cast<std::uint8_t>(units[k]);
+}
+#endif
+
+}  // namespace
 
 std::u16string CodePage932::decode(std::span<const std::uint8_t> bytes) const {
     std::u16string text(bytes.size(), u'\0');
@@ -89,22 +154,73 @@ std::size_t CodePage932::decodeInto(std::span<const std::uint8_t> bytes, char16_
     char16_t* const start = out;
     const std::size_t n = bytes.size();
     for (std::size_t i = 0; i < n; ++i) {
-        const std::uint8_t b = bytes[i];
-        if (!isLeadByte(b)) {
-            *out++ = single_[b];
-            continue;
-        }
-        if (i + 1 < n) {
-            const std::uint8_t trail = bytes[i + 1];
-            const char16_t c = pair(b, trail);
-            // 0x81 0x45 is U+30FB itself, the one code that character has.
-            if (c != kSubstitute || reverse_[kSubstitute] == (b << 8 | trail)) {
-                *out++ = c;
-                ++i;
-                continue;
+        if (asciiSame_) {
+            while (i + kRun <= n && allAscii(bytes.data() + i)) {
+                widenRun(bytes.data() + i, out);
+                out += kRun;
+                i += kRun;
             }
+            if (i == n) break;
         }
-        *out++ = kSubstitute;
+        *out++ = charAt(bytes, i);
+    }
+    return static_cast<std::size_t>(out - start);
+}
+
+char16_t CodePage932::charAt(std::span<const std::uint8_t> bytes, std::size_t& i) const {
+    const std::uint8_t b = bytes[i];
+    if (!isLeadByte(b)) return single_[b];
+    if (i + 1 < bytes.size()) {
+        const std::uint8_t trail = bytes[i + 1];
+        const char16_t c = pair(b, trail);
+        // 0x81 0x45 is U+30FB itself, the one code that character has.
+        if (c != kSubstitute || reverse_[kSubstitute] == (b << 8 | trail)) {
+            ++i;
+            return c;
+        }
+    }
+    return kSubstitute;
+}
+
+std::size_t CodePage932::roundTripLength(std::span<const std::uint8_t> bytes) const {
+    const std::size_t n = bytes.size();
+    std::size_t length = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (asciiSame_) {
+            while (i + kRun <= n && allAscii(bytes.data() + i)) {
+                length += kRun;
+                i += kRun;
+            }
+            if (i == n) break;
+        }
+        const std::uint16_t code = reverse_[charAt(bytes, i)];
+        length += code != kNoCode && code >= 0x100 ? 2 : 1;
+    }
+    return length;
+}
+
+std::size_t CodePage932::roundTripInto(std::span<const std::uint8_t> bytes,
+                                       std::uint8_t* out) const {
+    std::uint8_t* const start = out;
+    const std::size_t n = bytes.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (asciiSame_) {
+            while (i + kRun <= n && allAscii(bytes.data() + i)) {
+                std::memcpy(out, bytes.data() + i, kRun);
+                out += kRun;
+                i += kRun;
+            }
+            if (i == n) break;
+        }
+        const std::uint16_t code = reverse_[charAt(bytes, i)];
+        if (code == kNoCode) {
+            *out++ = kMissingByte;
+        } else if (code < 0x100) {
+            *out++ = static_cast<std::uint8_t>(code);
+        } else {
+            *out++ = static_cast<std::uint8_t>(code >> 8);
+            *out++ = static_cast<std::uint8_t>(code & 0xFF);
+        }
     }
     return static_cast<std::size_t>(out - start);
 }
@@ -123,6 +239,79 @@ std::vector<std::uint8_t> CodePage932::encode(std::u16string_view text) const {
 
 std::vector<std::uint8_t> CodePage932::encodeUtf8(std::string_view text) const {
     return encode(utf8ToUtf16(text));
+}
+
+std::vector<char16_t> CodePage932::characters() const {
+    std::vector<bool> seen(0x10000, false);
+    seen[kSubstitute] = true;
+    std::vector<char16_t> all{kSubstitute};
+    const auto add = [&](char16_t c) {
+        if (!seen[c]) all.push_back(c);
+        seen[c] = true;
+    };
+    for (const char16_t c : single_) add(c);
+    for (const char16_t c : double_) add(c);
+    std::sort(all.begin(), all.end());
+    return all;
+}
+
+}  // namespace veldran
+
+namespace veldran {
+
+std::uint16_t CodePage932::codeAt(std::u16string_view text, std::size_t& i) const {
+    const char16_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
+        ++i;  // a non-BMP character: one missing byte for the pair
+        return kNoCode;
+    }
+    return reverse_[c];
+}
+
+CodePage932::EncodedPiece CodePage932::encodeInto(std::u16string_view text,
+                                                  std::span<std::uint8_t> out) const {
+    std::size_t i = 0, o = 0;
+    const std::size_t n = text.size();
+    while (i < n && o + 2 <= out.size()) {
+        if (asciiSame_) {
+            while (i + kRun <= n && o + kRun + 2 <= out.size() && allAscii(text.data() + i)) {
+                narrowRun(text.data() + i, out.data() + o);
+                i += kRun;
+                o += kRun;
+            }
+            if (i == n || o + 2 > out.size()) break;
+        }
+        const std::uint16_t code = codeAt(text, i);
+        ++i;
+        if (code == kNoCode) {
+            out[o++] = kMissingByte;
+        } else if (code < 0x100) {
+            out[o++] = static_cast<std::uint8_t>(code);
+        } else {
+            out[o++] = static_cast<std::uint8_t>(code >> 8);
+            out[o++] = static_cast<std::uint8_t>(code & 0xFF);
+        }
+    }
+    return {i, o};
+}
+
+std::size_t CodePage932::encodedLength(std::u16string_view text, std::size_t limit) const {
+    std::size_t i = 0, length = 0;
+    const std::size_t n = text.size();
+    while (i < n && length < limit) {
+        if (asciiSame_) {
+            while (i + kRun <= n && length < limit && allAscii(text.data() + i)) {
+                i += kRun;
+                length += kRun;
+            }
+            if (i == n || length >= limit) break;
+        }
+        const std::uint16_t code = codeAt(text, i);
+        ++i;
+        length += code != kNoCode && code >= 0x100 ? 2 : 1;
+    }
+    return std::min(length, limit);
 }
 
 }  // namespace veldran

@@ -81,6 +81,26 @@ public:
         }
     }
     [[nodiscard]] std::vector<std::uint8_t> encodeUtf8(std::string_view text) const;
+    // Every character that decode can give, each once, in order of code.
+    [[nodiscard]] std::vector<char16_t> characters() const;
+
+    // A piece of a long text's bytes: units from the start of `text` into `out` for as long as
+    // the next character surely fits (out keeps two bytes of room) and the text lasts. The text
+    // goes on from `text.substr(units)`.
+    struct EncodedPiece {
+        std::size_t units = 0;
+        std::size_t bytes = 0;
+    };
+    [[nodiscard]] EncodedPiece encodeInto(std::u16string_view text,
+                                          std::span<std::uint8_t> out) const;
+    // The number of bytes the text gives, counted no further than `limit`.
+    [[nodiscard]] std::size_t encodedLength(std::u16string_view text, std::size_t limit) const;
+
+    // The bytes that the text of `bytes` gives when it is turned into bytes again, exactly
+    // encode(decode(bytes)) without the text between: their number, and the bytes into `out`,
+    // which has room for that number.
+    [[nodiscard]] std::size_t roundTripLength(std::span<const std::uint8_t> bytes) const;
+    std::size_t roundTripInto(std::span<const std::uint8_t> bytes, std::uint8_t* out) const;
 
 private:
     CodePage932();
@@ -91,6 +111,17 @@ private:
     // No Shift_JIS code has 0xFF as its first byte, so this never collides with a real code.
     static constexpr std::uint16_t kNoCode = 0xFFFF;
 
+    // The Shift_JIS code of one unit (kNoCode for none), as encodeEach reads it; `i` moves past
+    // a surrogate pair.
+    [[nodiscard]] std::uint16_t codeAt(std::u16string_view text, std::size_t& i) const;
+
+    // The character starting at bytes[i], as decode reads it; `i` moves past a second byte the
+    // character takes.
+    [[nodiscard]] char16_t charAt(std::span<const std::uint8_t> bytes, std::size_t& i) const;
+
+    // True when bytes 0x00 to 0x7F and characters U+0000 to U+007F map to each other unchanged,
+    // so that runs of them convert many at a time.
+    bool asciiSame_ = false;
     char16_t single_[256];
     std::vector<char16_t> double_;        // kLeadCount * 256 entries
     std::vector<std::uint16_t> reverse_;  // 65536 entries: Shift_JIS code for a BMP character

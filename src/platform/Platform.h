@@ -67,6 +67,10 @@ public:
     virtual void paintNow() = 0;
 };
 
+// Bytes of copying, converting or scanning from which a command may take a third of a second
+// on a slow machine: such work shows the busy pointer.
+inline constexpr std::size_t kBusyWorkBytes = std::size_t{64} << 20;
+
 // The busy pointer for as long as the scope lasts, when `on` (work large enough to be felt).
 class BusyPointer {
 public:

@@ -32,10 +32,10 @@ void MenuEdit_Click(EditorState& state, Platform& platform, int Index) {
             redoCommand(state, platform);
             break;
         case edit_item::kPasteStock:
-            pasteFromStock(state);
+            pasteFromStock(state, platform);
             break;
         case edit_item::kCopyStock:
-            copyToStock(state);
+            copyToStock(state, platform);
             break;
         case edit_item::kPasteClipboard:
             pasteFromClipboard(state, platform);

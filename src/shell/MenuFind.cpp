@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "core/LoadedBytes.h"
 #include "core/Markers.h"
 #include "core/NumberText.h"
 #include "core/Search.h"
@@ -15,6 +14,7 @@
 #include "platform/ProcessInfo.h"
 #include "shell/MenuTree.h"
 #include "status/PointerReadout.h"
+#include "view/BringIn.h"
 #include "view/GridLayout.h"
 #include "view/RowRendering.h"
 
@@ -33,9 +33,11 @@ void findAndShow(EditorState& state, Platform& platform, SearchDirection directi
     const Marker& cursor = state.Markers[0];
     const std::int64_t start = cursor.Active ? markerIndex(state, cursor) : 0;
     const BytePattern pattern = lastPattern(state);
+    const BusyPointer busy(platform.window(),
+                           static_cast<std::size_t>(state.LastIndex) + 1 >= kBusyWorkBytes);
     // The scan may read any byte: the file comes in whole first, so no zero of a byte that has
     // not arrived yet stands in for it.
-    bringInThrough(state, state.LastIndex);
+    bringInShowingBusy(state, platform, state.LastIndex);
     // LastIndex is trusted only as far as the block really reaches.
     const std::int64_t size = std::clamp<std::int64_t>(
         std::int64_t{state.LastIndex} + 1, 0, static_cast<std::int64_t>(state.DataBuffer.size()));

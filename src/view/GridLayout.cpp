@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <string>
 
-#include "core/LoadedBytes.h"
 #include "core/Markers.h"
+#include "view/BringIn.h"
 #include "view/RowRendering.h"
 
 namespace veldran {
@@ -68,7 +68,7 @@ void Vscroll_Scroll(EditorState& state, Platform& platform) {
     // Rows scrolled into view show the file's bytes, also where the load has not got yet.
     const std::int64_t lastShown =
         (std::int64_t{state.TopRow} + state.Rows) * state.Cols + state.Cols;
-    bringInThrough(state, std::min<std::int64_t>(lastShown, state.LastIndex));
+    bringInShowingBusy(state, platform, std::min<std::int64_t>(lastShown, state.LastIndex));
     GraphChange(state, platform);
     showScrollPosition(state, platform);
 }

@@ -62,7 +62,8 @@ TEST(DataChangeTest, TotalBeyondThirtyTwoBitsStaysExact) {
 
 // A run of bytes against the same bytes written one DataChange at a time: the buffer, the value
 // total and both journals must come out the same, for runs shorter and longer than the journal,
-// onto a journal already part full or full, and runs cut at the end of the buffer.
+// onto a journal already part full or full, and runs cut at the end of the buffer; and the
+// same run written in pieces, each told how many changes come after it.
 TEST(DataChangeTest, RunLeavesWhatOneChangePerByteLeaves) {
     struct Case {
         std::size_t size;
@@ -88,17 +89,27 @@ TEST(DataChangeTest, RunLeavesWhatOneChangePerByteLeaves) {
         std::vector<std::uint8_t> bytes(c.size);
         for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
         EditorState run = fake::makeState(bytes, 16, 20, c.maxUndo);
+        EditorState pieces = fake::makeState(bytes, 16, 20, c.maxUndo);
         EditorState each = fake::makeState(bytes, 16, 20, c.maxUndo);
         for (int e = 0; e < c.earlierEdits; ++e) {
             const auto a = static_cast<std::int32_t>(random() % c.size);
             const auto v = static_cast<std::uint8_t>(random());
             DataChange(run, a, v);
+            DataChange(pieces, a, v);
             DataChange(each, a, v);
         }
         std::vector<std::uint8_t> pasted(c.length);
         for (auto& b : pasted) b = static_cast<std::uint8_t>(random());
 
         const std::size_t written = changeBytes(run, c.first, pasted);
+        // The same run as three pieces, each told how many changes follow it.
+        const std::size_t cut1 = written / 3, cut2 = written - written / 4;
+        const std::span<const std::uint8_t> all(pasted.data(), written);
+        std::size_t piecesWritten = changeBytes(pieces, c.first, all.first(cut1), written - cut1);
+        piecesWritten += changeBytes(pieces, c.first + static_cast<std::int64_t>(cut1),
+                                     all.subspan(cut1, cut2 - cut1), written - cut2);
+        piecesWritten +=
+            changeBytes(pieces, c.first + static_cast<std::int64_t>(cut2), all.subspan(cut2));
         std::size_t expected = 0;
         for (std::size_t i = 0; i < c.length; ++i) {
             const std::int64_t a = c.first + static_cast<std::int64_t>(i);
@@ -111,6 +122,10 @@ TEST(DataChangeTest, RunLeavesWhatOneChangePerByteLeaves) {
         EXPECT_EQ(run.ValueDelta, each.ValueDelta);
         EXPECT_EQ(fake::journalEntries(run.UndoStack), fake::journalEntries(each.UndoStack));
         EXPECT_EQ(fake::journalEntries(run.RedoStack), fake::journalEntries(each.RedoStack));
+        EXPECT_EQ(piecesWritten, expected);
+        EXPECT_EQ(fake::bufferBytes(pieces), fake::bufferBytes(each));
+        EXPECT_EQ(pieces.ValueDelta, each.ValueDelta);
+        EXPECT_EQ(fake::journalEntries(pieces.UndoStack), fake::journalEntries(each.UndoStack));
     }
 }
 

@@ -6,17 +6,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <numeric>
 #include <optional>
+#include <thread>
 
 #include "core/DataChange.h"
+#include "core/LoadedBytes.h"
 #include "core/Markers.h"
 #include "fake/Harness.h"
 #include "fake/ProgramTest.h"
 #include "fake/TestState.h"
 #include "platform/CodePage932.h"
+#include "platform/ReadAhead.h"
 #include "shell/MenuTree.h"
 #include "view/RowRendering.h"
 
@@ -38,11 +42,25 @@ struct LoadTest : fake::ProgramTest {
         const auto& history = p().statusBar().at(1).history;
         return {history.begin() + static_cast<std::ptrdiff_t>(from), history.end()};
     }
+    // Waits, as the timer's gaps would, until the file has been read ahead far enough for the
+    // next chunk, so that each tick copies what it would copy from a fast disk.
+    void awaitNextChunk() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto needed = [&] {
+            return std::clamp<std::int64_t>(std::int64_t{s().LastIndex} - s().LoadPos + 1, 0,
+                                            kLoadChunkSize);
+        };
+        while (s().LoadFileNo && s().LoadFileNo->ready() < needed() &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+    }
     // Ticks until the loader stops its timer, each tick working for `budget`; the number of
     // ticks it took.
     int tickToEnd(std::optional<std::chrono::nanoseconds> budget = std::nullopt) {
         int ticks = 0;
         while (p().loadTimer().isEnabled() && ticks < 1000000) {
+            awaitNextChunk();
             if (budget)
                 loadChunksFor(s(), p(), *budget);
             else
@@ -314,10 +332,22 @@ TEST(WidthFitTest, AColumnCountWiderThanTheScreenGivesWhatTheWindowHolds) {
     }
 }
 
+// The file is read ahead of the loader by a few MiB: it shrinks behind what has been read.
 TEST_F(LoadTest, FileThatShrinksDuringTheLoadFailsAndForgetsItsName) {
-    const std::string name = dir.write("shrinks.bin", pattern(40000));
+    constexpr std::size_t kSize = 6u << 20;
+    const auto original = pattern(kSize);
+    const std::string name = dir.write("shrinks.bin", original);
     fLoad(s(), p(), name);
+    awaitNextChunk();
     loadChunksFor(s(), p(), std::chrono::nanoseconds(0));
+    // The file is cut once the reader has filled its blocks and waits: a read under way while a
+    // file is cut may come back with bytes of either length.
+    const std::int64_t readAhead =
+        static_cast<std::int64_t>(ReadAhead::kBlocks * ReadAhead::kBlockBytes) - s().LoadPos + 321;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (s().LoadFileNo->ready() < readAhead && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(s().LoadFileNo->ready(), readAhead);
     ASSERT_EQ(::truncate(name.c_str(), 15000), 0);
     tickToEnd();
     EXPECT_EQ(messages(), (std::vector<fake::ShownMessage>{{"ファイルのオープン失敗", "veldran"}}));
@@ -327,10 +357,13 @@ TEST_F(LoadTest, FileThatShrinksDuringTheLoadFailsAndForgetsItsName) {
     // The buffer holds zeros where the file did not arrive: a save must not write them over
     // the file without a name chosen again.
     EXPECT_EQ(s().CurrentFile, "");
-    EXPECT_EQ(s().LastIndex, 39999);
+    EXPECT_EQ(s().LastIndex, static_cast<std::int32_t>(kSize - 1));
     const auto bytes = bufferBytes(s());
-    EXPECT_TRUE(std::equal(bytes.begin(), bytes.begin() + 10321, pattern(40000).begin()));
-    EXPECT_EQ(std::accumulate(bytes.begin() + 10321, bytes.end(), 0), 0);
+    // What arrived is the file's, in order, and then nothing did.
+    const auto arrived = std::mismatch(bytes.begin(), bytes.end(), original.begin()).first;
+    EXPECT_GE(arrived - bytes.begin(), 10321);
+    EXPECT_LT(arrived - bytes.begin(), static_cast<std::ptrdiff_t>(kSize) - 10000);
+    EXPECT_EQ(std::count(arrived, bytes.end(), 0), bytes.end() - arrived);
 }
 
 TEST_F(LoadTest, EditAheadOfTheLoadBringsTheFileInFirst) {
@@ -385,11 +418,8 @@ TEST_F(LoadTest, CommandsReadingAheadOfTheLoadSeeTheFilesBytes) {
     loadAgain();
     placeMatch(s(), 60000, 4);
     h.form.menuClick(MenuId::Edit, edit_item::kCopyStock);
-    std::vector<std::uint8_t> expected;
-    for (char16_t unit : CodePage932::instance().decode(std::span(bytes).subspan(60000, 4))) {
-        expected.insert(expected.end(), {static_cast<std::uint8_t>(unit & 0xFF),
-                                         static_cast<std::uint8_t>(unit >> 8)});
-    }
+    const auto expected = CodePage932::instance().encode(
+        CodePage932::instance().decode(std::span(bytes).subspan(60000, 4)));
     EXPECT_EQ(std::vector<std::uint8_t>(s().DataStock.begin(), s().DataStock.end()), expected);
 
     loadAgain();
@@ -416,6 +446,41 @@ TEST_F(LoadTest, CommandsReadingAheadOfTheLoadSeeTheFilesBytes) {
     GraphChange(s(), p());
     EXPECT_EQ(s().RowText, shown) << "the rows scrolled to were drawn from the file's bytes";
     EXPECT_TRUE(messages().empty());
+}
+
+// A command that must wait for much of the file to arrive first shows the busy pointer while
+// it waits; one that finds its bytes there does not.
+TEST_F(LoadTest, CommandsWaitingForMuchOfTheFileShowTheBusyPointer) {
+    const std::size_t size = kBusyWorkBytes + 100000;
+    std::vector<std::uint8_t> bytes(size, 'a');
+    bytes[size - 2] = 'y';
+    bytes[size - 1] = 'z';
+    const std::string name = dir.write("large.bin", bytes);
+    const auto busyAfter = [&](auto&& command) {
+        fLoad(s(), p(), name);
+        const int before = p().window().busyCalls;
+        command();
+        EXPECT_EQ(p().window().busyDepth, 0);
+        return p().window().busyCalls - before;
+    };
+    // A copy of the last two bytes, which brings the whole file in.
+    EXPECT_EQ(busyAfter([&] {
+                  placeMatch(s(), static_cast<std::int64_t>(size) - 2, 2);
+                  h.form.menuClick(MenuId::Edit, edit_item::kCopyStock);
+              }),
+              1);
+    EXPECT_EQ(std::vector<std::uint8_t>(s().DataStock.begin(), s().DataStock.end()),
+              (std::vector<std::uint8_t>{'y', 'z'}));
+    // A scroll to the last row.
+    EXPECT_EQ(busyAfter([&] { p().slider().setValue(p().slider().max()); }), 1);
+    EXPECT_EQ(s().DataBuffer[size - 1], 'z');
+    // A copy of the first bytes, which have arrived.
+    EXPECT_EQ(busyAfter([&] {
+                  placeMatch(s(), 0, 2);
+                  h.form.menuClick(MenuId::Edit, edit_item::kCopyStock);
+              }),
+              0);
+    tickToEnd();
 }
 
 TEST_F(LoadTest, UndoAheadOfTheLoadBringsTheFileInFirst) {

@@ -7,12 +7,17 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
 
+#include "core/DataChange.h"
 #include "core/Markers.h"
 #include "fake/Harness.h"
 #include "fake/ProgramTest.h"
 #include "fake/TestState.h"
 #include "files/FileLoading.h"
+#include "platform/CodePage932.h"
 #include "shell/MenuTree.h"
 
 namespace veldran {
@@ -42,7 +47,7 @@ TEST_F(DataStockTest, CopyToTheStockThenPasteElsewhere) {
     setBytes(10, {0x41, 0x42, 0x43, 0x44});
     select(13, 10);
     edit(edit_item::kCopyStock);
-    EXPECT_EQ(stock(), (std::vector<std::uint8_t>{0x41, 0, 0x42, 0, 0x43, 0, 0x44, 0}));
+    EXPECT_EQ(stock(), (std::vector<std::uint8_t>{0x41, 0x42, 0x43, 0x44}));
     EXPECT_FALSE(s().Markers[1].Active);
     placeMatch(s(), 100, 1);
     edit(edit_item::kPasteStock);
@@ -53,11 +58,11 @@ TEST_F(DataStockTest, CopyToTheStockThenPasteElsewhere) {
     // A second copy finds no selection end and leaves the stock alone.
     setBytes(10, {0x50});
     edit(edit_item::kCopyStock);
-    EXPECT_EQ(s().DataStock.size(), 8u);
+    EXPECT_EQ(s().DataStock.size(), 4u);
 }
 
 TEST_F(DataStockTest, PasteStopsAtTheLastByte) {
-    s().DataStock = {'1', 0, '2', 0, '3', 0, '4', 0, '5', 0};
+    s().DataStock = {'1', '2', '3', '4', '5'};
     placeMatch(s(), s().LastIndex - 1, 1);
     edit(edit_item::kPasteStock);
     EXPECT_EQ(bytes(s().LastIndex - 1, 2), (std::vector<std::uint8_t>{'1', '2'}));
@@ -69,7 +74,7 @@ TEST_F(DataStockTest, NothingToPasteOrNowhereToPasteWritesNothing) {
     edit(edit_item::kPasteStock);  // nothing copied yet
     h.platform.clipboard().setText("");
     edit(edit_item::kPasteClipboard);
-    s().DataStock = {'A', 0};
+    s().DataStock = {'A'};
     s().Markers[0].Active = false;
     edit(edit_item::kPasteStock);
     EXPECT_TRUE(s().UndoStack.isEmpty());
@@ -109,7 +114,7 @@ TEST_F(DataStockTest, TheTwoStoresAreSeparate) {
     select(0, 1);
     edit(edit_item::kCopyClipboard);
     EXPECT_EQ(h.platform.clipboard().text(), "cb");
-    EXPECT_EQ(stock(), (std::vector<std::uint8_t>{'s', 0, 't', 0}));
+    EXPECT_EQ(stock(), (std::vector<std::uint8_t>{'s', 't'}));
 }
 
 TEST_F(DataStockTest, ClipboardTextIsWrittenAsShiftJis) {
@@ -135,12 +140,121 @@ TEST_F(DataStockTest, SelectionReachingPastTheEndIsCut) {
     setBytes(last - 1, {'y', 'z'});
     select(last - 1, last + 2);  // as a match that wrapped leaves it
     edit(edit_item::kCopyStock);
-    EXPECT_EQ(stock(), (std::vector<std::uint8_t>{'y', 0, 'z', 0}));
-    s().DataStock = {'k', 0};
+    EXPECT_EQ(stock(), (std::vector<std::uint8_t>{'y', 'z'}));
+    s().DataStock = {'k'};
     select(last + 5, last + 9);  // wholly past the end: nothing is copied
     edit(edit_item::kCopyStock);
-    EXPECT_EQ(stock(), (std::vector<std::uint8_t>{'k', 0}));
+    EXPECT_EQ(stock(), (std::vector<std::uint8_t>{'k'}));
     EXPECT_FALSE(s().Markers[1].Active);
+}
+
+// A copy and paste of a long selection of every kind of byte, through either store, against
+// the text's bytes written one DataChange at a time: the buffer, the total and the journals come
+// out the same, for selections longer than a piece of the conversion and than the journal,
+// pasted over themselves, and cut at the end of the buffer (also between the two bytes of a
+// character).
+TEST_F(DataStockTest, LongCopyAndPasteLeaveWhatOneChangePerByteLeaves) {
+    std::mt19937 random(19);
+    const std::vector<std::uint8_t> pieces[] = {{'a', 'b'},
+                                                {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9',
+                                                 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J'},
+                                                {0x93, 0xFA, 0x96, 0x7B},  // 日本
+                                                {0xB1, 0xB2},              // ｱｲ
+                                                {0x82, 0x20},  // a lead byte that nothing follows
+                                                {0x80},
+                                                {0xA0},
+                                                {0xFD},        // bytes the code page leaves out
+                                                {0xFA, 0x40},  // a character with a second code
+                                                {0x81, 0x45},
+                                                {0x00, 0x0D, 0x0A}};
+    std::vector<std::uint8_t> source;
+    while (source.size() < 150'000) {
+        if (random() % 4 == 0) {
+            source.push_back(static_cast<std::uint8_t>(random()));
+        } else {
+            const auto& piece = pieces[random() % std::size(pieces)];
+            source.insert(source.end(), piece.begin(), piece.end());
+        }
+    }
+    const CodePage932& codePage = CodePage932::instance();
+    const std::vector<std::uint8_t> text = codePage.encode(codePage.decode(source));
+
+    struct Case {
+        std::int32_t maxUndo;
+        std::size_t size;
+        std::int64_t cursor;
+    };
+    const Case cases[] = {
+        {50, 400'000, 160'000},
+        {0, 400'000, 200'000},
+        {100'000, 400'000, 150'001},
+        {50, 400'000, 3},
+        {7, text.size() + 150'003, 150'003},
+        {50, 200'000, 150'000},
+        {50, 150'000 + text.size() - 99, 150'000},
+    };
+    for (const bool clipboard : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message()
+                         << (clipboard ? "clipboard" : "stock") << ", MaxUndo " << c.maxUndo
+                         << ", buffer " << c.size << ", cursor " << c.cursor);
+            std::vector<std::uint8_t> bytes(c.size);
+            for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
+            std::copy(source.begin(), source.end(), bytes.begin());
+            EditorState pasted = fake::makeState(bytes, 16, 20, c.maxUndo);
+            EditorState each = fake::makeState(bytes, 16, 20, c.maxUndo);
+            for (int e = 0; e < 30; ++e) {
+                const auto a =
+                    static_cast<std::int32_t>(source.size() + random() % (c.size - source.size()));
+                DataChange(pasted, a, 0x11);
+                DataChange(each, a, 0x11);
+            }
+            placeMatch(pasted, 0, std::ssize(source));
+            std::swap(pasted.Markers[0], pasted.Markers[1]);
+            if (clipboard) {
+                copyToClipboard(pasted, p());
+            } else {
+                copyToStock(pasted, p());
+            }
+            placeMatch(pasted, c.cursor, 1);
+            if (clipboard) {
+                pasteFromClipboard(pasted, p());
+            } else {
+                pasteFromStock(pasted, p());
+            }
+            for (std::size_t i = 0; i < text.size(); ++i) {
+                const std::int64_t a = c.cursor + static_cast<std::int64_t>(i);
+                if (a > each.LastIndex) break;
+                DataChange(each, static_cast<std::int32_t>(a), text[i]);
+            }
+            EXPECT_TRUE(fake::bufferBytes(pasted) == fake::bufferBytes(each));
+            EXPECT_EQ(pasted.ValueDelta, each.ValueDelta);
+            EXPECT_EQ(fake::journalEntries(pasted.UndoStack), fake::journalEntries(each.UndoStack));
+            EXPECT_TRUE(pasted.RedoStack.isEmpty());
+        }
+    }
+}
+
+// A copy or paste of a large selection shows the busy pointer while it runs, a small one not.
+TEST_F(DataStockTest, LargeWorkShowsTheBusyPointer) {
+    EditorState& state = s();
+    ASSERT_TRUE(state.DataBuffer.recreate(kBusyWorkBytes + 10));
+    state.LastIndex = static_cast<std::int32_t>(kBusyWorkBytes + 9);
+    for (int item : {edit_item::kCopyStock, edit_item::kPasteStock, edit_item::kCopyClipboard,
+                     edit_item::kPasteClipboard}) {
+        select(0, 9);
+        edit(item);
+    }
+    EXPECT_EQ(p().window().busyCalls, 0);
+    for (int item : {edit_item::kCopyStock, edit_item::kPasteStock, edit_item::kCopyClipboard,
+                     edit_item::kPasteClipboard}) {
+        SCOPED_TRACE(item);
+        const int before = p().window().busyCalls;
+        select(0, static_cast<std::int64_t>(kBusyWorkBytes));
+        edit(item);
+        EXPECT_EQ(p().window().busyCalls, before + 1);
+        EXPECT_EQ(p().window().busyDepth, 0);
+    }
 }
 
 // Lets this process map only `headroom` bytes more than it has now, as `prlimit --as` would.
@@ -162,7 +276,8 @@ bool liftAddressSpaceLimit() {
 // copy works once there is room. Runs in a child process, which the limit would otherwise cripple;
 // the child ends with the number of the first check that failed.
 void copyUnderALimit(DataStockTest& t) {
-    constexpr std::int32_t kSelected = 160 << 20;  // its text takes 320 MB
+    // More than the room left: the stock takes as much, the clipboard's text twice as much.
+    constexpr std::int32_t kSelected = 320 << 20;
     const auto check = [](bool ok, int step) {
         if (!ok) ::_exit(step);
     };
@@ -172,14 +287,14 @@ void copyUnderALimit(DataStockTest& t) {
     s.LastIndex = kSelected + 999;
     s.DataBuffer[0] = 'Q';
     p.clipboard().setText("before");
-    s.DataStock = {'s', 0};
+    s.DataStock = {'s'};
     t.select(0, kSelected - 1);
     // The sanitizers need some room of their own.
     check(limitAddressSpace(256 << 20), 3);
 
     t.edit(edit_item::kCopyStock);
     check(p.beep().count == 1, 4);
-    check(t.stock() == std::vector<std::uint8_t>{'s', 0}, 5);
+    check(t.stock() == std::vector<std::uint8_t>{'s'}, 5);
     check(s.Markers[1].Active, 6);
     t.edit(edit_item::kCopyClipboard);
     check(p.beep().count == 2, 7);
@@ -193,7 +308,7 @@ void copyUnderALimit(DataStockTest& t) {
     check(liftAddressSpaceLimit(), 11);
     t.select(0, kSelected - 1);
     t.edit(edit_item::kCopyStock);
-    check(s.DataStock.size() == 2u * kSelected, 12);
+    check(s.DataStock.size() == std::size_t{kSelected}, 12);
     check(s.DataStock[0] == 'Q' && s.DataStock[1] == 0, 13);
     check(!s.Markers[1].Active, 14);
     check(p.beep().count == 2, 15);

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -213,6 +215,68 @@ TEST(CodePage932Test, JisStyleCharactersFromInputMethodsEncodeAsIconvMapsThem) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(cp().encode(c.text), c.bytes) << hex(cp().encode(c.text));
+    }
+}
+
+// decode read one character at a time, through the tables, as a reference for the bulk paths.
+std::u16string decodedOneByOne(const Bytes& bytes) {
+    std::u16string text;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const std::uint8_t b = bytes[i];
+        if (!CodePage932::isLeadByte(b)) {
+            text += cp().single(b);
+        } else if (i + 1 < bytes.size() &&
+                   (cp().pair(b, bytes[i + 1]) != CodePage932::kSubstitute ||
+                    (b == 0x81 && bytes[i + 1] == 0x45))) {
+            text += cp().pair(b, bytes[++i]);
+        } else {
+            text += CodePage932::kSubstitute;
+        }
+    }
+    return text;
+}
+
+// The paths that take runs of ASCII many at a time give what one character at a time gives, on
+// random mixes of runs of every length and of any bytes, cut anywhere.
+TEST(CodePage932Test, BulkConversionsGiveWhatOneCharacterAtATimeGives) {
+    std::mt19937 random(932);
+    for (int round = 0; round < 300; ++round) {
+        Bytes bytes;
+        while (bytes.size() < 600) {
+            const std::size_t run = random() % 40;
+            for (std::size_t k = 0; k < run; ++k) bytes.push_back(0x20 + random() % 0x5F);
+            for (std::size_t k = random() % 4; k > 0; --k)
+                bytes.push_back(static_cast<std::uint8_t>(random()));
+        }
+        bytes.resize(random() % bytes.size());
+        SCOPED_TRACE(hex(bytes));
+        const std::u16string text = decodedOneByOne(bytes);
+        EXPECT_TRUE(cp().decode(bytes) == text);
+
+        // The round trip through text, without the text.
+        const Bytes back = cp().encode(text);
+        EXPECT_EQ(cp().roundTripLength(bytes), back.size());
+        Bytes direct(back.size() + 1, 0xEE);
+        EXPECT_EQ(cp().roundTripInto(bytes, direct.data()), back.size());
+        EXPECT_EQ(direct.back(), 0xEE) << "wrote past the length";
+        direct.pop_back();
+        EXPECT_EQ(direct, back);
+
+        // Encoding in pieces of any room, and counting with any limit.
+        Bytes pieces;
+        std::u16string_view rest = text;
+        while (!rest.empty()) {
+            Bytes room(2 + random() % 40);
+            const CodePage932::EncodedPiece piece = cp().encodeInto(rest, room);
+            ASSERT_GT(piece.units, 0u);
+            ASSERT_LE(piece.bytes, room.size());
+            pieces.insert(pieces.end(), room.begin(), room.begin() + piece.bytes);
+            rest.remove_prefix(piece.units);
+        }
+        EXPECT_EQ(pieces, back);
+        const std::size_t limit = random() % (back.size() + 3);
+        EXPECT_EQ(cp().encodedLength(text, limit), std::min(limit, back.size()));
+        EXPECT_EQ(cp().encodedLength(text, back.size() + 5), back.size());
     }
 }
 

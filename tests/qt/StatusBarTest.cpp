@@ -9,7 +9,9 @@
 #include <QRegularExpression>
 #include <QSlider>
 #include <QStatusBar>
+#include <QTime>
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <set>
 
@@ -147,9 +149,25 @@ TEST_F(StatusBarPanels, TimeAndDatePanelsShowTheClock) {
                     .hasMatch())
         << bar().panelText(11);
     EXPECT_EQ(QString::fromStdString(bar().panelText(12)), date);
-    // Whatever is written over it, the timer puts the time back.
+
+    // With no clock panel shown nothing wakes the program for the clock.
+    QtStatusBar& panels = platform->statusPanels();
+    bar().setPanelVisible(11, false);
+    bar().setPanelVisible(12, false);
+    EXPECT_EQ(panels.clockWakeInMs(), -1);
+    // Shown, the panel gets the time at once and the clock one wakeup, at the next minute.
     bar().setPanelText(11, "stale");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return bar().panelText(11) != "stale"; }, 2000));
+    bar().setPanelVisible(11, true);
+    EXPECT_NE(bar().panelText(11), "stale");
+    const int wake = panels.clockWakeInMs();
+    const int untilMinute = 60000 - QTime::currentTime().msecsSinceStartOfDay() % 60000;
+    EXPECT_GT(wake, 0);
+    EXPECT_LE(wake, 60000 + 100);
+    // Within a little of the minute's boundary, also where the test itself crossed one.
+    EXPECT_LE(std::min(std::abs(wake - untilMinute), 60000 - std::abs(wake - untilMinute)), 200)
+        << wake << " ms against " << untilMinute << " ms to the minute";
+    bar().setPanelVisible(11, false);
+    EXPECT_EQ(panels.clockWakeInMs(), -1);
 }
 
 std::set<QString> accessibleNames(QAccessibleInterface* node, int depth = 0) {

@@ -343,6 +343,25 @@ void setUpTallBuffer(fake::Harness& h) {
     h.form.resized();
 }
 
+// A search through a large buffer shows the busy pointer while it scans, found or not; one
+// through a small buffer does not.
+TEST(FindCommandTest, LargeScanShowsTheBusyPointer) {
+    fake::FakePlatform platform;
+    EditorState s = fake::makeZeroState(kBusyWorkBytes);
+    s.FindText = "x";
+    findNextCommand(s, platform);
+    s.DataBuffer[kBusyWorkBytes - 2] = 'x';
+    findNextCommand(s, platform);
+    EXPECT_EQ(platform.window().busyCalls, 2);
+    EXPECT_EQ(platform.window().busyDepth, 0);
+    EXPECT_EQ(platform.messageBox().shown.size(), 1u);  // the first found nothing
+
+    EditorState small = fake::makeZeroState(kBusyWorkBytes - 1);
+    small.FindText = "x";
+    findNextCommand(small, platform);
+    EXPECT_EQ(platform.window().busyCalls, 2);
+}
+
 TEST(FindScrollTest, MatchOutsideTheViewIsCentredWithinTheSliderRange) {
     struct Case {
         std::int32_t matchRow, topRow, expectedTop;

@@ -12,9 +12,12 @@
 #include <QPainter>
 #include <QTextLayout>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <system_error>
+#include <thread>
 
 #include "platform/CodePage932.h"
 
@@ -48,8 +51,108 @@ bool fallbackGlyph(const QFont& font, char16_t unit, QRawFont& raw, quint32& gly
 
 }  // namespace
 
-GlyphPainter::GlyphPainter(const QFont& font) {
+// Renders the masks of a list of characters on a thread of its own, in its own copy of the font
+// at the painter's pixel ratio, for a painter to take in once they are all there. Stopped early
+// when the painter no longer wants them.
+class GlyphPainter::Preparer {
+public:
+    static constexpr int kMissing = -1;  // the font itself has no glyph for the unit
+    struct Result {
+        std::vector<char16_t> units;
+        std::vector<int> masks;  // by unit: index into `list`, or kMissing
+        std::vector<Mask> list;
+        std::vector<quint8> coverage;
+    };
+
+    Preparer(const QFont& font, qreal scale, int cellWidth, std::vector<char16_t> units)
+        : thread_([this, font, scale, cellWidth, units = std::move(units)] {
+              run(font, scale, cellWidth, units);
+          }) {}
+    ~Preparer() {
+        stop_ = true;
+        thread_.join();
+    }
+    Preparer(const Preparer&) = delete;
+    Preparer& operator=(const Preparer&) = delete;
+
+    // The masks once they are all rendered, else nothing.
+    [[nodiscard]] std::unique_ptr<Result> take() {
+        return done_.load(std::memory_order_acquire) ? std::move(result_) : nullptr;
+    }
+
+private:
+    void run(const QFont& font, qreal scale, int cellWidth, const std::vector<char16_t>& units) {
+        QRawFont raw = QRawFont::fromFont(font);
+        if (raw.isValid() && scale != 1) raw.setPixelSize(raw.pixelSize() * scale);
+        auto result = std::make_unique<Result>();
+        result->units = units;
+        for (const char16_t unit : units) {
+            if (stop_.load(std::memory_order_relaxed)) return;
+            const std::optional<quint32> glyph = glyphOf(raw, unit);
+            if (!glyph) {
+                result->masks.push_back(kMissing);
+                continue;
+            }
+            const int cells = CodePage932::isDoubleWidth(unit) ? 2 : 1;
+            result->list.push_back(
+                renderMask(raw, *glyph, cells * cellWidth * scale, result->coverage));
+            result->masks.push_back(static_cast<int>(result->list.size()) - 1);
+        }
+        result_ = std::move(result);
+        done_.store(true, std::memory_order_release);
+    }
+
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> done_{false};
+    std::unique_ptr<Result> result_;
+    std::thread thread_;  // last: it starts once the rest is ready
+};
+
+GlyphPainter::GlyphPainter(const QFont& font, bool prepareAhead) : prepareAhead_(prepareAhead) {
     setFont(font);
+}
+
+GlyphPainter::~GlyphPainter() = default;
+
+void GlyphPainter::startPreparing() {
+    preparer_.reset();
+    prepared_ = false;
+    if (!prepareAhead_ || !raw_.isValid()) return;
+    try {
+        preparer_ = std::make_unique<Preparer>(plainFont_, scale_, cellWidth_,
+                                               CodePage932::instance().characters());
+    } catch (const std::system_error&) {
+        // No thread to be had: each mask is rendered when it is first drawn.
+    }
+}
+
+void GlyphPainter::adoptPrepared() {
+    if (preparer_ == nullptr) return;
+    const std::unique_ptr<Preparer::Result> result = preparer_->take();
+    if (result == nullptr) return;
+    preparer_.reset();
+    prepared_ = true;
+    const std::size_t base = masks_.size();
+    masks_.insert(masks_.end(), result->coverage.begin(), result->coverage.end());
+    for (std::size_t i = 0; i < result->units.size(); ++i) {
+        int& index = maskIndex_[result->units[i]];
+        const int prepared = result->masks[i];
+        // Drawn meanwhile, or left to the fallback font when first drawn.
+        if (index != kNotLookedUp || prepared == Preparer::kMissing) continue;
+        Mask mask = result->list[static_cast<std::size_t>(prepared)];
+        mask.offset += base;
+        index = addMask(mask);
+    }
+}
+
+bool GlyphPainter::preparedAhead() {
+    adoptPrepared();
+    return prepared_;
+}
+
+int GlyphPainter::addMask(const Mask& mask) {
+    maskList_.push_back(mask);
+    return static_cast<int>(maskList_.size()) - 1;
 }
 
 void GlyphPainter::setFont(const QFont& font) {
@@ -90,6 +193,8 @@ void GlyphPainter::setScale(qreal devicePixelRatio) {
     ascent_ = std::clamp(band - descent, 0,
                          static_cast<int>(std::lround(QFontMetricsF(font_).ascent() * scale_)));
     logicalAscent_ = static_cast<int>(std::lround(ascent_ / scale_));
+    renderedOnDemand_ = 0;  // those were for measuring, not drawn
+    startPreparing();
 }
 
 qint64 GlyphPainter::toDevice(qint64 v) const {
@@ -97,30 +202,40 @@ qint64 GlyphPainter::toDevice(qint64 v) const {
     return std::llround(static_cast<double>(v) * scale_);
 }
 
-int GlyphPainter::maskFor(char16_t unit) {
-    int& index = maskIndex_[unit];
-    if (index != kNotLookedUp) return index;
-    const int cells = CodePage932::isDoubleWidth(unit) ? 2 : 1;
+std::optional<quint32> GlyphPainter::glyphOf(const QRawFont& raw, char16_t unit) {
     const QChar ch(unit);
     int count = 1;
     quint32 glyph = 0;
-    if (!ch.isSurrogate() && raw_.isValid() && raw_.glyphIndexesForChars(&ch, 1, &glyph, &count) &&
+    if (!ch.isSurrogate() && raw.isValid() && raw.glyphIndexesForChars(&ch, 1, &glyph, &count) &&
         glyph != 0) {
-        index = renderMask(raw_, glyph, cells);
+        return glyph;
+    }
+    return std::nullopt;
+}
+
+int GlyphPainter::maskFor(char16_t unit) {
+    int& index = maskIndex_[unit];
+    if (index != kNotLookedUp) return index;
+    const double cellsWidth = (CodePage932::isDoubleWidth(unit) ? 2 : 1) * cellWidth_ * scale_;
+    if (const std::optional<quint32> glyph = glyphOf(raw_, unit)) {
+        index = addMask(renderMask(raw_, *glyph, cellsWidth, masks_));
+        ++renderedOnDemand_;
         return index;
     }
     QRawFont fallback;
+    quint32 glyph = 0;
     if (fallbackGlyph(plainFont_, unit, fallback, glyph)) {
         if (scale_ != 1) fallback.setPixelSize(fallback.pixelSize() * scale_);
-        index = renderMask(fallback, glyph, cells);
+        index = addMask(renderMask(fallback, glyph, cellsWidth, masks_));
+        ++renderedOnDemand_;
     } else {
-        maskList_.push_back(Mask{});
-        index = static_cast<int>(maskList_.size()) - 1;
+        index = addMask(Mask{});
     }
     return index;
 }
 
-int GlyphPainter::renderMask(const QRawFont& raw, quint32 glyph, int cells) {
+GlyphPainter::Mask GlyphPainter::renderMask(const QRawFont& raw, quint32 glyph, double cellsWidth,
+                                            std::vector<quint8>& coverage) {
     const QRectF bounds = raw.boundingRect(glyph);
     const int left = static_cast<int>(std::floor(bounds.left())) - kMaskMargin;
     const int top = static_cast<int>(std::floor(bounds.top())) - kMaskMargin;
@@ -128,7 +243,6 @@ int GlyphPainter::renderMask(const QRawFont& raw, quint32 glyph, int cells) {
     const int height = static_cast<int>(std::ceil(bounds.bottom())) + kMaskMargin - top;
     // The advance centred in the cells, to a whole pixel so that stems stay sharp.
     const double advance = raw.advancesForGlyphIndexes(QList<quint32>{glyph}).value(0).x();
-    const double cellsWidth = static_cast<double>(cells) * cellWidth_ * scale_;
     const int centring = roundHalfUp((cellsWidth - advance) / 2);
     Mask mask;
     if (width > 0 && height > 0) {
@@ -156,20 +270,20 @@ int GlyphPainter::renderMask(const QRawFont& raw, quint32 glyph, int cells) {
             mask.width = inked.width();
             mask.height = inked.height();
             mask.stride = (mask.width + kStrideAlign - 1) / kStrideAlign * kStrideAlign;
-            mask.offset = masks_.size();
-            masks_.resize(masks_.size() + static_cast<std::size_t>(mask.stride * mask.height), 0);
+            mask.offset = coverage.size();
+            coverage.resize(coverage.size() + static_cast<std::size_t>(mask.stride * mask.height),
+                            0);
             for (int row = 0; row < mask.height; ++row) {
                 const auto* line =
                     reinterpret_cast<const QRgb*>(ink.constScanLine(inked.top() + row)) +
                     inked.left();
-                quint8* out = masks_.data() + mask.offset + row * mask.stride;
+                quint8* out = coverage.data() + mask.offset + row * mask.stride;
                 for (int col = 0; col < mask.width; ++col)
                     out[col] = static_cast<quint8>(qAlpha(line[col]));
             }
         }
     }
-    maskList_.push_back(mask);
-    return static_cast<int>(maskList_.size()) - 1;
+    return mask;
 }
 
 // Row by row across the whole line rather than glyph by glyph: the image is walked along its
@@ -233,6 +347,7 @@ void GlyphPainter::paintRow(QImage& image, int y, std::u16string_view text, std:
     const quint32 rgb = colour.rgb() & 0xFFFFFFu;
     Canvas canvas{image.bits(), image.bytesPerLine(), image.width(), image.height()};
 
+    adoptPrepared();
     placements_.clear();
     for (std::size_t i = 0; i < count; ++i) {
         const int index = maskFor(text[i]);

@@ -5,6 +5,8 @@
 #include <QFont>
 #include <QRawFont>
 #include <QtGlobal>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -27,11 +29,24 @@ namespace veldran {
 // a neighbouring cell whatever the font's own advances are. Positions are in the image's
 // device-independent pixels; the ink is rendered at its device pixel ratio. Surrogates, which no
 // character of code page 932 needs, draw nothing.
+//
+// Rendering a kanji's mask takes tens of microseconds, and a screen of new ones thousands of
+// them: a thread of the painter's own renders the masks of every character of the code page
+// ahead, for each font and pixel ratio, so that scrolling to new text does not wait for them.
+// Glyphs that come from a fallback font are rendered when first drawn, on the window's thread.
 class GlyphPainter {
 public:
-    explicit GlyphPainter(const QFont& font);
+    // `prepareAhead` false renders each mask when it is first drawn, and only then.
+    explicit GlyphPainter(const QFont& font, bool prepareAhead = true);
+    ~GlyphPainter();
+    GlyphPainter(const GlyphPainter&) = delete;
+    GlyphPainter& operator=(const GlyphPainter&) = delete;
 
     void setFont(const QFont& font);
+    // True once the masks rendered ahead are in use (for tests and benchmarks).
+    [[nodiscard]] bool preparedAhead();
+    // How many masks were rendered as they were first drawn, on the window's thread.
+    [[nodiscard]] std::size_t masksRenderedOnDemand() const { return renderedOnDemand_; }
     [[nodiscard]] const QFont& font() const { return font_; }
     // The font's line height in whole pixels, rounded as the grid measures its rows: a row's
     // band is [y, y + lineHeight()), and no ink falls outside it, so that bands of rows this far
@@ -66,7 +81,18 @@ private:
     void setScale(qreal devicePixelRatio);
     [[nodiscard]] qint64 toDevice(qint64 v) const;
     [[nodiscard]] int maskFor(char16_t unit);
-    [[nodiscard]] int renderMask(const QRawFont& raw, quint32 glyph, int cells);
+    // The mask of one glyph centred in cells `cellsWidth` device pixels wide, its coverage
+    // appended to `coverage`. Used by the thread that renders ahead too: it reads nothing of the
+    // painter.
+    [[nodiscard]] static Mask renderMask(const QRawFont& raw, quint32 glyph, double cellsWidth,
+                                         std::vector<quint8>& coverage);
+    // The glyph of a unit in `raw` itself, or nothing where a fallback font must give it.
+    [[nodiscard]] static std::optional<quint32> glyphOf(const QRawFont& raw, char16_t unit);
+    [[nodiscard]] int addMask(const Mask& mask);
+    class Preparer;
+    void startPreparing();
+    // Takes in what was rendered ahead, once it is all there.
+    void adoptPrepared();
     // One glyph of the line being drawn, already clipped to its cells and the image's width.
     struct Placement {
         std::size_t offset;  // into masks_, which may still grow while the line is collected
@@ -98,6 +124,10 @@ private:
     std::vector<Mask> maskList_;
     std::vector<quint8> masks_;  // all masks back to back, for locality
     std::vector<Placement> placements_;
+    bool prepareAhead_ = true;
+    std::unique_ptr<Preparer> preparer_;  // while masks are being rendered ahead
+    bool prepared_ = false;
+    std::size_t renderedOnDemand_ = 0;
 };
 
 }  // namespace veldran

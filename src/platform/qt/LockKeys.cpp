@@ -2,7 +2,11 @@
 
 #include "platform/qt/LockKeys.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QByteArray>
 #include <QGuiApplication>
+#include <cstdint>
+#include <utility>
 
 #ifdef VELDRAN_HAVE_XKB
 // Xlib after every Qt header: it defines macros such as None, Bool and Status.
@@ -48,7 +52,59 @@ LockKeys::LockKeys() {
     numIndex_ = indicatorIndex(display, "Num Lock");
     scrollIndex_ = indicatorIndex(display, "Scroll Lock");
     kanaIndex_ = indicatorIndex(display, "Kana");
+    eventBase_ = event;
     available_ = true;
+#endif
+}
+
+// The X server's indicator-state events, picked out of all that reach the application. Qt reads
+// the connection; an XKB event is a generic event whose first byte is the extension's event
+// number and whose second is the XKB event's own type.
+class LockKeys::IndicatorEvents final : public QAbstractNativeEventFilter {
+public:
+    IndicatorEvents(int eventBase, std::function<void()> changed)
+        : eventBase_(eventBase), changed_(std::move(changed)) {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~IndicatorEvents() override {
+        if (QCoreApplication::instance() != nullptr)
+            QCoreApplication::instance()->removeNativeEventFilter(this);
+    }
+    IndicatorEvents(const IndicatorEvents&) = delete;
+    IndicatorEvents& operator=(const IndicatorEvents&) = delete;
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t") return false;
+        const auto* bytes = static_cast<const std::uint8_t*>(message);
+        constexpr std::uint8_t kSentByClient = 0x80;
+        constexpr std::uint8_t kIndicatorStateNotify = 4;  // XkbIndicatorStateNotify
+        if ((bytes[0] & ~kSentByClient) == eventBase_ && bytes[1] == kIndicatorStateNotify)
+            changed_();
+        return false;  // Qt goes on with it as ever
+    }
+
+private:
+    int eventBase_;
+    std::function<void()> changed_;
+};
+
+LockKeys::~LockKeys() = default;
+
+bool LockKeys::watch(std::function<void()> changed) {
+    if (!available_) return false;
+#ifdef VELDRAN_HAVE_XKB
+    Display* display = x11Display();
+    // Only the indicator events are chosen; what Qt chose of the other XKB events stays.
+    if (display == nullptr ||
+        !XkbSelectEventDetails(display, XkbUseCoreKbd, XkbIndicatorStateNotify,
+                               XkbAllIndicatorsMask, XkbAllIndicatorsMask)) {
+        return false;
+    }
+    XFlush(display);
+    events_ = std::make_unique<IndicatorEvents>(eventBase_, std::move(changed));
+    return true;
+#else
+    return false;
 #endif
 }
 

@@ -7,6 +7,9 @@
 #include <QString>
 #include <cstdint>
 #include <new>
+#include <span>
+
+#include "platform/PageFaulter.h"
 
 namespace veldran {
 
@@ -25,8 +28,13 @@ void QtClipboard::writeText(std::size_t maxUnits,
     if (text.size() != static_cast<qsizetype>(maxUnits) || (maxUnits > 0 && text.isNull())) {
         throw std::bad_alloc();
     }
-    const std::size_t written =
-        fill(std::span<char16_t>(reinterpret_cast<char16_t*>(text.data()), maxUnits));
+    std::size_t written = 0;
+    {
+        // The fresh block's pages, ahead of the filling.
+        const PageFaulter ahead(
+            std::span(reinterpret_cast<std::uint8_t*>(text.data()), maxUnits * sizeof(QChar)));
+        written = fill(std::span<char16_t>(reinterpret_cast<char16_t*>(text.data()), maxUnits));
+    }
     // Shrinking keeps the block: no second copy of a large text.
     text.truncate(static_cast<qsizetype>(written));
     QGuiApplication::clipboard()->setText(text);

@@ -16,7 +16,10 @@ namespace veldran {
 
 namespace {
 
-constexpr int kRefreshMs = 500;
+// The clock panels show hours and minutes: they change at a minute's boundary, and the timer is
+// aimed a little past it so that it never wakes just before.
+constexpr qint64 kMinuteMs = 60 * 1000;
+constexpr qint64 kPastTheMinuteMs = 20;
 
 // What a screen reader says of the panels that hold bare numbers; the others' texts say it.
 struct PanelDescription {
@@ -33,7 +36,7 @@ constexpr PanelDescription kDescriptions[] = {
 }  // namespace
 
 QtStatusBar::QtStatusBar(QStatusBar& bar)
-    : bar_(bar), row_(new PanelRow(&bar)), timer_(new QTimer(this)) {
+    : bar_(bar), row_(new PanelRow(&bar)), clockTimer_(new QTimer(this)) {
     kinds_.fill(PanelKind::Text);
     bar_.setObjectName(QStringLiteral("sBar"));
     bar_.setAccessibleName(QStringLiteral("ステータス"));
@@ -43,12 +46,15 @@ QtStatusBar::QtStatusBar(QStatusBar& bar)
     for (const PanelDescription& d : kDescriptions)
         row_->label(d.panel)->setAccessibleDescription(QString::fromUtf16(d.text));
 
-    connect(timer_, &QTimer::timeout, this, [this] {
-        refreshLocks();
+    clockTimer_->setSingleShot(true);
+    clockTimer_->setTimerType(Qt::PreciseTimer);
+    connect(clockTimer_, &QTimer::timeout, this, [this] {
         refreshClock();
+        aimClock();
     });
-    timer_->start(kRefreshMs);
     if (locks_.available()) lockState_ = locks_.read().value_or(LockState{});
+    // The X server says when a lock changes; reading it at every key is only the fallback.
+    locksWatched_ = locks_.watch([this] { readLocksSoon(); });
     qApp->installEventFilter(this);
 }
 
@@ -68,6 +74,7 @@ void QtStatusBar::setPanelKind(int panel, PanelKind kind) {
     row_->label(panel)->setEnabled(true);
     showKinds();
     refreshClock();
+    aimClock();
 }
 
 // A load writes panel 1 for every 10,000 bytes, a hundred thousand times for a gigabyte; the
@@ -109,7 +116,10 @@ int QtStatusBar::panelWidth(int panel) const {
 }
 
 void QtStatusBar::setPanelVisible(int panel, bool visible) {
-    if (valid(panel)) row_->setPanelVisible(panel, visible);
+    if (!valid(panel)) return;
+    row_->setPanelVisible(panel, visible);
+    refreshClock();
+    aimClock();
 }
 
 bool QtStatusBar::isPanelVisible(int panel) const {
@@ -137,7 +147,7 @@ bool QtStatusBar::eventFilter(QObject*, QEvent* event) {
                 }
             }
             showKinds();  // Insert at once
-            readLocksSoon();
+            if (!locksWatched_) readLocksSoon();
             break;
         }
         case QEvent::ApplicationDeactivate:
@@ -197,6 +207,29 @@ void QtStatusBar::showKinds() {
         QLabel* label = row_->label(i + 1);
         if (label->isEnabled() != on) label->setEnabled(on);
     }
+}
+
+bool QtStatusBar::clockShown() const {
+    for (int i = 0; i < kPanelCount; ++i) {
+        if ((kinds_[i] == PanelKind::Time || kinds_[i] == PanelKind::Date) &&
+            row_->isPanelVisible(i + 1))
+            return true;
+    }
+    return false;
+}
+
+// While a clock panel is shown, one wakeup at the next minute; none while none is.
+void QtStatusBar::aimClock() {
+    if (!clockShown()) {
+        clockTimer_->stop();
+        return;
+    }
+    const qint64 intoMinute = QTime::currentTime().msecsSinceStartOfDay() % kMinuteMs;
+    clockTimer_->start(static_cast<int>(kMinuteMs - intoMinute + kPastTheMinuteMs));
+}
+
+int QtStatusBar::clockWakeInMs() const {
+    return clockTimer_->isActive() ? clockTimer_->remainingTime() : -1;
 }
 
 void QtStatusBar::refreshClock() {

@@ -18,7 +18,9 @@ namespace veldran {
 class PanelRow;
 
 // The status bar "sBar". Lock panels show their text enabled while the lock is on and greyed
-// while it is off; Insert is this program's own toggle, flipped by each press of the Insert key.
+// while it is off, following the X server's indicator events; Insert is this program's own
+// toggle, flipped by each press of the Insert key. Nothing here wakes an idle program but the
+// clock, and that only while a clock panel is shown, once a minute.
 class QtStatusBar final : public QObject, public StatusBar {
 public:
     explicit QtStatusBar(QStatusBar& bar);
@@ -37,6 +39,8 @@ public:
     [[nodiscard]] bool insertOn() const { return insertOn_; }
     // Puts the texts written in this pass of the event loop into the labels now.
     void showPendingTexts() const;
+    // Milliseconds until the clock next wakes the program, -1 while it does not.
+    [[nodiscard]] int clockWakeInMs() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -46,12 +50,15 @@ private:
     void refreshLocks();
     void readLocksSoon();
     void refreshClock();
+    [[nodiscard]] bool clockShown() const;
+    void aimClock();
     void showKinds();
 
     QStatusBar& bar_;
     PanelRow* row_;
-    QTimer* timer_;
+    QTimer* clockTimer_;  // runs only while a clock panel is shown
     LockKeys locks_;
+    bool locksWatched_ = false;  // the X server tells of lock changes
     LockState lockState_;
     bool insertOn_ = false;
     bool insertHeld_ = false;
