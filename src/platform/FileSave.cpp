@@ -295,6 +295,11 @@ bool FileSave::State::open(const std::string& name) {
     if (!inPlace_) {
         if (createWork(folder_, 0600, newName)) {
             if (adoptMetadata()) {
+                // The program holds the bytes; the old file's cached pages, clean, are only in
+                // the way: dropped, they serve the new content, where fresh ones may cost a fault
+                // of the machine below each (on a virtual machine here, a save after a load took
+                // 2 to 4 times as long as dd).
+                (void)::posix_fadvise(target_, 0, 0, POSIX_FADV_DONTNEED);
                 ::close(std::exchange(target_, -1));
                 return true;
             }
@@ -439,11 +444,24 @@ bool FileSave::State::backUp() {
         if (!takesNoNewEntry(errno) || !createCopyInStateFolder()) return false;
     }
     std::vector<std::uint8_t> buffer(chunkFor(old_.st_size));
+    off_t previous = 0;
     for (;;) {
         const ssize_t got = readAt(target_, buffer.data(), buffer.size(), copied_);
         if (got < 0) return false;
         if (got == 0) break;
         if (!writeAll(work_, {buffer.data(), static_cast<std::size_t>(got)})) return false;
+        // The copy is only read again if the old content must be put back: each piece goes to
+        // the disk as the next is written, and its pages serve the next, instead of a fresh
+        // page for every byte of the copy (which may cost a fault of the machine below each).
+        // The flush at the end is what makes the copy last; these only start it early.
+        (void)::sync_file_range(work_, copied_, got, SYNC_FILE_RANGE_WRITE);
+        if (copied_ > previous) {
+            (void)::sync_file_range(
+                work_, previous, copied_ - previous,
+                SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+            (void)::posix_fadvise(work_, previous, copied_ - previous, POSIX_FADV_DONTNEED);
+            previous = copied_;
+        }
         copied_ += got;
     }
     if (!syncFile(work_)) return false;
@@ -491,16 +509,17 @@ bool FileSave::State::writeAndReplace(std::span<const std::uint8_t> bytes) {
     return true;
 }
 
-// Writes the pieces of `bytes` that differ from the old content, which the copy holds: a save
-// after a few edits rewrites a few pieces, not the whole file. A piece whose old bytes cannot
-// be read is written.
+// Writes the pieces of `bytes` that differ from the old content: a save after a few edits
+// rewrites a few pieces, not the whole file. The file itself still holds a piece's old bytes
+// until the piece is written; a piece whose old bytes cannot be read is written.
 bool FileSave::State::writeChangedPieces(std::span<const std::uint8_t> bytes, bool& touched) {
     std::vector<std::uint8_t> old(std::min(bytes.size(), kWriteChunk));
     for (std::size_t at = 0; at < bytes.size(); at += kWriteChunk) {
         const auto piece = bytes.subspan(at, std::min(kWriteChunk, bytes.size() - at));
         const auto offset = static_cast<off_t>(at);
         if (offset < copied_ &&
-            readAt(work_, old.data(), piece.size(), offset) == static_cast<ssize_t>(piece.size()) &&
+            readAt(target_, old.data(), piece.size(), offset) ==
+                static_cast<ssize_t>(piece.size()) &&
             std::memcmp(old.data(), piece.data(), piece.size()) == 0) {
             continue;
         }
