@@ -2,8 +2,6 @@
 
 #include "platform/FileAccess.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +9,7 @@
 #include <utility>
 
 #include "platform/Paths.h"
+#include "platform/RetryingIo.h"
 
 namespace veldran {
 
@@ -71,38 +70,19 @@ ReadFile ReadFile::open(const std::string& name, OpenError& error) {
     if (holdsNul(name)) return fail(OpenError::Other);
     if (isTooLong(name)) return fail(OpenError::NameTooLong);
 
-    // O_NOCTTY: a terminal device is refused below and must not become the controlling one.
-    file.fd_ = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (file.fd_ < 0) return fail(openFailure(name, errno));
-
-    struct stat info {};
-    if (::fstat(file.fd_, &info) != 0) return fail(OpenError::Other);
-    if (!S_ISREG(info.st_mode)) return fail(OpenError::NotRegular);
-    if (info.st_size >= kMaxFileLength) return fail(OpenError::TooLarge);
-
-    const int flags = ::fcntl(file.fd_, F_GETFL);
-    if (flags < 0 || ::fcntl(file.fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        return fail(OpenError::Other);
+    const OpenedForReading opened = openRegularForReading(name);
+    if (opened.fd < 0) {
+        return fail(opened.error != 0 ? openFailure(name, opened.error) : OpenError::NotRegular);
     }
-    file.length_ = info.st_size;
+    file.fd_ = opened.fd;
+    if (opened.length >= kMaxFileLength) return fail(OpenError::TooLarge);
+    file.length_ = opened.length;
     error = OpenError::None;
     return file;
 }
 
 std::int64_t ReadFile::read(std::uint8_t* destination, std::int64_t count) {
-    if (fd_ < 0 || count < 0) return -1;
-    std::int64_t total = 0;
-    while (total < count) {
-        const ssize_t got =
-            ::read(fd_, destination + total, static_cast<std::size_t>(count - total));
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return -1;
-        }
-        if (got == 0) break;
-        total += got;
-    }
-    return total;
+    return readFully(fd_, destination, count);
 }
 
 void ReadFile::close() {

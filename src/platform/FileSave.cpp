@@ -4,28 +4,25 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <utility>
 #include <vector>
 
 #include "platform/EndingSignals.h"
+#include "platform/ExtendedAttributes.h"
 #include "platform/OldCopies.h"
 #include "platform/Paths.h"
+#include "platform/RetryingIo.h"
 
 namespace veldran {
 
 namespace {
 
 constexpr int kNameAttempts = 100;
-// Writes and copies go in pieces of this size: one write() of a whole large buffer makes the
-// kernel hold back the writer for the dirty pages all at once, and costs several times longer.
-constexpr std::size_t kWriteChunk = std::size_t{4} << 20;  // bytes
 constexpr std::size_t kCopyChunk = std::size_t{1} << 20;
 
 // A buffer for copying `length` bytes: the whole for a small file, a part for a large one.
@@ -41,78 +38,6 @@ constexpr std::size_t kCopyChunk = std::size_t{1} << 20;
     return error == EACCES || error == EPERM;
 }
 
-// ---- calls that may be cut short ----
-
-[[nodiscard]] bool writeAll(int fd, std::span<const std::uint8_t> bytes) {
-    const std::uint8_t* next = bytes.data();
-    std::size_t left = bytes.size();
-    // After a short write the next call reports why: ENOSPC, or EFBIG past RLIMIT_FSIZE. The
-    // latter arrives as an error only because the program ignores SIGXFSZ at start; this
-    // library leaves that disposition to the program.
-    while (left > 0) {
-        const ssize_t written = ::write(fd, next, std::min(left, kWriteChunk));
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (written == 0) return false;
-        next += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
-// `touched` turns true with the first byte that reaches the file.
-[[nodiscard]] bool writeAllAt(int fd, std::span<const std::uint8_t> bytes, off_t offset,
-                              bool& touched) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written =
-            ::pwrite(fd, bytes.data() + done, std::min(bytes.size() - done, kWriteChunk),
-                     offset + static_cast<off_t>(done));
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (written == 0) return false;
-        touched = true;
-        done += static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
-// Reads up to `count` bytes at `offset`; fewer only at the end. -1 on an error.
-[[nodiscard]] ssize_t readAt(int fd, std::uint8_t* destination, std::size_t count, off_t offset) {
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t got =
-            ::pread(fd, destination + done, count - done, offset + static_cast<off_t>(done));
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return -1;
-        }
-        if (got == 0) break;
-        done += static_cast<std::size_t>(got);
-    }
-    return static_cast<ssize_t>(done);
-}
-
-[[nodiscard]] bool syncFile(int fd) {
-    int result = 0;
-    do {
-        result = ::fsync(fd);
-    } while (result != 0 && errno == EINTR);
-    return result == 0;
-}
-
-[[nodiscard]] bool truncateTo(int fd, off_t length) {
-    int result = 0;
-    do {
-        result = ::ftruncate(fd, length);
-    } while (result != 0 && errno == EINTR);
-    return result == 0;
-}
-
 // A folder open for reading can be flushed; one the user may write but not list is opened only
 // as a path, which serves the *at calls but cannot be flushed.
 [[nodiscard]] int openFolder(const std::string& directory) {
@@ -126,84 +51,7 @@ constexpr std::size_t kCopyChunk = std::size_t{1} << 20;
     return syncFile(fd) || errno == EINVAL;
 }
 
-// ---- extended attributes ----
-
-struct Attribute {
-    std::string name;
-    std::vector<char> value;
-};
-
-// Names of the file's extended attributes; none on a file system without them.
-[[nodiscard]] std::optional<std::vector<std::string>> attributeNames(int fd) {
-    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        const ssize_t size = ::flistxattr(fd, nullptr, 0);
-        if (size < 0) {
-            if (errno == ENOTSUP) return std::vector<std::string>{};
-            return std::nullopt;
-        }
-        std::vector<char> list(static_cast<std::size_t>(size));
-        const ssize_t got = size == 0 ? 0 : ::flistxattr(fd, list.data(), list.size());
-        if (got < 0) {
-            if (errno == ERANGE) continue;  // grew since the size was asked
-            return std::nullopt;
-        }
-        std::vector<std::string> names;
-        for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
-            names.emplace_back(list.data() + at);
-            at += names.back().size() + 1;
-        }
-        return names;
-    }
-    return std::nullopt;
-}
-
-// Every extended attribute with its value, or nothing if one cannot be read.
-[[nodiscard]] std::optional<std::vector<Attribute>> readAttributes(int fd) {
-    const auto names = attributeNames(fd);
-    if (!names) return std::nullopt;
-    std::vector<Attribute> attributes;
-    for (const auto& name : *names) {
-        bool read = false;
-        for (int attempt = 0; attempt < kNameAttempts && !read; ++attempt) {
-            const ssize_t size = ::fgetxattr(fd, name.c_str(), nullptr, 0);
-            if (size < 0) return std::nullopt;
-            std::vector<char> value(static_cast<std::size_t>(size));
-            const ssize_t got =
-                size == 0 ? 0 : ::fgetxattr(fd, name.c_str(), value.data(), value.size());
-            if (got < 0) {
-                if (errno == ERANGE) continue;
-                return std::nullopt;
-            }
-            value.resize(static_cast<std::size_t>(got));
-            attributes.push_back({name, std::move(value)});
-            read = true;
-        }
-        if (!read) return std::nullopt;
-    }
-    return attributes;
-}
-
-// Makes the file's attributes exactly `attributes`: a new file may have gained some of its own,
-// such as an ACL from the folder's default ACL.
-[[nodiscard]] bool setAttributes(int fd, const std::vector<Attribute>& attributes) {
-    const auto present = attributeNames(fd);
-    if (!present) return false;
-    for (const auto& name : *present) {
-        const bool wanted = std::any_of(attributes.begin(), attributes.end(),
-                                        [&name](const Attribute& a) { return a.name == name; });
-        if (!wanted && ::fremovexattr(fd, name.c_str()) != 0) return false;
-    }
-    for (const auto& a : attributes) {
-        if (::fsetxattr(fd, a.name.c_str(), a.value.data(), a.value.size(), 0) != 0) {
-            return false;
-        }
-    }
-    return true;
-}
-
 }  // namespace
-
-// ---- the save ----
 
 class FileSave::State {
 public:
@@ -426,11 +274,7 @@ void FileSave::State::reapplyMetadata() {
     if (::fstat(target_, &now) == 0 && (now.st_mode & 07777) != (old_.st_mode & 07777)) {
         (void)::fchmod(target_, old_.st_mode & 07777);
     }
-    for (const auto& a : attributes_) {
-        if (::fgetxattr(target_, a.name.c_str(), nullptr, 0) < 0 && errno == ENODATA) {
-            (void)::fsetxattr(target_, a.name.c_str(), a.value.data(), a.value.size(), 0);
-        }
-    }
+    putBackMissingAttributes(target_, attributes_);
 }
 
 // A complete copy of the old content, flushed and named, before the file is touched: beside
@@ -446,7 +290,7 @@ bool FileSave::State::backUp() {
     std::vector<std::uint8_t> buffer(chunkFor(old_.st_size));
     off_t previous = 0;
     for (;;) {
-        const ssize_t got = readAt(target_, buffer.data(), buffer.size(), copied_);
+        const ssize_t got = readFullyAt(target_, buffer.data(), buffer.size(), copied_);
         if (got < 0) return false;
         if (got == 0) break;
         if (!writeAll(work_, {buffer.data(), static_cast<std::size_t>(got)})) return false;
@@ -475,7 +319,7 @@ bool FileSave::State::restore() {
     std::vector<std::uint8_t> buffer(chunkFor(copied_));
     bool touched = false;
     for (std::int64_t offset = 0; offset < copied_;) {
-        const ssize_t got = readAt(work_, buffer.data(), buffer.size(), offset);
+        const ssize_t got = readFullyAt(work_, buffer.data(), buffer.size(), offset);
         if (got <= 0) return false;
         if (!writeAllAt(target_, {buffer.data(), static_cast<std::size_t>(got)}, offset, touched)) {
             return false;
@@ -513,12 +357,12 @@ bool FileSave::State::writeAndReplace(std::span<const std::uint8_t> bytes) {
 // rewrites a few pieces, not the whole file. The file itself still holds a piece's old bytes
 // until the piece is written; a piece whose old bytes cannot be read is written.
 bool FileSave::State::writeChangedPieces(std::span<const std::uint8_t> bytes, bool& touched) {
-    std::vector<std::uint8_t> old(std::min(bytes.size(), kWriteChunk));
-    for (std::size_t at = 0; at < bytes.size(); at += kWriteChunk) {
-        const auto piece = bytes.subspan(at, std::min(kWriteChunk, bytes.size() - at));
+    std::vector<std::uint8_t> old(std::min(bytes.size(), kWritePiece));
+    for (std::size_t at = 0; at < bytes.size(); at += kWritePiece) {
+        const auto piece = bytes.subspan(at, std::min(kWritePiece, bytes.size() - at));
         const auto offset = static_cast<off_t>(at);
         if (offset < copied_ &&
-            readAt(target_, old.data(), piece.size(), offset) ==
+            readFullyAt(target_, old.data(), piece.size(), offset) ==
                 static_cast<ssize_t>(piece.size()) &&
             std::memcmp(old.data(), piece.data(), piece.size()) == 0) {
             continue;

@@ -4,16 +4,14 @@
 
 #include "platform/AsciiText.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <optional>
 #include <span>
 
 #include "platform/CodePage932.h"
+#include "platform/RetryingIo.h"
 #include "platform/Utf.h"
 
 namespace veldran {
@@ -23,26 +21,20 @@ namespace {
 // O_NONBLOCK and the regular-file check keep a FIFO or a device under the settings name from
 // hanging the start-up.
 std::optional<std::string> readWholeFile(const std::string& fileName) {
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::optional<std::string> content;
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        content.emplace();
-        char buffer[65536];
-        for (;;) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n > 0) {
-                content->append(buffer, static_cast<std::size_t>(n));
-            } else if (n == 0) {
-                break;
-            } else if (errno != EINTR) {
-                content.reset();
-                break;
-            }
+    const OpenedForReading opened = openRegularForReading(fileName);
+    if (opened.fd < 0) return std::nullopt;
+    std::optional<std::string> content(std::in_place);
+    std::uint8_t buffer[65536];
+    for (;;) {
+        const std::int64_t got = readFully(opened.fd, buffer, sizeof buffer);
+        if (got < 0) {
+            content.reset();
+            break;
         }
+        content->append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(got));
+        if (got < static_cast<std::int64_t>(sizeof buffer)) break;
     }
-    ::close(fd);
+    ::close(opened.fd);
     return content;
 }
 
