@@ -56,7 +56,6 @@ EditorState textState(std::int64_t size) {
     if (!s.DataBuffer.recreate(static_cast<std::size_t>(size))) std::abort();
     for (std::int64_t i = 0; i < size; ++i)
         s.DataBuffer[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>('!' + i % 90);
-    s.LastIndex = static_cast<std::int32_t>(size - 1);
     s.Cols = 16;
     s.MaxUndo = kDefaultMaxUndo;
     setUpJournals(s);
@@ -64,7 +63,7 @@ EditorState textState(std::int64_t size) {
 }
 
 void selectAll(EditorState& s) {
-    placeMatch(s, 0, std::int64_t{s.LastIndex} + 1);
+    placeMatch(s, 0, std::int64_t{s.LastIndex()} + 1);
 }
 
 // The buffer's bytes in a file, for dd to read.

@@ -74,7 +74,6 @@ EditorState randomState() {
         x ^= x << 5;
         s.DataBuffer[i] = static_cast<std::uint8_t>(x);
     }
-    s.LastIndex = kBytes - 1;
     s.Cols = 16;
     s.MaxUndo = kDefaultMaxUndo;
     setUpJournals(s);

@@ -15,7 +15,6 @@ namespace {
 EditorState fullJournal(std::int32_t depth) {
     EditorState s;
     (void)s.DataBuffer.recreate(4096);
-    s.LastIndex = 4095;
     s.MaxUndo = depth;
     setUpJournals(s);
     for (std::int64_t i = 0; i <= depth; ++i) DataChange(s, static_cast<std::int32_t>(i & 4095), 1);

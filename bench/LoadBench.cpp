@@ -151,7 +151,7 @@ void BM_FirstScreenLoad(benchmark::State& bench) {
         fLoad(state, platform, name);
         const double seconds = secondsSince(start);
         allLoaded = allLoaded && state.Loading && state.CurrentFile == name &&
-                    state.LastIndex + std::size_t{1} == size;
+                    state.LastIndex() + std::size_t{1} == size;
         endLoad(state, platform);
         QCoreApplication::processEvents();
         return seconds;
@@ -301,7 +301,7 @@ void BM_FullArrival(benchmark::State& bench) {
         loadWhole();
         loaderSeconds.push_back(secondsSince(start));
         ok = ok && plainSeconds.back() > 0 && ddSeconds.back() > 0 &&
-             state.LastIndex + std::size_t{1} == kGiB &&
+             state.LastIndex() + std::size_t{1} == kGiB &&
              platform.statusBar().panelText(1) == "Loading File... Done" &&
              std::memcmp(state.DataBuffer.data() + kGiB - kMiB, files.block(), kMiB) == 0;
         delays.insert(delays.end(), probe.delaysMs().begin(), probe.delaysMs().end());
@@ -344,8 +344,8 @@ void BM_LoadRssChild(benchmark::State& bench) {
         std::error_code error;
         const auto size = std::filesystem::file_size(file, error);
         if (error || state.CurrentFile != file ||
-            state.LastIndex + std::uintmax_t{1} != static_cast<std::uintmax_t>(size) ||
-            state.LoadPos <= state.LastIndex) {
+            state.LastIndex() + std::uintmax_t{1} != static_cast<std::uintmax_t>(size) ||
+            state.LoadPos <= state.LastIndex()) {
             bench.SkipWithError("the file did not load");
             return;
         }

@@ -18,7 +18,6 @@ EditorState gridState(bool doubleByte) {
     EditorState s;
     const std::size_t size = static_cast<std::size_t>(kCols) * (kRows + 2);
     (void)s.DataBuffer.recreate(size);
-    s.LastIndex = static_cast<std::int32_t>(size) - 1;
     std::mt19937 rng(42);
     for (std::size_t i = 0; i < size; ++i) {
         if (doubleByte) {

@@ -119,18 +119,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     measureArea(state, platform);
     state.Cols = colsForArea(state);
     state.Rows = rowsForArea(state);
-    state.LastIndex = state.Cols * state.Rows;
-    check(state.DataBuffer.recreate(static_cast<std::size_t>(state.LastIndex) + 1));
+    check(state.DataBuffer.recreate(static_cast<std::size_t>(state.Cols * state.Rows) + 1));
 
     fLoad(state, platform, file);
     if (length == 0) {
         check(platform.messageBox().shown == 1 && !state.Loading && state.CurrentFile.empty());
         return 0;
     }
-    check(state.Loading && state.LastIndex + std::size_t{1} == length);
+    check(state.Loading && state.LastIndex() + std::size_t{1} == length);
     // The rest is read ahead on the loader's own thread; from then on the disk is not read.
-    const std::int64_t rest = std::int64_t{state.LastIndex} - state.LoadPos + 1;
-    for (int waits = 0; state.LoadFileNo->ready() < rest; ++waits) {
+    const std::int64_t rest = std::int64_t{state.LastIndex()} - state.LoadPos + 1;
+    for (int waits = 0; state.LoadSource->ready() < rest; ++waits) {
         check(waits < 100000);  // ten seconds
         ::usleep(100);
     }
@@ -198,7 +197,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fOpenTimer_Timer(state, platform);
         model.caughtUp(state.LoadPos);
     }
-    check(!state.Loading && !state.LoadFileNo && !platform.loadTimer().isEnabled());
+    check(!state.Loading && !state.LoadSource && !platform.loadTimer().isEnabled());
     check(platform.messageBox().shown == 0 && state.CurrentFile == file);
     for (std::size_t i = 0; i < length; ++i) check(state.DataBuffer[i] == model.buffer[i]);
     check(state.ValueDelta == model.delta);

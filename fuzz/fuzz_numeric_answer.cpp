@@ -22,7 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     EditorState state;
     if (!state.DataBuffer.recreate(static_cast<std::size_t>(bufferSize))) return 0;
-    state.LastIndex = bufferSize - 1;
     state.MaxUndo = 8;
     setUpJournals(state);
     const std::int32_t p = static_cast<std::int32_t>(size % static_cast<std::size_t>(bufferSize));
@@ -30,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Every journaled change lies inside the buffer.
     for (std::int32_t i = 0; i <= state.UndoStack.Top(); ++i) {
         const auto a = state.UndoStack.entry(i).Address;
-        if (a < p || a > state.LastIndex) __builtin_trap();
+        if (a < p || a > state.LastIndex()) __builtin_trap();
     }
     if (!written && state.UndoStack.Top() != -1) __builtin_trap();
     return 0;

@@ -21,7 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // An exact-size block so that AddressSanitizer sees any read past the end.
     if (!state.DataBuffer.recreate(bytes)) return 0;
     for (std::size_t i = 0; i < bytes; ++i) state.DataBuffer[i] = data[3 + i];
-    state.LastIndex = static_cast<std::int32_t>(bytes) - 1;
     buildRowText(state);
     if (state.RowText.size() != static_cast<std::size_t>(state.Rows) + 1) __builtin_trap();
     for (std::size_t r = 0; r < state.RowText.size(); ++r) {

@@ -29,7 +29,13 @@ struct EditorState {
     EditorState& operator=(EditorState&&) = default;
     // The file being loaded may still be faulting the buffer's pages in on threads of its own:
     // it stops before the buffer goes.
-    ~EditorState() { LoadFileNo.reset(); }
+    ~EditorState() { LoadSource.reset(); }
+
+    // Index of the last byte of DataBuffer, one less than its size: the buffer is the one
+    // source of its length (-1 only before start-up makes the first buffer).
+    [[nodiscard]] std::int32_t LastIndex() const {
+        return static_cast<std::int32_t>(DataBuffer.size()) - 1;
+    }
 
     std::string IniFile;                     // settings: full path of the settings file
     std::int32_t MaxUndo = 0;                // undo: journal depth from the settings
@@ -38,14 +44,13 @@ struct EditorState {
     FindKind LastFind = FindKind::Text;      // search: the kind of search given last
     std::array<Marker, 2> Markers{};         // markers: 0 the cursor, 1 the selection end
     std::string CurrentFile;                 // loading: name of the current file, as passed
-    std::int32_t LastIndex = 0;              // index of the last byte of DataBuffer
-    std::unique_ptr<ByteSource> LoadFileNo;  // loading: the file being loaded, while it is
+    std::unique_ptr<ByteSource> LoadSource;  // loading: the file being loaded, while it is
     bool Loading = false;                    // loading: a chunked load is in progress
     bool LoadFailed = false;  // loading: the file stopped delivering; the next tick ends it
     // loading: next buffer index the loader fills. 64-bit: after the last chunk of a file of
     // 2^31 - 1 bytes it lies past what 32 bits hold.
     std::int64_t LoadPos = 0;
-    ByteBuffer DataBuffer;                // the document, indices 0 to LastIndex
+    ByteBuffer DataBuffer;                // the document, indices 0 to LastIndex()
     BulkBytes DataStock;                  // data stock: the bytes the copied text turns back into
     std::vector<std::uint8_t> ReadChunk;  // loading: the read buffer
     std::int16_t DisplayDigits = 0;       // status: bytes combined by the pointer readout, 1 to 4

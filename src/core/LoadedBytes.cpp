@@ -9,11 +9,11 @@ namespace veldran {
 
 bool copyNextChunk(EditorState& state) {
     if (state.LoadFailed) return false;
-    const std::int64_t remaining = std::int64_t{state.LastIndex} - state.LoadPos + 1;
+    const std::int64_t remaining = std::int64_t{state.LastIndex()} - state.LoadPos + 1;
     const std::int64_t count = std::min<std::int64_t>(kLoadChunkSize, remaining);
     if (count > 0) {
         state.ReadChunk.resize(kLoadChunkSize);
-        if (!state.LoadFileNo || state.LoadFileNo->read(state.ReadChunk.data(), count) != count) {
+        if (!state.LoadSource || state.LoadSource->read(state.ReadChunk.data(), count) != count) {
             state.LoadFailed = true;
             return false;
         }
@@ -26,7 +26,7 @@ bool copyNextChunk(EditorState& state) {
 
 void bringInThrough(EditorState& state, std::int64_t index) {
     while (state.Loading && !state.LoadFailed && state.LoadPos <= index &&
-           state.LoadPos <= state.LastIndex) {
+           state.LoadPos <= state.LastIndex()) {
         if (!copyNextChunk(state)) return;
     }
 }

@@ -66,7 +66,7 @@ ByteRange selectionRange(const EditorState& state) {
 ByteRange selectionRangeInBuffer(const EditorState& state) {
     const ByteRange r = selectionRange(state);
     const std::int64_t first = std::max<std::int64_t>(r.start, 0);
-    const std::int64_t last = std::min<std::int64_t>(r.start + r.count - 1, state.LastIndex);
+    const std::int64_t last = std::min<std::int64_t>(r.start + r.count - 1, state.LastIndex());
     if (first > last) return {first, 0};
     return {first, last - first + 1};
 }

@@ -22,7 +22,7 @@ void setUpJournals(EditorState& state) {
 }
 
 bool undoOnce(EditorState& state) {
-    dropEntriesPastEnd(state.UndoStack, state.LastIndex);
+    dropEntriesPastEnd(state.UndoStack, state.LastIndex());
     if (state.UndoStack.isEmpty()) return false;
     const JournalEntry e = state.UndoStack.newest();
     bringInThrough(state, e.Address);
@@ -35,7 +35,7 @@ bool undoOnce(EditorState& state) {
 }
 
 bool redoOnce(EditorState& state) {
-    dropEntriesPastEnd(state.RedoStack, state.LastIndex);
+    dropEntriesPastEnd(state.RedoStack, state.LastIndex());
     if (state.RedoStack.isEmpty()) return false;
     const JournalEntry e = state.RedoStack.newest();
     DataChange(state, e.Address, e.Value);

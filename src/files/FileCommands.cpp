@@ -47,11 +47,10 @@ void addCapacityCommand(EditorState& state, Platform& platform) {
         platform.dialogs().inputBox("追加バイト数", "ファイルの容量追加", "0");
     const std::optional<double> added = parseNumber(answer);
     if (!added) return;
-    const std::optional<std::int32_t> v = roundHalfEven32(state.LastIndex + *added);
+    const std::optional<std::int32_t> v = roundHalfEven32(state.LastIndex() + *added);
     // A buffer the program could not load again once saved is refused like one below a byte.
     if (!v || *v < 0 || *v > kMaxFileLength - 2) return;
     if (!state.DataBuffer.resize(static_cast<std::size_t>(*v) + 1)) return;
-    state.LastIndex = *v;
 }
 
 void bgWork_OLEDragDrop(EditorState& state, Platform& platform,
@@ -62,7 +61,7 @@ void bgWork_OLEDragDrop(EditorState& state, Platform& platform,
 
 void Form_Unload(EditorState& state, Platform& platform) {
     if (!state.Loading) return;
-    state.LoadFileNo.reset();
+    state.LoadSource.reset();
     state.Loading = false;
     platform.loadTimer().setEnabled(false);
 }

@@ -13,7 +13,7 @@
 #include "platform/FileAccess.h"
 #include "platform/ProcessInfo.h"
 #include "platform/ReadAhead.h"
-#include "settings/mdlINIProc.h"
+#include "settings/SettingsFile.h"
 #include "view/GridLayout.h"
 #include "view/RowRendering.h"
 
@@ -42,7 +42,7 @@ void keepColsWithinWindow(EditorState& state, Platform& platform) {
 // still holds the previous document and its name; after, it holds zeros where the file did not
 // arrive, and no name at all.
 void failLoad(EditorState& state, Platform& platform, bool bufferReplaced) {
-    state.LoadFileNo.reset();
+    state.LoadSource.reset();
     state.Loading = false;
     state.LoadFailed = false;
     platform.loadTimer().setEnabled(false);
@@ -93,7 +93,6 @@ void fLoad(EditorState& state, Platform& platform, const std::string& FileName) 
         failLoad(state, platform, false);
         return;
     }
-    state.LastIndex = static_cast<std::int32_t>(length - 1);
     state.CurrentFile = std::move(name);
 
     if (file->read(state.ReadChunk.data(), n + 1) != n + 1) {
@@ -107,7 +106,7 @@ void fLoad(EditorState& state, Platform& platform, const std::string& FileName) 
     // The rest is read ahead of the ticks, which then only copy.
     const std::int64_t rest = length - state.LoadPos;
     try {
-        state.LoadFileNo = std::make_unique<ReadAhead>(
+        state.LoadSource = std::make_unique<ReadAhead>(
             std::move(*file), rest,
             std::span(state.DataBuffer.data() + state.LoadPos, static_cast<std::size_t>(rest)));
     } catch (const std::bad_alloc&) {
@@ -130,8 +129,8 @@ namespace {
 bool loadChunk(EditorState& state, Platform& platform) {
     StatusBar& bar = platform.statusBar();
     bar.setPanelText(1, "Loading File... " + std::to_string(state.LoadPos) + "/" +
-                            std::to_string(state.LastIndex));
-    const bool last = state.LastIndex < state.LoadPos + (kLoadChunkSize - 1);
+                            std::to_string(state.LastIndex()));
+    const bool last = state.LastIndex() < state.LoadPos + (kLoadChunkSize - 1);
     if (!copyNextChunk(state)) {
         failLoad(state, platform, true);
         return false;
@@ -140,15 +139,15 @@ bool loadChunk(EditorState& state, Platform& platform) {
     bar.setPanelText(1, "Loading File... Done");
     state.Loading = false;
     platform.loadTimer().setEnabled(false);
-    state.LoadFileNo.reset();
+    state.LoadSource.reset();
     return false;
 }
 
 // True when the next chunk can be copied without waiting for the disk.
 bool nextChunkReady(const EditorState& state) {
-    if (state.LoadFailed || !state.LoadFileNo) return true;  // the chunk ends the load at once
-    const std::int64_t remaining = std::int64_t{state.LastIndex} - state.LoadPos + 1;
-    return state.LoadFileNo->ready() >= std::clamp<std::int64_t>(remaining, 0, kLoadChunkSize);
+    if (state.LoadFailed || !state.LoadSource) return true;  // the chunk ends the load at once
+    const std::int64_t remaining = std::int64_t{state.LastIndex()} - state.LoadPos + 1;
+    return state.LoadSource->ready() >= std::clamp<std::int64_t>(remaining, 0, kLoadChunkSize);
 }
 
 }  // namespace

@@ -35,9 +35,9 @@ std::span<const std::uint8_t> selectedBytes(EditorState& state, Platform& platfo
 void pasteText(EditorState& state, Platform& platform, std::u16string_view text) {
     if (!state.Markers[0].Active || text.empty()) return;
     const std::int64_t c = markerIndex(state, state.Markers[0]);
-    if (c < 0 || c > state.LastIndex) return;
+    if (c < 0 || c > state.LastIndex()) return;
     const CodePage932& codePage = CodePage932::instance();
-    const std::size_t room = static_cast<std::size_t>(std::int64_t{state.LastIndex} - c + 1);
+    const std::size_t room = static_cast<std::size_t>(std::int64_t{state.LastIndex()} - c + 1);
     const std::size_t total = codePage.encodedLength(text, room);
     const BusyPointer busy(platform.window(), total >= kBusyWorkBytes);
     // The journal's room first: a paste that cannot journal writes nothing.
@@ -95,8 +95,8 @@ void copyToClipboard(EditorState& state, Platform& platform) {
 void pasteFromStock(EditorState& state, Platform& platform) {
     if (!state.Markers[0].Active || state.DataStock.empty()) return;
     const std::int64_t c = markerIndex(state, state.Markers[0]);
-    if (c < 0 || c > state.LastIndex) return;
-    const std::int64_t room = std::int64_t{state.LastIndex} - c + 1;
+    if (c < 0 || c > state.LastIndex()) return;
+    const std::int64_t room = std::int64_t{state.LastIndex()} - c + 1;
     const std::int64_t count = std::min<std::int64_t>(room, std::ssize(state.DataStock));
     const BusyPointer busy(platform.window(), count >= static_cast<std::int64_t>(kBusyWorkBytes));
     bringInShowingBusy(state, platform, c + count - 1);

@@ -36,7 +36,7 @@ std::span<const std::uint8_t> bytesToCopy(EditorState& state) {
         r = selectionRangeInBuffer(state);
     } else if (state.Markers[0].Active) {
         const std::int64_t c = markerIndex(state, state.Markers[0]);
-        r = {c, c >= 0 && c <= state.LastIndex ? 1 : 0};
+        r = {c, c >= 0 && c <= state.LastIndex() ? 1 : 0};
     }
     if (r.count == 0) return {};
     bringInThrough(state, r.start + r.count - 1);
@@ -119,7 +119,7 @@ void pasteHexFromClipboard(EditorState& state, Platform& platform) {
     if (!state.Markers[0].Active) return;
     const std::int64_t c = markerIndex(state, state.Markers[0]);
     const std::size_t room =
-        c < 0 || c > state.LastIndex ? 0 : static_cast<std::size_t>(state.LastIndex - c + 1);
+        c < 0 || c > state.LastIndex() ? 0 : static_cast<std::size_t>(state.LastIndex() - c + 1);
     platform.clipboard().readText([&](std::u16string_view text) {
         const BusyPointer busy(platform.window(), text.size() >= hexTextLength(kBusyBytes));
         // Read whole before anything is written, so that a text that turns out not to be pairs

@@ -34,7 +34,7 @@ std::optional<std::int64_t> moved(const EditorState& state, int key, bool ctrl, 
         case vk::kHome:
             return ctrl ? 0 : rowStart;
         case vk::kEnd:
-            return ctrl ? std::int64_t{state.LastIndex} : rowStart + cols - 1;
+            return ctrl ? std::int64_t{state.LastIndex()} : rowStart + cols - 1;
         default:
             return std::nullopt;
     }
@@ -51,7 +51,7 @@ bool bgWork_KeyDown(EditorState& state, Platform& platform, int KeyCode, int Shi
     Marker& cursor = state.Markers[0];
     if (opensEntryDialog(KeyCode, Shift)) {
         const std::int64_t p = markerIndex(state, cursor);
-        if (cursor.Active && p >= 0 && p <= state.LastIndex) {
+        if (cursor.Active && p >= 0 && p <= state.LastIndex()) {
             openEntryDialog(state, platform, static_cast<std::int32_t>(p));
         }
         return false;
@@ -66,7 +66,7 @@ bool bgWork_KeyDown(EditorState& state, Platform& platform, int KeyCode, int Shi
         // The first movement only places the cursor, on the first byte of the top row.
         to = std::int64_t{state.TopRow} * state.Cols;
     }
-    const std::int64_t target = std::clamp<std::int64_t>(*to, 0, state.LastIndex);
+    const std::int64_t target = std::clamp<std::int64_t>(*to, 0, state.LastIndex());
     moveMarkerTo(state, which, target);
     state.Markers[static_cast<std::size_t>(which)].Active = true;
     if (!bringRowIntoView(state, platform, target / state.Cols)) GraphChange(state, platform);

@@ -22,7 +22,7 @@ void writeBytes(EditorState& state, std::int32_t p, const std::vector<std::uint8
     state.UndoStack.reserve(bytes.size());
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const std::int64_t a = static_cast<std::int64_t>(p) + static_cast<std::int64_t>(i);
-        if (a > state.LastIndex) break;
+        if (a > state.LastIndex()) break;
         DataChange(state, static_cast<std::int32_t>(a), bytes[i]);
     }
 }
@@ -64,7 +64,7 @@ bool writeEntry(EditorState& state, std::int32_t p, const std::string& answer) {
 
 void bgWork_MouseDown(EditorState& state, Platform& platform, int Button, int Shift) {
     const std::int32_t p = state.PointerAddress;
-    if (p < 0 || p > state.LastIndex) return;
+    if (p < 0 || p > state.LastIndex()) return;
     switch (Button) {
         case kButtonLeft:
             if (Shift == kShiftMask) {

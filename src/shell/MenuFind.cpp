@@ -34,14 +34,11 @@ void findAndShow(EditorState& state, Platform& platform, SearchDirection directi
     const std::int64_t start = cursor.Active ? markerIndex(state, cursor) : 0;
     const BytePattern pattern = lastPattern(state);
     const BusyPointer busy(platform.window(),
-                           static_cast<std::size_t>(state.LastIndex) + 1 >= kBusyWorkBytes);
+                           static_cast<std::size_t>(state.LastIndex()) + 1 >= kBusyWorkBytes);
     // The scan may read any byte: the file comes in whole first, so no zero of a byte that has
     // not arrived yet stands in for it.
-    bringInShowingBusy(state, platform, state.LastIndex);
-    // LastIndex is trusted only as far as the block really reaches.
-    const std::int64_t size = std::clamp<std::int64_t>(
-        std::int64_t{state.LastIndex} + 1, 0, static_cast<std::int64_t>(state.DataBuffer.size()));
-    const auto bytes = state.DataBuffer.bytes().first(static_cast<std::size_t>(size));
+    bringInShowingBusy(state, platform, state.LastIndex());
+    const auto bytes = state.DataBuffer.bytes();
 
     const std::optional<std::int64_t> p = findFrom(bytes, start, pattern, direction);
     if (!p) {
@@ -93,7 +90,7 @@ void goToAddressCommand(EditorState& state, Platform& platform) {
         "移動先のアドレスを入力してください。（&H で16進）", "アドレスへ移動",
         "&H" + upperHex(static_cast<std::uint64_t>(at)));
     if (answer.empty()) return;  // cancelled
-    const std::optional<std::int64_t> p = addressAnswer(answer, state.LastIndex);
+    const std::optional<std::int64_t> p = addressAnswer(answer, state.LastIndex());
     if (!p) {
         platform.beep().beep();
         return;

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "settings/mdlINIProc.h"
+#include "settings/SettingsFile.h"
 
 namespace veldran {
 

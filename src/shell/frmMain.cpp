@@ -12,7 +12,7 @@
 #include "input/DirectInput.h"
 #include "input/KeyboardCaret.h"
 #include "input/MouseEntry.h"
-#include "settings/mdlINIProc.h"
+#include "settings/SettingsFile.h"
 #include "shell/MenuEdit.h"
 #include "shell/MenuFind.h"
 #include "shell/MenuTree.h"
@@ -73,9 +73,11 @@ void frmMain::Form_Load() {
     s.Cols = colsForArea(s);
     s.Rows = rowsForArea(s);
 
-    s.LastIndex = s.Cols * s.Rows;
     // A screenful of bytes; without even that the program cannot run.
-    if (!s.DataBuffer.recreate(static_cast<std::size_t>(s.LastIndex) + 1)) throw std::bad_alloc();
+    // Indices 0 to Cols x Rows: one byte more than a screenful.
+    if (!s.DataBuffer.recreate(static_cast<std::size_t>(s.Cols) * s.Rows + 1)) {
+        throw std::bad_alloc();
+    }
 
     guarded([&] { fLoad(s, platform_, process_.commandLine); });
     Form_Resize(s, platform_);

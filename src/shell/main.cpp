@@ -10,7 +10,7 @@
 #include "platform/ProcessInfo.h"
 #include "platform/qt/QtPlatform.h"
 #include "platform/qt/QtTranslations.h"
-#include "settings/mdlINIProc.h"
+#include "settings/SettingsFile.h"
 #include "shell/frmMain.h"
 
 namespace {

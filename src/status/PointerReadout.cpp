@@ -24,7 +24,7 @@ std::int32_t wholePixels(float v) {
 // Panels 9, 11 and 12 for the byte at `p`, which must lie within the buffer.
 void showReadout(EditorState& state, Platform& platform, std::int64_t p) {
     const std::int64_t digits = std::clamp<std::int64_t>(state.DisplayDigits, 1, 4);
-    const std::int64_t available = std::min<std::int64_t>(digits, state.LastIndex - p + 1);
+    const std::int64_t available = std::min<std::int64_t>(digits, state.LastIndex() - p + 1);
     bringInThrough(state, p + available - 1);
     std::uint64_t value = 0;
     for (std::int64_t k = 0; k < available; ++k) {
@@ -55,14 +55,14 @@ void bgWork_MouseMove(EditorState& state, Platform& platform, float x, float y) 
     // With a button held the pointer is reported beyond the area too; the cell formula goes on
     // there. A negative cell would name a byte of another row, so it shows nothing.
     if (state.PointerCol < 0 || state.PointerRow < 0) return;
-    if (state.PointerAddress < 0 || state.PointerAddress > state.LastIndex) return;
+    if (state.PointerAddress < 0 || state.PointerAddress > state.LastIndex()) return;
     showReadout(state, platform, state.PointerAddress);
 }
 
 void caretReadout(EditorState& state, Platform& platform) {
     const Marker& cursor = state.Markers[0];
     const std::int64_t p = markerIndex(state, cursor);
-    if (!cursor.Active || p < 0 || p > state.LastIndex) return;
+    if (!cursor.Active || p < 0 || p > state.LastIndex()) return;
     showReadout(state, platform, p);
 }
 

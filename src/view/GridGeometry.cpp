@@ -29,7 +29,7 @@ std::int32_t rowsForArea(const EditorState& state) {
 }
 
 std::int32_t sliderMaximum(const EditorState& state) {
-    const std::int32_t c = state.LastIndex / state.Cols - state.Rows;
+    const std::int32_t c = state.LastIndex() / state.Cols - state.Rows;
     return c > 0 ? c + 1 : 1;
 }
 

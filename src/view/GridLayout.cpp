@@ -68,7 +68,7 @@ void Vscroll_Scroll(EditorState& state, Platform& platform) {
     // Rows scrolled into view show the file's bytes, also where the load has not got yet.
     const std::int64_t lastShown =
         (std::int64_t{state.TopRow} + state.Rows) * state.Cols + state.Cols;
-    bringInShowingBusy(state, platform, std::min<std::int64_t>(lastShown, state.LastIndex));
+    bringInShowingBusy(state, platform, std::min<std::int64_t>(lastShown, state.LastIndex()));
     GraphChange(state, platform);
     showScrollPosition(state, platform);
 }

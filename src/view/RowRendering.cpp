@@ -51,7 +51,7 @@ void buildRowText(EditorState& state) {
     const auto& glyphs = singleGlyphs();
     const std::int32_t rows = std::max(state.Rows, 0);
     const std::int32_t cols = std::max(state.Cols, 1);
-    const std::int64_t last = state.LastIndex;
+    const std::int64_t last = state.LastIndex();
     const std::uint8_t* buffer = state.DataBuffer.data();
 
     state.RowText.resize(static_cast<std::size_t>(rows) + 1);
@@ -123,8 +123,7 @@ TextMarks textMarks(const EditorState& state) {
         // The rows drawn have been read: the byte is the one on screen.
         const bool drawn =
             marks.caret.row >= 0 && marks.caret.row < static_cast<int>(state.RowText.size());
-        if (drawn && a0 <= state.LastIndex &&
-            a0 < static_cast<std::int64_t>(state.DataBuffer.size())) {
+        if (drawn && a0 <= state.LastIndex()) {
             marks.caretAddress = a0;
             marks.caretByte = state.DataBuffer[static_cast<std::size_t>(a0)];
         }

@@ -56,7 +56,7 @@ TEST(DataChangeTest, IndexOutsideTheBufferChangesNothing) {
 TEST(DataChangeTest, TotalBeyondThirtyTwoBitsStaysExact) {
     // 2^23 bytes raised by 255 each move the total past what a 32-bit value holds.
     EditorState s = makeZeroState(std::size_t{1} << 23, 16, 20, 0);
-    for (std::int32_t a = 0; a <= s.LastIndex; ++a) DataChange(s, a, 0xFF);
+    for (std::int32_t a = 0; a <= s.LastIndex(); ++a) DataChange(s, a, 0xFF);
     EXPECT_EQ(s.ValueDelta, std::int64_t{255} << 23);
 }
 
@@ -113,7 +113,7 @@ TEST(DataChangeTest, RunLeavesWhatOneChangePerByteLeaves) {
         std::size_t expected = 0;
         for (std::size_t i = 0; i < c.length; ++i) {
             const std::int64_t a = c.first + static_cast<std::int64_t>(i);
-            if (a < 0 || a > each.LastIndex) break;
+            if (a < 0 || a > each.LastIndex()) break;
             DataChange(each, static_cast<std::int32_t>(a), pasted[i]);
             ++expected;
         }

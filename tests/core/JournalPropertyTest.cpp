@@ -105,7 +105,6 @@ void runRandomSession(std::uint32_t seed, std::int32_t maxUndo, int steps) {
             // The buffer changes length, as a load or the capacity command does.
             const std::size_t size = 1 + rng() % 600;
             ASSERT_TRUE(s.DataBuffer.resize(size));
-            s.LastIndex = static_cast<std::int32_t>(size) - 1;
             m.bytes.resize(size, 0);
         }
         ASSERT_EQ(markerIndex(s, s.Markers[0]), cursor) << "step " << step;

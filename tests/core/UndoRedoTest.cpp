@@ -97,15 +97,13 @@ TEST_F(UndoRedoTest, EntriesPastTheEndAreDroppedNotWritten) {
     DataChange(s, 90, 2);
     DataChange(s, 95, 3);
     (void)s.DataBuffer.resize(50);  // as after loading a shorter file
-    s.LastIndex = 49;
-    EXPECT_TRUE(undoOnce(s));  // 95 and 90 are gone; byte 10 is undone
+    EXPECT_TRUE(undoOnce(s));       // 95 and 90 are gone; byte 10 is undone
     EXPECT_EQ(s.DataBuffer[10], 0);
     EXPECT_TRUE(s.UndoStack.isEmpty());
     EXPECT_EQ(fake::journalEntries(s.RedoStack), (std::vector<JournalEntry>{{10, 1}}));
     EXPECT_FALSE(undoOnce(s));
 
     (void)s.DataBuffer.resize(5);
-    s.LastIndex = 4;
     EXPECT_FALSE(redoOnce(s));  // the one entry is past the end now
     EXPECT_TRUE(s.RedoStack.isEmpty());
 }

@@ -18,7 +18,6 @@ inline EditorState makeState(const std::vector<std::uint8_t>& bytes, std::int32_
     EditorState s;
     (void)s.DataBuffer.recreate(bytes.size());
     for (std::size_t i = 0; i < bytes.size(); ++i) s.DataBuffer[i] = bytes[i];
-    s.LastIndex = static_cast<std::int32_t>(bytes.size()) - 1;
     s.Cols = cols;
     s.Rows = rows;
     s.CellWidth = 8;

@@ -41,7 +41,7 @@ TEST_F(FileCommandsTest, OpenEditSaveWritesExactlyTheBuffer) {
     // A shorter buffer saved over the longer file leaves exactly LastIndex + 1 bytes.
     p().dialogs().inputAnswers.push_back("-4000");
     click(file_item::kAddCapacity);
-    ASSERT_EQ(s().LastIndex, 999);
+    ASSERT_EQ(s().LastIndex(), 999);
     click(file_item::kSave);
     std::vector<std::uint8_t> expected(1000, 'L');
     expected[1] = 'x';
@@ -149,7 +149,7 @@ TEST_F(FileCommandsTest, AddCapacityRoundsAndKeepsAtLeastOneByte) {
         const int clears = p().surface().clearCount();
         p().dialogs().inputAnswers.push_back(c.answer);
         click(file_item::kAddCapacity);
-        EXPECT_EQ(s().LastIndex, c.lastIndex);
+        EXPECT_EQ(s().LastIndex(), c.lastIndex);
         ASSERT_EQ(s().DataBuffer.size(), static_cast<std::size_t>(c.lastIndex) + 1);
         const auto bytes = bufferBytes(s());
         for (std::int32_t i = 0; i <= c.lastIndex; ++i) ASSERT_EQ(bytes[i], i < 100 ? 'c' : 0);
@@ -165,11 +165,11 @@ TEST_F(FileCommandsTest, AddCapacityRefusesASizeTheProgramCouldNotLoadAgain) {
     // 1999 + 2147481648 is a buffer of 2 GiB, which a save would write and revert refuse.
     p().dialogs().inputAnswers.push_back("2147481648");
     click(file_item::kAddCapacity);
-    EXPECT_EQ(s().LastIndex, 1999);
+    EXPECT_EQ(s().LastIndex(), 1999);
     EXPECT_EQ(s().DataBuffer.size(), 2000u);
     p().dialogs().inputAnswers.push_back("2147481647");
     click(file_item::kAddCapacity);
-    EXPECT_EQ(s().LastIndex, 2147483646);
+    EXPECT_EQ(s().LastIndex(), 2147483646);
     EXPECT_EQ(s().DataBuffer.size(), 2147483647u);
     EXPECT_EQ(s().DataBuffer[2147483646], 0);
     EXPECT_TRUE(messages().empty());
@@ -195,13 +195,13 @@ TEST_F(FileCommandsTest, EveryItemIsIgnoredWhileLoading) {
     EXPECT_EQ(p().dialogs().openShown + p().dialogs().saveShown, 0);
     EXPECT_TRUE(p().dialogs().prompts.empty());
     EXPECT_EQ(p().window().endProgramCalls, 0);
-    EXPECT_EQ(s().LastIndex, 49999);
+    EXPECT_EQ(s().LastIndex(), 49999);
     EXPECT_TRUE(messages().empty());
     h.form.surfaceDrop({dir.write("other.bin", std::string(10, 'o'))});
-    EXPECT_EQ(s().LastIndex, 49999);
+    EXPECT_EQ(s().LastIndex(), 49999);
     // Closing the window ends the load quietly: no tick comes after, and none would complain.
     h.form.closing();
-    EXPECT_FALSE(s().LoadFileNo);
+    EXPECT_FALSE(s().LoadSource);
     EXPECT_FALSE(p().loadTimer().isEnabled());
     h.form.loadTimerTick();
     EXPECT_TRUE(messages().empty());
@@ -219,7 +219,7 @@ TEST_F(FileCommandsTest, DropLoadsTheFirstFile) {
     const std::string first = dir.write("1.bin", std::string(30, '1'));
     h.form.surfaceDrop({first, dir.write("2.bin", "2"), dir.write("3.bin", "3")});
     EXPECT_EQ(s().CurrentFile, first);
-    EXPECT_EQ(s().LastIndex, 29);
+    EXPECT_EQ(s().LastIndex(), 29);
     h.form.surfaceDrop({});
     h.form.surfaceDrop({""});
     EXPECT_EQ(s().CurrentFile, first);

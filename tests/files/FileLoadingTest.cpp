@@ -47,10 +47,10 @@ struct LoadTest : fake::ProgramTest {
     void awaitNextChunk() {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         const auto needed = [&] {
-            return std::clamp<std::int64_t>(std::int64_t{s().LastIndex} - s().LoadPos + 1, 0,
+            return std::clamp<std::int64_t>(std::int64_t{s().LastIndex()} - s().LoadPos + 1, 0,
                                             kLoadChunkSize);
         };
-        while (s().LoadFileNo && s().LoadFileNo->ready() < needed() &&
+        while (s().LoadSource && s().LoadSource->ready() < needed() &&
                std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
@@ -114,9 +114,9 @@ TEST_F(LoadTest, TickTextsFollowTheChunks) {
         EXPECT_EQ(tickToEnd(b.budget), b.oneChunkATick ? static_cast<int>(c.texts.size()) - 1 : 1);
         EXPECT_EQ(panel1Since(from), c.texts);
         EXPECT_FALSE(s().Loading);
-        EXPECT_FALSE(s().LoadFileNo);
+        EXPECT_FALSE(s().LoadSource);
         EXPECT_EQ(bufferBytes(s()), bytes);
-        EXPECT_EQ(s().LastIndex, static_cast<std::int32_t>(c.size) - 1);
+        EXPECT_EQ(s().LastIndex(), static_cast<std::int32_t>(c.size) - 1);
         EXPECT_EQ(s().ReadChunk.size(), 10000u);
     }
     EXPECT_TRUE(messages().empty());
@@ -188,7 +188,7 @@ TEST_F(LoadTest, UnopenableNamesFailAtOnceAndKeepTheDocumentAndItsName) {
         EXPECT_FALSE(s().Loading);
         EXPECT_FALSE(p().loadTimer().isEnabled());
         EXPECT_EQ(bufferBytes(s()), edited);
-        EXPECT_EQ(s().LastIndex, 499);
+        EXPECT_EQ(s().LastIndex(), 499);
         EXPECT_EQ(s().ValueDelta, 0);
         // The buffer still holds the document the caption names, and a save goes there.
         EXPECT_EQ(s().CurrentFile, document);
@@ -245,7 +245,7 @@ TEST_F(LoadTest, ANameTooLongFailsWithoutTryingShorterOnes) {
     fLoad(s(), p(), huge);
     std::filesystem::current_path(cwd);
     EXPECT_EQ(messages().size(), 2u);
-    EXPECT_NE(s().LastIndex, 4);  // "inner" was not loaded
+    EXPECT_NE(s().LastIndex(), 4);  // "inner" was not loaded
     EXPECT_EQ(s().CurrentFile, "");
 }
 
@@ -345,19 +345,19 @@ TEST_F(LoadTest, FileThatShrinksDuringTheLoadFailsAndForgetsItsName) {
     const std::int64_t readAhead =
         static_cast<std::int64_t>(ReadAhead::kBlocks * ReadAhead::kBlockBytes) - s().LoadPos + 321;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (s().LoadFileNo->ready() < readAhead && std::chrono::steady_clock::now() < deadline)
+    while (s().LoadSource->ready() < readAhead && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_EQ(s().LoadFileNo->ready(), readAhead);
+    ASSERT_EQ(s().LoadSource->ready(), readAhead);
     ASSERT_EQ(::truncate(name.c_str(), 15000), 0);
     tickToEnd();
     EXPECT_EQ(messages(), (std::vector<fake::ShownMessage>{{"ファイルのオープン失敗", "veldran"}}));
     EXPECT_FALSE(s().Loading);
-    EXPECT_FALSE(s().LoadFileNo);
+    EXPECT_FALSE(s().LoadSource);
     EXPECT_FALSE(p().loadTimer().isEnabled());
     // The buffer holds zeros where the file did not arrive: a save must not write them over
     // the file without a name chosen again.
     EXPECT_EQ(s().CurrentFile, "");
-    EXPECT_EQ(s().LastIndex, static_cast<std::int32_t>(kSize - 1));
+    EXPECT_EQ(s().LastIndex(), static_cast<std::int32_t>(kSize - 1));
     const auto bytes = bufferBytes(s());
     // What arrived is the file's, in order, and then nothing did.
     const auto arrived = std::mismatch(bytes.begin(), bytes.end(), original.begin()).first;
@@ -512,8 +512,8 @@ TEST(LargestFileTest, LoadsToTheEndWithAnEditAtItsLastByte) {
     h.form.Form_Load();
     fLoad(h.state(), h.platform, name);
     ASSERT_TRUE(h.state().Loading);
-    EXPECT_EQ(h.state().LastIndex, kLength - 1);
-    DataChange(h.state(), h.state().LastIndex, 0x01);
+    EXPECT_EQ(h.state().LastIndex(), kLength - 1);
+    DataChange(h.state(), h.state().LastIndex(), 0x01);
     EXPECT_EQ(h.state().UndoStack.newest(),
               (JournalEntry{static_cast<std::int32_t>(kLength - 1), 0x5A}));
     while (h.platform.loadTimer().isEnabled()) h.form.loadTimerTick();
@@ -530,7 +530,7 @@ TEST(StartUpLoadTest, CommandLineFileIsLoaded) {
     h.form.Form_Load();
     EXPECT_EQ(h.platform.window().caption(), name);
     EXPECT_TRUE(h.platform.loadTimer().isEnabled());
-    EXPECT_EQ(h.state().LastIndex, 4);
+    EXPECT_EQ(h.state().LastIndex(), 4);
     EXPECT_EQ(h.platform.surface().lastFrame(fake::SurfaceOp::Kind::Row)[0].text, u"hello");
 }
 

@@ -63,9 +63,9 @@ TEST_F(DataStockTest, CopyToTheStockThenPasteElsewhere) {
 
 TEST_F(DataStockTest, PasteStopsAtTheLastByte) {
     s().DataStock = {'1', '2', '3', '4', '5'};
-    placeMatch(s(), s().LastIndex - 1, 1);
+    placeMatch(s(), s().LastIndex() - 1, 1);
     edit(edit_item::kPasteStock);
-    EXPECT_EQ(bytes(s().LastIndex - 1, 2), (std::vector<std::uint8_t>{'1', '2'}));
+    EXPECT_EQ(bytes(s().LastIndex() - 1, 2), (std::vector<std::uint8_t>{'1', '2'}));
     EXPECT_EQ(s().UndoStack.Top(), 1);
 }
 
@@ -136,7 +136,7 @@ TEST_F(DataStockTest, TheStockSurvivesALoad) {
 }
 
 TEST_F(DataStockTest, SelectionReachingPastTheEndIsCut) {
-    const std::int32_t last = s().LastIndex;
+    const std::int32_t last = s().LastIndex();
     setBytes(last - 1, {'y', 'z'});
     select(last - 1, last + 2);  // as a match that wrapped leaves it
     edit(edit_item::kCopyStock);
@@ -224,7 +224,7 @@ TEST_F(DataStockTest, LongCopyAndPasteLeaveWhatOneChangePerByteLeaves) {
             }
             for (std::size_t i = 0; i < text.size(); ++i) {
                 const std::int64_t a = c.cursor + static_cast<std::int64_t>(i);
-                if (a > each.LastIndex) break;
+                if (a > each.LastIndex()) break;
                 DataChange(each, static_cast<std::int32_t>(a), text[i]);
             }
             EXPECT_TRUE(fake::bufferBytes(pasted) == fake::bufferBytes(each));
@@ -239,7 +239,6 @@ TEST_F(DataStockTest, LongCopyAndPasteLeaveWhatOneChangePerByteLeaves) {
 TEST_F(DataStockTest, LargeWorkShowsTheBusyPointer) {
     EditorState& state = s();
     ASSERT_TRUE(state.DataBuffer.recreate(kBusyWorkBytes + 10));
-    state.LastIndex = static_cast<std::int32_t>(kBusyWorkBytes + 9);
     for (int item : {edit_item::kCopyStock, edit_item::kPasteStock, edit_item::kCopyClipboard,
                      edit_item::kPasteClipboard}) {
         select(0, 9);
@@ -284,7 +283,6 @@ void copyUnderALimit(DataStockTest& t) {
     EditorState& s = t.s();
     fake::FakePlatform& p = t.h.platform;
     check(s.DataBuffer.recreate(kSelected + 1000), 2);
-    s.LastIndex = kSelected + 999;
     s.DataBuffer[0] = 'Q';
     p.clipboard().setText("before");
     s.DataStock = {'s'};

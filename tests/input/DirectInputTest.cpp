@@ -75,11 +75,11 @@ TEST_F(DirectInputTest, NoCursorOrACursorPastTheEndWritesNothing) {
     const int clears = h.platform.surface().clearCount();
     h.form.surfaceKeyUp(0x41, 0);
     EXPECT_EQ(h.platform.surface().clearCount(), clears);
-    placeMatch(s(), s().LastIndex, 1);
+    placeMatch(s(), s().LastIndex(), 1);
     h.form.surfaceKeyUp(0x41, 0);
-    EXPECT_EQ(s().DataBuffer[s().LastIndex], 0x41);
+    EXPECT_EQ(s().DataBuffer[s().LastIndex()], 0x41);
     const std::int64_t pastEnd = markerIndex(s(), s().Markers[0]);
-    EXPECT_EQ(pastEnd, s().LastIndex + 1);
+    EXPECT_EQ(pastEnd, s().LastIndex() + 1);
     h.form.surfaceKeyUp(0x42, 0);
     EXPECT_EQ(markerIndex(s(), s().Markers[0]), pastEnd);
     EXPECT_EQ(s().UndoStack.Top(), 0);

@@ -22,7 +22,6 @@ using fake::hexBytes;
 struct HexTransferTest : fake::ProgramTest {
     HexTransferTest() {
         (void)s().DataBuffer.recreate(1000);
-        s().LastIndex = 999;
         for (std::size_t i = 0; i < 1000; ++i) s().DataBuffer[i] = 0xEE;
     }
     void edit(int item) { h.form.menuClick(MenuId::Edit, item); }
@@ -179,8 +178,7 @@ TEST_F(HexTransferTest, PasteStopsAtTheLastByteAndIsUndoneByteByByte) {
 
 TEST_F(HexTransferTest, ALargeTransferShowsTheBusyPointerWhileItRuns) {
     (void)s().DataBuffer.recreate(std::size_t{1} << 24);
-    s().LastIndex = (1 << 24) - 1;
-    select(0, s().LastIndex);
+    select(0, s().LastIndex());
     copyHex();
     EXPECT_EQ(p().window().busyCalls, 1);
     pasteHex();

@@ -24,7 +24,6 @@ using namespace vk;
 struct CaretTest : fake::ProgramTest {
     explicit CaretTest(std::size_t size = 1000) {
         (void)s().DataBuffer.recreate(size);
-        s().LastIndex = static_cast<std::int32_t>(size) - 1;
         Form_Resize(s(), h.platform);
     }
     void place(int marker, std::optional<std::int64_t> at) {

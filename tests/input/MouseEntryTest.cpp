@@ -113,7 +113,7 @@ TEST_F(MouseTest, WritesUnderThePointerNotAtTheCursor) {
 }
 
 TEST_F(MouseTest, EntryReachingPastTheEndWritesWhatFits) {
-    ASSERT_EQ(s().LastIndex, 320);
+    ASSERT_EQ(s().LastIndex(), 320);
     p().dialogs().inputAnswers.push_back("&H123456");
     clickByte(319, kButtonRight);
     EXPECT_EQ(bytes(319, 2), (std::vector<std::uint8_t>{0x56, 0x34}));
@@ -163,7 +163,6 @@ TEST_F(MouseTest, ShiftClickWithoutCursorLeavesNoSelection) {
 
 TEST_F(MouseTest, ClicksWhereNoByteLiesDoNothing) {
     (void)s().DataBuffer.resize(40);
-    s().LastIndex = 39;
     h.form.resized();
     const int clears = p().surface().clearCount();
     for (int button : {kButtonLeft, kButtonRight, kButtonMiddle}) clickByte(45, button);

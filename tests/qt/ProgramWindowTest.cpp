@@ -22,7 +22,7 @@
 #include "files/FileLoading.h"
 #include "platform/qt/QtPlatform.h"
 #include "qt/NextDialog.h"
-#include "settings/mdlINIProc.h"
+#include "settings/SettingsFile.h"
 #include "shell/MenuTree.h"
 #include "shell/frmMain.h"
 

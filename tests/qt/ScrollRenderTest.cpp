@@ -465,7 +465,7 @@ protected:
         while (s().Loading) loadChunksFor(s(), platform_, std::chrono::seconds(1));
         // The load fits the window's width to the file, so the pairs go in after it.
         const std::int64_t cols = s().Cols;
-        for (std::int64_t r = 2; r * cols < s().LastIndex; r += 2) {
+        for (std::int64_t r = 2; r * cols < s().LastIndex(); r += 2) {
             s().DataBuffer[static_cast<std::size_t>(r * cols - 1)] = 0x82;
             s().DataBuffer[static_cast<std::size_t>(r * cols)] = 0xA0;
         }

@@ -339,7 +339,6 @@ void setUpTallBuffer(fake::Harness& h) {
     EditorState& s = h.state();
     constexpr std::int32_t n = 16 * 400;
     (void)s.DataBuffer.resize(n);
-    s.LastIndex = n - 1;
     h.form.resized();
 }
 
@@ -408,7 +407,6 @@ TEST(FindScrollTest, MatchOutsideTheViewIsCentredWithinTheSliderRange) {
 struct GoToAddressTest : fake::ProgramTest {
     GoToAddressTest() {
         (void)s().DataBuffer.recreate(1000);
-        s().LastIndex = 999;
         Form_Resize(s(), h.platform);
     }
     void goTo(const std::string& answer) {
@@ -466,7 +464,6 @@ TEST_F(GoToAddressTest, ProposesTheCursorsAddressAndCancelChangesNothing) {
 
 TEST_F(GoToAddressTest, TakesTheAddressItProposesAlsoPastSixteenBits) {
     (void)s().DataBuffer.recreate(70000);
-    s().LastIndex = 69999;
     Form_Resize(s(), h.platform);
     placeMatch(s(), 40000, 1);
     const std::string proposed = "&H9C40";

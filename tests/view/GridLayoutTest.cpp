@@ -33,7 +33,7 @@ TEST_F(LayoutTest, StartUpFitsTheGridToTheWindow) {
     EXPECT_EQ(s().CellHeight, 16);
     EXPECT_EQ(s().Cols, 16);
     EXPECT_EQ(s().Rows, 20);
-    EXPECT_EQ(s().LastIndex, 320);
+    EXPECT_EQ(s().LastIndex(), 320);
     EXPECT_EQ(p().surface().width(), 128);
     EXPECT_EQ(p().surface().height(), 320);
     EXPECT_EQ(p().slider().left, clientWidthFor(16) - 18);
@@ -90,7 +90,6 @@ TEST(SliderMaximumTest, FollowsTheBufferAndGrid) {
 
 TEST_F(LayoutTest, ResizeKeepsTheScrollPositionThatStillFits) {
     (void)s().DataBuffer.resize(10000);
-    s().LastIndex = 9999;
     p().window().resizeToGrid(16, 21);
     ASSERT_EQ(p().slider().max(), 604);
     p().slider().setValue(300);
@@ -108,7 +107,6 @@ TEST_F(LayoutTest, ResizeKeepsTheScrollPositionThatStillFits) {
 
 TEST_F(LayoutTest, SliderEventsScrollTheGrid) {
     (void)s().DataBuffer.resize(10000);
-    s().LastIndex = 9999;
     h.form.resized();
     for (int i = 0; i < 16; ++i) s().DataBuffer[16 * 7 + i] = 'A' + i;
     p().slider().dragTo(7);
@@ -119,7 +117,6 @@ TEST_F(LayoutTest, SliderEventsScrollTheGrid) {
 
 TEST_F(LayoutTest, FontCommandRemeasuresWithoutTouchingTheSlider) {
     (void)s().DataBuffer.resize(10000);
-    s().LastIndex = 9999;
     h.form.resized();
     s().Markers[0] = {5, 2, kCursorColour, true};
     const int maximum = p().slider().max();

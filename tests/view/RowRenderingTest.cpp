@@ -120,7 +120,7 @@ TEST(RowTextTest, RandomBuffersStayInsideTheirCells) {
                     ASSERT_GT(cells[i], cells[i - 1]);
                 }
                 const std::int64_t a = (static_cast<std::int64_t>(s.TopRow) + r) * cols + cells[i];
-                ASSERT_LE(a, s.LastIndex);
+                ASSERT_LE(a, s.LastIndex());
             }
         }
     }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "settings/mdlINIProc.h"
+#include "settings/SettingsFile.h"
 
 #include "core/NumberText.h"
 #include "core/Rounding.h"
