@@ -36,7 +36,8 @@ const CodePage932& CodePage932::instance() {
     return shared;
 }
 
-CodePage932::CodePage932() : double_(kLeadCount * 256, kSubstitute), reverse_(0x10000, kNoCode) {
+CodePage932::CodePage932()
+    : double_(std::size_t{kLeadCount} * 256, kSubstitute), reverse_(0x10000, kNoCode) {
     for (char16_t& c : single_) c = kSubstitute;
 
     Iconv toUtf16("UTF-16LE", "CP932");

@@ -47,20 +47,20 @@ PageFaulter::~PageFaulter() {
 }
 
 void PageFaulter::faultSteps(std::size_t which) {
-    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const auto start = reinterpret_cast<std::uintptr_t>(block_.data());
-    const std::uintptr_t end = start + block_.size();
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
     // Steps are counted from the page holding the block's first byte; that page may hold bytes
-    // before it, which faulting the page in leaves as they are.
-    const std::uintptr_t first = start / page * page;
-    for (std::uintptr_t at = first + which * kStep; at < end; at += kThreads * kStep) {
+    // before it, which faulting the page in leaves as they are. Offsets are from that page.
+    const std::size_t lead = reinterpret_cast<std::uintptr_t>(block_.data()) % page;
+    std::uint8_t* const pageStart = block_.data() - lead;
+    const std::size_t end = lead + block_.size();
+    for (std::size_t at = which * kStep; at < end; at += kThreads * kStep) {
         {
             const std::lock_guard lock(mutex_);
             if (stopping_) return;
-            next_[which] = static_cast<std::int64_t>(std::max(at, start) - start);
+            next_[which] = static_cast<std::int64_t>(std::max(at, lead) - lead);
         }
-        const std::uintptr_t stepEnd = std::min<std::uintptr_t>(at + kStep, end);
-        if (::madvise(reinterpret_cast<void*>(at), stepEnd - at, MADV_POPULATE_WRITE) != 0) {
+        const std::size_t stepEnd = std::min(at + kStep, end);
+        if (::madvise(pageStart + at, stepEnd - at, MADV_POPULATE_WRITE) != 0) {
             // A kernel without it, or no memory now.
             const std::lock_guard lock(mutex_);
             off_ = true;

@@ -89,7 +89,7 @@ public:
     void setSize(int width, int height) override { width_ = width, height_ = height; }
     [[nodiscard]] int width() const override { return width_; }
     [[nodiscard]] int height() const override { return height_; }
-    void setTextMarks(const TextMarks& marks) override { this->marks = marks; }
+    void setTextMarks(const TextMarks& given) override { marks = given; }
     void setTakesEveryKey(bool on) override { takesEveryKey = on; }
 
     TextMarks marks;
@@ -165,7 +165,7 @@ private:
 
 class FakeMenus final : public Menus {
 public:
-    void build(std::span<const MenuItemDesign> items) override;
+    void build(std::span<const MenuItemDesign> designs) override;
     void setCaption(MenuId menu, int index, const std::string& caption) override;
     [[nodiscard]] std::string caption(MenuId menu, int index) const override;
     void setChecked(MenuId menu, int index, bool checked) override;

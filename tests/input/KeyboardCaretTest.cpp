@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
         MoveCase{"ShiftedMoveScrollsForTheSelectionEnd", kDown, kShift, 5, 310, 0, 5, 326, 1},
         MoveCase{"ShiftCtrlEndSelectsToTheEnd", kEnd, kShift | kCtrl, 5, no, 0, 5, 999, 43},
         MoveCase{"OtherKeysMoveNothing", 0x41, kNone, 5, no, 0, 5, no, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 struct ShortBufferCaret : CaretTest {
     ShortBufferCaret() : CaretTest(100) {}

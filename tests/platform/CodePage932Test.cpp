@@ -270,7 +270,8 @@ TEST(CodePage932Test, BulkConversionsGiveWhatOneCharacterAtATimeGives) {
             const CodePage932::EncodedPiece piece = cp().encodeInto(rest, room);
             ASSERT_GT(piece.units, 0u);
             ASSERT_LE(piece.bytes, room.size());
-            pieces.insert(pieces.end(), room.begin(), room.begin() + piece.bytes);
+            pieces.insert(pieces.end(), room.begin(),
+                          room.begin() + static_cast<std::ptrdiff_t>(piece.bytes));
             rest.remove_prefix(piece.units);
         }
         EXPECT_EQ(pieces, back);

@@ -216,6 +216,7 @@ TEST_F(FileAccessTest, MovingAndClosingHandOverOrReleaseTheDescriptor) {
         OpenError error = OpenError::Other;
         ReadFile first = ReadFile::open(path("a"), error);
         ReadFile moved(std::move(first));
+        // NOLINTNEXTLINE(bugprone-use-after-move): what a moved-from file does is the point.
         EXPECT_FALSE(first.isOpen());
         Bytes buffer(300);
         EXPECT_EQ(first.read(buffer.data(), 10), -1);

@@ -303,7 +303,7 @@ protected:
 
     // A folder of its own for a case, made afresh.
     [[nodiscard]] std::string caseFolder(const std::string& name, mode_t mode = 0755) {
-        const std::string folder = path(name);
+        std::string folder = path(name);
         fs::remove_all(folder);
         fs::create_directory(folder);
         EXPECT_EQ(::chmod(folder.c_str(), mode), 0);
@@ -1120,8 +1120,8 @@ TEST_F(FileSaveTest, AnEndingSignalDuringASaveWaitsUntilTheFileIsWhole) {
             fs::create_directory(folder);
             const Scene s =
                 prepare(folder, patternBytes(kOldSize, 1), patternBytes(kNewSize, 2), c.linked);
-            char faults[128];
-            std::snprintf(faults, sizeof faults, c.faults, signal);
+            std::string faults = c.faults;
+            faults.replace(faults.find("%d"), 2, std::to_string(signal));
             const HelperRun run =
                 runHelper(helperCommand(folder + "/file", kNewSize, 1, "once"), faults, log_);
             EXPECT_TRUE(firedLast(run, faults));

@@ -15,10 +15,10 @@ namespace veldran {
 
 // A block of zero pages from the operating system, as a large document buffer is.
 struct ZeroBlock {
-    explicit ZeroBlock(std::size_t size)
-        : size(size),
+    explicit ZeroBlock(std::size_t bytes)
+        : size(bytes),
           data(static_cast<std::uint8_t*>(
-              ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0))) {}
+              ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0))) {}
     ~ZeroBlock() { ::munmap(data, size); }
     ZeroBlock(const ZeroBlock&) = delete;
     ZeroBlock& operator=(const ZeroBlock&) = delete;

@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
                  kPrevious},
         FindCase{"OneFixedByteHidesTheSelectionEnd", "00 FF 00", 0, "ff", {Hit{1}}, kBytes},
         FindCase{"AbsentBytes", "7F 45 4C", 0, "7F 4C", {std::nullopt}, kBytes, kPrevious}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(FindCommandTest, PromptOffersTheLastTextAndFindsTheAnswer) {
     fake::Harness h;

@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                     -5,
                     16 + 1,
                     {"10", "&H3", "3"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(PointerFieldsTest, FollowThePointerAndTheScrollPosition) {
     fake::FakePlatform p;

@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
                 2,
                 3,
                 {{u"xyz", {0, 1, 2}}, {u"z", {0}}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(RowTextTest, TopRowShiftsTheFirstVisibleByte) {
     EditorState s = fake::makeState({'a', 'b', 'c', 'd', 'e', 'f'}, 2, 1);
@@ -119,7 +119,8 @@ TEST(RowTextTest, RandomBuffersStayInsideTheirCells) {
                 if (i > 0) {
                     ASSERT_GT(cells[i], cells[i - 1]);
                 }
-                const std::int64_t a = (static_cast<std::int64_t>(s.TopRow) + r) * cols + cells[i];
+                const std::int64_t row = std::int64_t{s.TopRow} + static_cast<std::int64_t>(r);
+                const std::int64_t a = row * cols + cells[i];
                 ASSERT_LE(a, s.LastIndex());
             }
         }

@@ -77,7 +77,7 @@ bool isMonospace(const QString& family) {
 
 QString defaultFamily() {
     static const QString family = [] {
-        const QString preferred = QStringLiteral("Noto Sans Mono CJK JP");
+        QString preferred = QStringLiteral("Noto Sans Mono CJK JP");
         if (QFontDatabase::families().contains(preferred)) return preferred;
         for (const QString& candidate : QFontDatabase::families(QFontDatabase::Japanese)) {
             if (isDualWidth(candidate)) return candidate;

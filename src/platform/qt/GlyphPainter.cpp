@@ -277,7 +277,8 @@ GlyphPainter::Mask GlyphPainter::renderMask(const QRawFont& raw, quint32 glyph, 
                 const auto* line =
                     reinterpret_cast<const QRgb*>(ink.constScanLine(inked.top() + row)) +
                     inked.left();
-                quint8* out = coverage.data() + mask.offset + row * mask.stride;
+                quint8* out = coverage.data() + mask.offset +
+                              static_cast<std::size_t>(row) * static_cast<std::size_t>(mask.stride);
                 for (int col = 0; col < mask.width; ++col)
                     out[col] = static_cast<quint8>(qAlpha(line[col]));
             }
@@ -303,7 +304,8 @@ void GlyphPainter::blendLine(Canvas& canvas, int bandTop, int bandBottom, quint3
         for (const Placement& p : placements_) {
             const unsigned row = static_cast<unsigned>(y - p.top);
             if (row >= static_cast<unsigned>(p.height)) continue;
-            blendSpan(line + p.x, coverage + p.offset + row * static_cast<unsigned>(p.stride),
+            blendSpan(line + p.x,
+                      coverage + p.offset + std::size_t{row} * static_cast<std::size_t>(p.stride),
                       p.count, p.padded, colour);
         }
     }

@@ -18,7 +18,7 @@ namespace {
 
 // The clock panels show hours and minutes: they change at a minute's boundary, and the timer is
 // aimed a little past it so that it never wakes just before.
-constexpr qint64 kMinuteMs = 60 * 1000;
+constexpr qint64 kMinuteMs = qint64{60} * 1000;
 constexpr qint64 kPastTheMinuteMs = 20;
 
 // What a screen reader says of the panels that hold bare numbers; the others' texts say it.

@@ -238,9 +238,9 @@ void SurfaceWidget::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void SurfaceWidget::dropEvent(QDropEvent* event) {
-    const QMimeData* data = event->mimeData();
+    const QMimeData* mime = event->mimeData();
     const std::vector<std::string> files =
-        data != nullptr ? droppedLocalFiles(*data) : std::vector<std::string>();
+        mime != nullptr ? droppedLocalFiles(*mime) : std::vector<std::string>();
     acceptAsCopy(*event);
     link_.send([&](WindowEvents& sink) { sink.surfaceDrop(files); });
 }

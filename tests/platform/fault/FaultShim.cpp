@@ -18,6 +18,8 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <stdio.h>  // rename and renameat, which the shim stands in for
+
 #include <cerrno>
 #include <csignal>
 #include <cstdarg>
