@@ -12,7 +12,13 @@
 // The ratios are the median, low and high of rounds that take the ways in turn. The references
 // do less than the glyph painter: they neither centre a glyph in its cells nor cut it at their
 // edges. The second argument picks the font: the default one, or DejaVu Sans Mono, whose kanji
-// all come from a fallback font.
+// all come from a fallback font. Median (range) of 5 runs on a 15-core virtual machine, other
+// builds running beside it:
+//                         glyph painter   drawImage cache      drawGlyphRun
+//     Latin               2.8 ms          2.8x (2.1-2.9)       7.3x (5.4-11.1)
+//     kanji               4.8 ms          3.5x (2.7-4.0)       7.5x (6.9-9.9)
+//     Latin, DejaVu       3.3 ms          2.0x (2.0-2.4)       2.1x (2.1-2.2)
+//     kanji, DejaVu       2.8 ms          3.6x (3.1-4.3)       12.2x (9.8-12.6)
 
 #include <benchmark/benchmark.h>
 
