@@ -2,8 +2,18 @@
 
 // Scrolling the real program through its Qt window (offscreen), with a 32 MiB file of mixed
 // Latin and Japanese text:
-// - one row down, from the slider's change to the rendered image, at two window sizes, against
-//   a full redraw of the same frame in the same run ("vs_full_redraw");
+// - one row down, from the slider's change to the rendered image, at three window sizes,
+//   against a full redraw of the same frame in the same run ("vs_full_redraw"), and the same
+//   carried on to the window as a paint event carries it ("frame_vs_full"); median, low and
+//   high of rounds that take the ways in turn. The offscreen screen is smaller than the larger
+//   windows, which take the size asked all the same: the label gives the grid's size.
+//   Moving the rows already drawn is what keeps a step at 4K within a 60 Hz frame; median
+//   (range) of 7 runs on a 15-core virtual machine, other builds running beside it:
+//                  rendered, vs full                   painted, vs full
+//     1920x1080    0.6 vs 2.6 ms, 0.26x (0.21-0.29)    4.4 vs 7.0 ms, 0.66x (0.49-0.75)
+//     3840x2160    4.0 vs 10.7 ms, 0.36x (0.33-0.50)   15.0 vs 22.6 ms, 0.65x (0.56-0.73)
+//   Most of a rendered step at 4K is the move of its 32 MB of pixels; the paint copies them
+//   once more, to the window.
 // - bursts: 100 Page Down presses or 100 wheel notches posted to the slider back to back, until
 //   the last has been handled and the image painted; the reference is the same presses each
 //   handled and painted before the next is posted ("vs_frame_per_event").
@@ -16,6 +26,7 @@
 #include <QMainWindow>
 #include <QSlider>
 #include <QWheelEvent>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -24,7 +35,9 @@
 #include <random>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "TimedCommand.h"
 #include "files/FileLoading.h"
 #include "platform/ProcessInfo.h"
 #include "platform/qt/QtPlatform.h"
@@ -38,6 +51,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kBurst = 100;
+constexpr int kRounds = 7;
 
 double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -115,12 +129,19 @@ public:
     }
 
     // One row down (back to the top near the end); `fromBlack` makes the image forget what it
-    // holds first, so that the frame is drawn whole.
-    void stepOneRow(bool fromBlack) {
+    // holds first, so that the frame is drawn whole. `painted` carries the frame on to the
+    // window, as a paint event would; else it ends once the image is rendered. False when the
+    // frame was not drawn the way asked.
+    [[nodiscard]] bool stepOneRow(bool fromBlack, bool painted) {
         if (fromBlack) (void)grid_->image();
         Slider& slider = platform_.slider();
         slider.setValue(slider.value() + 1 < slider.max() ? slider.value() + 1 : 0);
-        (void)std::as_const(*grid_).image();
+        if (painted)
+            grid_->repaint();
+        else
+            (void)std::as_const(*grid_).image();
+        return lastRender().incremental != fromBlack &&
+               (!painted || counter_.paintsSinceChange > 0);
     }
 
     // Posts `count` events made by `make` to the slider, each handled and painted before the
@@ -176,15 +197,43 @@ double millisecondsPer(Step&& step, int times) {
 
 void BM_ScrollOneRow(benchmark::State& state) {
     ScrollSetup& s = setup(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    s.stepOneRow(false);
-    for (auto _ : state) s.stepOneRow(false);
+    bool asked = s.stepOneRow(false, false);
+    for (auto _ : state) asked = s.stepOneRow(false, false) && asked;
     const int kept = s.lastRender().rowsKept;
     const int drawn = s.lastRender().rowsDrawn;
-    const double incremental = millisecondsPer([&] { s.stepOneRow(false); }, 400);
-    const double full = millisecondsPer([&] { s.stepOneRow(true); }, 100);
-    state.counters["ms_per_step"] = incremental;
-    state.counters["ms_full_redraw"] = full;
-    state.counters["vs_full_redraw"] = incremental / full;
+    // The ways take turns, round after round, so that the load of the machine falls on each.
+    struct Way {
+        bool fromBlack;
+        bool painted;
+        std::vector<double> ms;
+    };
+    Way rendered{false, false, {}}, renderedWhole{true, false, {}};
+    Way painted{false, true, {}}, paintedWhole{true, true, {}};
+    std::vector<double> renderRatio, frameRatio;
+    const int steps = std::max(4, static_cast<int>(2e7 / (state.range(0) * state.range(1))));
+    for (int round = 0; round < kRounds; ++round) {
+        for (Way* way : {&rendered, &renderedWhole, &painted, &paintedWhole})
+            way->ms.push_back(millisecondsPer(
+                [&] { asked = s.stepOneRow(way->fromBlack, way->painted) && asked; }, steps));
+        renderRatio.push_back(rendered.ms.back() / renderedWhole.ms.back());
+        frameRatio.push_back(painted.ms.back() / paintedWhole.ms.back());
+    }
+    if (!asked) {
+        state.SkipWithError("a step was not rendered or painted the way asked");
+        return;
+    }
+    const bench::Spread ratio = bench::spreadOf(renderRatio);
+    const bench::Spread frame = bench::spreadOf(frameRatio);
+    state.counters["ms_per_step"] = bench::spreadOf(rendered.ms).median;
+    state.counters["ms_full_redraw"] = bench::spreadOf(renderedWhole.ms).median;
+    state.counters["vs_full_redraw"] = ratio.median;
+    state.counters["vs_full_redraw_low"] = ratio.low;
+    state.counters["vs_full_redraw_high"] = ratio.high;
+    state.counters["ms_frame"] = bench::spreadOf(painted.ms).median;
+    state.counters["ms_full_frame"] = bench::spreadOf(paintedWhole.ms).median;
+    state.counters["frame_vs_full"] = frame.median;
+    state.counters["frame_vs_full_low"] = frame.low;
+    state.counters["frame_vs_full_high"] = frame.high;
     state.counters["rows_moved"] = kept;
     state.counters["rows_drawn"] = drawn;
     state.SetLabel("grid " + std::to_string(s.gridSize().width()) + "x" +
@@ -193,6 +242,7 @@ void BM_ScrollOneRow(benchmark::State& state) {
 BENCHMARK(BM_ScrollOneRow)
     ->Args({800, 600})
     ->Args({1920, 1080})
+    ->Args({3840, 2160})
     ->ArgNames({"width", "height"})
     ->Unit(benchmark::kMicrosecond);
 
