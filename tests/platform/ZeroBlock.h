@@ -17,8 +17,8 @@ namespace veldran {
 struct ZeroBlock {
     explicit ZeroBlock(std::size_t bytes)
         : size(bytes),
-          data(static_cast<std::uint8_t*>(
-              ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0))) {}
+          data(static_cast<std::uint8_t*>(::mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                                                 MAP_PRIVATE | MAP_ANONYMOUS, -1, 0))) {}
     ~ZeroBlock() { ::munmap(data, size); }
     ZeroBlock(const ZeroBlock&) = delete;
     ZeroBlock& operator=(const ZeroBlock&) = delete;
