@@ -12,8 +12,6 @@
 #include <cstring>
 #include <vector>
 
-extern char** environ;
-
 namespace veldran::bench {
 
 std::optional<std::string> runChildBenchmark(const std::string& benchmark,

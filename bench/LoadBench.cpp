@@ -249,7 +249,8 @@ private:
 double percentile(std::vector<double> values, double p) {
     if (values.empty()) return -1;
     std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, static_cast<std::size_t>(p * values.size()))];
+    const auto at = static_cast<std::size_t>(p * static_cast<double>(values.size()));
+    return values[std::min(values.size() - 1, at)];
 }
 
 // The kernel's count of allocations that had to compact memory first.
@@ -385,9 +386,10 @@ void BM_LoadedFileRss(benchmark::State& bench) {
             return;
         }
     }
-    bench.counters["rss_1byte_MiB"] = oneByte / 1024.0;
-    bench.counters["rss_1GiB_MiB"] = gib / 1024.0;
-    bench.counters["cost_minus_file_MiB"] = (gib - oneByte) / 1024.0 - kGiB / kMiB;
+    bench.counters["rss_1byte_MiB"] = static_cast<double>(oneByte) / 1024.0;
+    bench.counters["rss_1GiB_MiB"] = static_cast<double>(gib) / 1024.0;
+    bench.counters["cost_minus_file_MiB"] =
+        static_cast<double>(gib - oneByte) / 1024.0 - static_cast<double>(kGiB) / kMiB;
 }
 BENCHMARK(BM_LoadedFileRss)->Iterations(1)->Unit(benchmark::kSecond);
 

@@ -210,7 +210,8 @@ void BM_ScrollOneRow(benchmark::State& state) {
     Way rendered{false, false, {}}, renderedWhole{true, false, {}};
     Way painted{false, true, {}}, paintedWhole{true, true, {}};
     std::vector<double> renderRatio, frameRatio;
-    const int steps = std::max(4, static_cast<int>(2e7 / (state.range(0) * state.range(1))));
+    const auto pixels = static_cast<double>(state.range(0) * state.range(1));
+    const int steps = std::max(4, static_cast<int>(2e7 / pixels));
     for (int round = 0; round < kRounds; ++round) {
         for (Way* way : {&rendered, &renderedWhole, &painted, &paintedWhole})
             way->ms.push_back(millisecondsPer(
