@@ -1,0 +1,247 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// Signals during and outside a save, and a save killed at any moment.
+
+#include "platform/SaveTestSupport.h"
+
+namespace veldran {
+namespace {
+
+using namespace filetest;
+using namespace savetest;
+
+// Sent to the process at a chosen call of the save, an ending signal waits until the file is
+// exactly new, with nothing beside it, and then ends the program as it would have.
+TEST_F(FileSaveTest, AnEndingSignalDuringASaveWaitsUntilTheFileIsWhole) {
+    struct Case {
+        const char* what;
+        bool linked;
+        const char* faults;  // "%d" is the signal
+    };
+    const Case cases[] = {
+        {"opening the new file", false, "open:1:sig%d"},
+        {"writing an unnamed new file", false, "write:1:sig%d"},
+        {"writing a named new file", false, "open:tmpfile:95,write:1:sig%d"},
+        {"naming the new file", false, "linkat:1:sig%d"},
+        {"renaming a named new file", false, "open:tmpfile:95,rename:1:sig%d"},
+        {"copying the old content, unnamed", true, "write:1:sig%d"},
+        {"copying the old content, named", true, "open:tmpfile:95,write:1:sig%d"},
+        {"flushing the folder over the named copy", true, "fsync:2:sig%d"},
+        {"rewriting the file", true, "pwrite:1:sig%d"},
+        {"cutting the file", true, "ftruncate:1:sig%d"},
+        {"flushing the rewritten file", true, "fsync:3:sig%d"},
+    };
+    const std::string folder = path("case");
+    for (const int signal : endingSignals()) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", " + signalName(signal));
+            fs::remove_all(folder);
+            fs::create_directory(folder);
+            const Scene s =
+                prepare(folder, patternBytes(kOldSize, 1), patternBytes(kNewSize, 2), c.linked);
+            std::string faults = c.faults;
+            faults.replace(faults.find("%d"), 2, std::to_string(signal));
+            const HelperRun run =
+                runHelper(helperCommand(folder + "/file", kNewSize, 1, "once"), faults, log_);
+            EXPECT_TRUE(firedLast(run, faults));
+            EXPECT_FALSE(run.exited) << "exit code " << run.code;
+            EXPECT_EQ(run.signal, signal);
+            EXPECT_TRUE(newOrOld(s, true));
+        }
+    }
+}
+
+// Outside a save an ending signal ends the program at once, as its default action does; one the
+// program was started with ignored stays ignored.
+TEST_F(FileSaveTest, AnEndingSignalOutsideASaveEndsTheProgramAsBefore) {
+    for (const int signal : endingSignals()) {
+        SCOPED_TRACE(signalName(signal));
+        int ready = -1;
+        const pid_t child = startSavingLoop(helperCommand(path("unused"), 0, 1, "idle"), ready);
+        ASSERT_GT(child, 0);
+        char byte = 0;
+        pollfd wait{ready, POLLIN, 0};
+        ASSERT_EQ(::poll(&wait, 1, 60000), 1);
+        ASSERT_EQ(::read(ready, &byte, 1), 1);
+        ::close(ready);
+        ::kill(child, signal);
+        const int status = waitFor(child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(WTERMSIG(status), signal);
+    }
+    EXPECT_FALSE(fs::exists(path("unused")));
+}
+
+TEST_F(FileSaveTest, SignalsWaitForTheSaveWhateverTheProgramsOwnDispositions) {
+    struct Case {
+        const char* what;
+        const char* mode;
+        bool linked;
+        const char* faults;
+        int code;
+    };
+    const Case cases[] = {
+        // A program of one thread with its own handler: the handler runs once the save is done.
+        {"a handler of the program", "handler", false, "open:tmpfile:95,write:1:sig15", 7},
+        {"a handler of the program, in place", "handler", true, "pwrite:1:sig15", 7},
+        {"an ignored signal", "ignore", false, "open:tmpfile:95,write:1:sig15", 0},
+        {"ignored signals, in place", "ignore", true, "write:1:sig1,pwrite:1:sig2", 0},
+    };
+    const std::string folder = path("case");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        const Scene s =
+            prepare(folder, patternBytes(kOldSize, 1), patternBytes(kNewSize, 2), c.linked);
+        const HelperRun run =
+            runHelper(helperCommand(folder + "/file", kNewSize, 1, c.mode), c.faults, log_);
+        ASSERT_TRUE(run.exited) << "signal " << run.signal;
+        EXPECT_TRUE(firedLast(run, c.faults));
+        EXPECT_EQ(run.code, c.code);
+        EXPECT_TRUE(newOrOld(s, true));
+    }
+
+    // In this process: a save leaves every disposition as it found it.
+    struct sigaction handler {};
+    handler.sa_handler = [](int) {};
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction before[3];
+    ASSERT_EQ(::sigaction(SIGTERM, &handler, &before[0]), 0);
+    ASSERT_EQ(::sigaction(SIGINT, &ignore, &before[1]), 0);
+    ASSERT_EQ(::sigaction(SIGHUP, nullptr, &before[2]), 0);
+    const auto current = [](int signal) {
+        struct sigaction now {};
+        ::sigaction(signal, nullptr, &now);
+        return now.sa_handler;
+    };
+    auto save = FileSave::open(path("file"));
+    ASSERT_TRUE(save.has_value());
+    EXPECT_TRUE(save->write(patternBytes(10, 1)));
+    EXPECT_EQ(current(SIGTERM), handler.sa_handler);
+    EXPECT_EQ(current(SIGINT), SIG_IGN);
+    EXPECT_EQ(current(SIGHUP), before[2].sa_handler);
+    ::sigaction(SIGTERM, &before[0], nullptr);
+    ::sigaction(SIGINT, &before[1], nullptr);
+}
+
+TEST_F(FileSaveTest, SigkillLeavesNoUnnamedFileBehindAndTheOldBytesOnDisk) {
+    struct Case {
+        const char* what;
+        bool linked;
+        const char* faults;
+        bool copyStays;
+    };
+    const Case cases[] = {
+        {"writing the new file", false, "write:1:sig9", false},
+        {"flushing the new file", false, "fsync:1:sig9", false},
+        {"copying the old content", true, "write:1:sig9", false},
+        {"rewriting the file, half done", true, "pwrite:1:short,pwrite:2:sig9", true},
+        {"cutting the file", true, "ftruncate:1:sig9", true},
+    };
+    const std::string folder = path("case");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        const Scene s =
+            prepare(folder, patternBytes(kOldSize, 1), patternBytes(kNewSize, 2), c.linked);
+        const HelperRun run =
+            runHelper(helperCommand(folder + "/file", kNewSize, 1, "once"), c.faults, log_);
+        EXPECT_TRUE(firedLast(run, c.faults));
+        EXPECT_EQ(run.signal, SIGKILL);
+        EXPECT_TRUE(newOrOld(s, false, c.copyStays));
+        EXPECT_EQ(entries(folder).size(), s.namesBefore.size() + (c.copyStays ? 1 : 0));
+    }
+}
+
+TEST_F(FileSaveTest, KillingASaveAtAnyMomentLeavesOneWholeFile) {
+    constexpr std::size_t kSize = 2 << 20;
+    struct Case {
+        const char* what;
+        int signal;
+        bool linked;
+        bool copyMayStay;  // a whole content may be left in one hidden file
+    };
+    const Case cases[] = {
+        {"SIGTERM, replaced", SIGTERM, false, false},
+        {"SIGTERM, in place", SIGTERM, true, false},
+        // Between naming the new file and renaming it over the old lie a few microseconds.
+        {"SIGKILL, replaced", SIGKILL, false, true},
+        // Mid-rewrite, the old content is in the hidden copy.
+        {"SIGKILL, in place", SIGKILL, true, true},
+    };
+    const std::string folder = path("case");
+    for (const auto& c : cases) {
+        for (int round = 0; round < 5; ++round) {
+            SCOPED_TRACE(std::string(c.what) + ", round " + std::to_string(round));
+            fs::remove_all(folder);
+            fs::create_directory(folder);
+            const Scene s =
+                prepare(folder, patternBytes(kSize, 1), patternBytes(kSize, 2), c.linked);
+            int ready = -1;
+            const pid_t child =
+                startSavingLoop(helperCommand(folder + "/file", kSize, 1, "loop"), ready);
+            ASSERT_GT(child, 0);
+            const int status = killWhileSaving(child, ready, c.signal, round * 5000);
+            ASSERT_TRUE(WIFSIGNALED(status));
+            EXPECT_EQ(WTERMSIG(status), c.signal);
+            // The loop alternates the two contents, so either may be the one saved last, and a
+            // copy left by SIGKILL holds the one the rewrite began from.
+            const auto whole = [&s](const Bytes& bytes) {
+                return bytes == *s.old || bytes == s.fresh;
+            };
+            std::vector<std::string> added;
+            for (const auto& name : entries(folder)) {
+                if (!std::binary_search(s.namesBefore.begin(), s.namesBefore.end(), name)) {
+                    added.push_back(name);
+                }
+            }
+            ASSERT_LE(added.size(), c.copyMayStay ? 1u : 0u);
+            if (added.empty()) {
+                EXPECT_TRUE(whole(readBytes(folder + "/file")));
+            } else {
+                EXPECT_EQ(added[0].front(), '.');
+                EXPECT_TRUE(whole(readBytes(folder + "/" + added[0])));
+            }
+        }
+    }
+}
+
+// Saves of a large file, in place and replacing, ended by ending signals at random moments:
+// each leaves the file exactly old or exactly new and nothing beside it.
+TEST_F(FileSaveTest, LargeSavesUnderRandomSignalsLeaveOneWholeFileAndNothingBeside) {
+    constexpr std::size_t kSize = std::size_t{256} << 20;
+    const std::span<const int> signals = endingSignals();
+    std::mt19937 random(20261221);
+    const std::string folder = path("case");
+    fs::create_directory(folder);
+    const Bytes first = patternBytes(kSize, 2);
+    const Bytes second = patternBytes(kSize, 1);
+    for (const bool linked : {false, true}) {
+        const Scene s = prepare(folder, second, first, linked);
+        for (int round = 0; round < 3; ++round) {
+            const int signal = signals[random() % signals.size()];
+            const int delay = static_cast<int>(random() % 400000);
+            SCOPED_TRACE(std::string(linked ? "in place" : "replaced") + ", " + signalName(signal) +
+                         " after " + std::to_string(delay) + " us");
+            int ready = -1;
+            const pid_t child =
+                startSavingLoop(helperCommand(folder + "/file", kSize, 1, "loop"), ready);
+            ASSERT_GT(child, 0);
+            const int status = killWhileSaving(child, ready, signal, delay);
+            ASSERT_TRUE(WIFSIGNALED(status));
+            EXPECT_EQ(WTERMSIG(status), signal);
+            EXPECT_EQ(entries(folder), s.namesBefore);
+            EXPECT_TRUE(filesIn(stateFolder_).empty());
+            const Bytes now = readBytes(folder + "/file");
+            EXPECT_TRUE(now == first || now == second);
+        }
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+    }
+}
+
+}  // namespace
+}  // namespace veldran
