@@ -142,6 +142,8 @@ public:
         picked.bold = picked.italic = false;
         p_.dialogs().fontAnswers.push_back(picked);
     }
+    // OK on the dialog as it opens: the font it was given.
+    void acceptNextFont() { p_.dialogs().fontAnswers.push_back(p_.dialogs().font()); }
     void cancelNextFont() { p_.dialogs().fontAnswers.push_back(std::nullopt); }
     void answerNextMessage() {}
     [[nodiscard]] fake::ShownMessage lastMessage() { return p_.messageBox().shown.back(); }
@@ -294,6 +296,9 @@ public:
             dialog->setCurrentFont(QFontDatabase::font(name, regular, points));
             dialog->accept();
         });
+    }
+    void acceptNextFont() {
+        onNextDialog([](QDialog* d) { d->accept(); });
     }
     void cancelNextFont() { cancelNextInput(); }
     void answerNextMessage() {

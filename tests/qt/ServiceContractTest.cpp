@@ -201,6 +201,32 @@ TYPED_TEST(ServiceContract, TheFontDialogGivesFamilyAndSizeAndKeepsEffectsAndCol
     EXPECT_EQ(dialogs.font(), picked);
 }
 
+// The font command sets the grid's font from the dialog's answer, also when the user changed
+// nothing.
+TYPED_TEST(ServiceContract, OkOnTheFontDialogAsItOpensKeepsTheFont) {
+    Dialogs& dialogs = this->p().dialogs();
+    const FontStyle grid = this->p().surface().font();
+    std::vector<FontStyle> presets = {grid};
+    for (const bool bold : {false, true}) {
+        for (const bool italic : {false, true}) {
+            FontStyle style = grid;
+            style.family = "DejaVu Sans Mono";  // whose upright style is named "Book"
+            style.pointSize = 11;
+            style.bold = bold;
+            style.italic = italic;
+            presets.push_back(style);
+        }
+    }
+    for (const FontStyle& preset : presets) {
+        SCOPED_TRACE(preset.family + (preset.bold ? " bold" : "") +
+                     (preset.italic ? " italic" : ""));
+        dialogs.setFont(preset);
+        this->under.acceptNextFont();
+        ASSERT_TRUE(dialogs.showFont());
+        EXPECT_EQ(dialogs.font(), preset);
+    }
+}
+
 TYPED_TEST(ServiceContract, AMessageShowsItsTextAndTitleUntilOk) {
     const std::string text = "ファイルの元の内容は次のコピーに残っています:\n/tmp/<a> & b.bin";
     this->under.answerNextMessage();
