@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <thread>
 
 #include "qt/PlatformContract.h"
 
@@ -92,6 +94,7 @@ TYPED_TEST(PlatformContract, TheCaptionKeepsItsBytes) {
 TYPED_TEST(PlatformContract, BusyPointerAndPaintingAtOnceGiveNoEventATurn) {
     MainWindow& window = this->p().window();
     this->p().loadTimer().setEnabled(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));  // a tick is due from here on
     EXPECT_FALSE(this->under.busyShows());
     {
         const BusyPointer outer(window, true);

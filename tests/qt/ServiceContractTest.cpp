@@ -99,10 +99,13 @@ TYPED_TEST(ServiceContract, AltNavigationAndExtraShortcutsComeAndGoTheOwnShortcu
     menus.build(items);
     struct Press {
         const char* keys;
-        bool extra;
+        bool extra;    // one of redo's extra shortcuts, else an item's own
+        bool enabled;  // the item's
     };
-    const Press presses[] = {
-        {"Ctrl+R", false}, {"Ctrl+Y", true}, {"Ctrl+Shift+Z", true}, {"Ctrl+N", false}};
+    const Press presses[] = {{"Ctrl+R", false, true},
+                             {"Ctrl+Y", true, true},
+                             {"Ctrl+Shift+Z", true, true},
+                             {"Ctrl+N", false, false}};
     for (const bool on : {true, false, true}) {
         SCOPED_TRACE(on ? "on" : "off");
         menus.setAltNavigation(on);
@@ -113,8 +116,7 @@ TYPED_TEST(ServiceContract, AltNavigationAndExtraShortcutsComeAndGoTheOwnShortcu
             this->sink.events.clear();
             this->under.pressShortcut(press.keys);
             const auto clicks = this->sink.only(Kind::MenuClick);
-            const bool disabled = std::string(press.keys) == "Ctrl+N";
-            ASSERT_EQ(clicks.size(), !disabled && (on || !press.extra) ? 1u : 0u);
+            ASSERT_EQ(clicks.size(), press.enabled && (on || !press.extra) ? 1u : 0u);
             for (const Event& click : clicks) {
                 EXPECT_EQ(click.menu, MenuId::Edit);
                 EXPECT_EQ(click.index, 1);
