@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "platform/Utf.h"
 
@@ -13,8 +14,10 @@ namespace veldran::fake {
 
 void FakeWindow::setOuterWidthTwips(double twips) {
     outerWidthRequests.push_back(twips);
-    const double pixels =
-        std::clamp(std::nearbyint(twips / twipsPerPixel), 0.0, static_cast<double>(screenWidth));
+    // NaN counts as too small, as on the real window.
+    const double pixels = std::isnan(twips) ? 0.0
+                                            : std::clamp(std::nearbyint(twips / twipsPerPixel), 0.0,
+                                                         static_cast<double>(screenWidth));
     resizeClient(std::max(static_cast<int>(pixels) - 2 * frameWidth, 0), clientHeight_);
 }
 
@@ -225,6 +228,8 @@ std::string FakeDialogs::inputBox(const std::string& prompt, const std::string& 
 
 void FakeClipboard::writeText(std::size_t maxUnits,
                               const std::function<std::size_t(std::span<char16_t>)>& fill) {
+    // Past what a vector can hold is no memory too, as for the real clipboard.
+    if (maxUnits > text_.max_size()) throw std::bad_alloc();
     decltype(text_) text(maxUnits);
     text.resize(fill(text));
     text_ = std::move(text);

@@ -19,18 +19,15 @@
 #include <QSlider>
 #include <QTest>
 #include <QWindow>
-#include <chrono>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "core/Markers.h"
-#include "fake/TempDir.h"
-#include "files/FileLoading.h"
 #include "platform/qt/QtPlatform.h"
 #include "qt/PlatformFixture.h"
+#include "qt/ProgramFixture.h"
 #include "settings/MenuItems.h"
-#include "shell/frmMain.h"
 
 namespace veldran::test {
 namespace {
@@ -412,31 +409,20 @@ std::vector<QAccessible::Event> typesHeard() {
 }
 
 // The program itself with a file of lower-case letters and one "あ" (82 A0) at bytes 3 and 4.
-class ProgramGrid : public ::testing::Test {
+class ProgramGrid : public ProgramFixture {
 protected:
-    ProgramGrid() : form(platform, ProcessInfo{kProgramTitle, "/nonexistent", ""}) {
-        form.Form_Load();
-        platform.show();
-        QMainWindow* window = platform.mainWindowWidget();
-        window->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+    void SetUp() override {
+        start();
+        ASSERT_NO_FATAL_FAILURE(showWindow(/*active=*/true));
         std::string bytes(4000, ' ');
         for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('a' + i % 26);
         bytes[3] = '\x82';
         bytes[4] = '\xA0';
-        fLoad(s(), platform, dir.write("letters.txt", bytes));
-        while (s().Loading) loadChunksFor(s(), platform, std::chrono::seconds(1));
+        loadWhole("letters.txt", bytes);
         grid = platform.surfaceWidget();
     }
 
-    EditorState& s() { return form.state(); }
     QAccessibleTextInterface& text() { return *textOf(grid); }
-    QPoint cellCentre(std::int32_t index) const {
-        const auto& st = form.state();
-        return {(index % st.Cols) * st.CellWidth + st.CellWidth / 2,
-                (index / st.Cols - st.TopRow) * st.CellHeight + st.CellHeight / 2};
-    }
     // The move is sent to the grid alone: moving the shared pointer would hide the same move
     // from a later test.
     void clickCell(std::int32_t index, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -464,9 +450,6 @@ protected:
         return row;
     }
 
-    fake::TempDir dir;
-    QtPlatform platform;
-    frmMain form;
     QWidget* grid = nullptr;
 };
 

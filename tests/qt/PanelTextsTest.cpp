@@ -21,8 +21,8 @@
 
 #include "platform/qt/QtPlatform.h"
 #include "platform/qt/QtStatusBar.h"
+#include "qt/ProgramFixture.h"
 #include "shell/MenuTree.h"
-#include "shell/frmMain.h"
 #include "status/StatusPanels.h"
 
 namespace veldran {
@@ -99,16 +99,13 @@ std::vector<Shown> readoutTexts(int digits) {
            label.contentsRect().width();
 }
 
-class PanelTexts : public ::testing::Test {
+class PanelTexts : public test::ProgramFixture {
 protected:
-    PanelTexts() : form(platform, ProcessInfo{kProgramTitle, "/nonexistent", ""}) {}
-
     void SetUp() override {
-        form.Form_Load();
+        start();
         for (int item = option_item::kCapsLock; item <= option_item::kKana; ++item)
             form.menuClick(MenuId::Option, item);
-        platform.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(platform.mainWindowWidget()));
+        ASSERT_NO_FATAL_FAILURE(showWindow());
         setFirstPanelWidth(designedFirstWidth());
     }
 
@@ -150,9 +147,6 @@ protected:
     }
 
     void clickDigits() { form.menuClick(MenuId::Option, option_item::kDigits); }
-
-    QtPlatform platform;
-    frmMain form;
 };
 
 TEST_F(PanelTexts, BoundedTextsShowWholeAtTheDesignedWidths) {

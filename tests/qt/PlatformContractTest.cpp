@@ -1,96 +1,214 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // The fake platform the program's tests run on claims to behave as the Qt one does where the
-// program relies on it. The same cases run against both.
+// program relies on it: the window, the drawing surface, the slider, the status bar and the way
+// events reach the program.
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QDialog>
-#include <QInputDialog>
-#include <QTimer>
-#include <functional>
-#include <memory>
+#include <QCoreApplication>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <thread>
 
-#include "fake/FakePlatform.h"
-#include "platform/qt/QtPlatform.h"
-#include "qt/RecordingSink.h"
+#include "qt/PlatformContract.h"
 
-namespace veldran {
+namespace veldran::test {
 namespace {
 
-using test::Event;
-using test::RecordingSink;
 using Kind = Event::Kind;
 
-// What a case needs of a platform beyond its interfaces: a way to answer or cancel the next
-// dialog as a user would.
-class FakeUnderTest {
-public:
-    Platform& platform() { return platform_; }
-    void answerNextInput(const std::string& answer) {
-        platform_.dialogs().inputAnswers.push_back(answer);
-    }
-    void cancelNextInput() { platform_.dialogs().inputAnswers.push_back(""); }
-    void cancelNextOpen() { platform_.dialogs().openAnswers.push_back(std::nullopt); }
-
-private:
-    fake::FakePlatform platform_;
-};
-
-class QtUnderTest {
-public:
-    QtUnderTest() { platform_.show(); }
-    Platform& platform() { return platform_; }
-    void answerNextInput(const std::string& answer) {
-        onNextDialog([answer](QDialog* d) {
-            auto* input = qobject_cast<QInputDialog*>(d);
-            ASSERT_NE(input, nullptr);
-            input->setTextValue(QString::fromUtf8(answer));
-            input->accept();
-        });
-    }
-    void cancelNextInput() {
-        onNextDialog([](QDialog* d) { d->reject(); });
-    }
-    void cancelNextOpen() { cancelNextInput(); }
-
-private:
-    static void onNextDialog(std::function<void(QDialog*)> act) {
-        auto* poll = new QTimer(qApp);
-        QObject::connect(poll, &QTimer::timeout, [poll, act] {
-            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-                poll->stop();
-                poll->deleteLater();
-                act(dialog);
-            }
-        });
-        poll->start(10);
-    }
-    QtPlatform platform_;
-};
-
-template <class UnderTest>
-class PlatformContract : public ::testing::Test {
-protected:
-    PlatformContract() { p().setEventSink(&sink); }
-    ~PlatformContract() override { p().setEventSink(nullptr); }
-    Platform& p() { return under.platform(); }
-    int changes() { return sink.count(Kind::SliderChange); }
-
-    UnderTest under;
-    RecordingSink sink;
-};
-
-using Platforms = ::testing::Types<FakeUnderTest, QtUnderTest>;
-class PlatformNames {
-public:
-    template <class T>
-    static std::string GetName(int) {
-        return std::is_same_v<T, FakeUnderTest> ? "Fake" : "Qt";
-    }
-};
 TYPED_TEST_SUITE(PlatformContract, Platforms, PlatformNames);
+
+TYPED_TEST(PlatformContract, TheWindowComesUpAtItsDesignedSizeInTheGridsFont) {
+    MainWindow& window = this->p().window();
+    const double twips = window.twipsPerPixelX();
+    EXPECT_EQ(window.clientWidth(), std::lround(4665 / twips));
+    EXPECT_EQ(window.clientHeight(), std::lround(3630 / twips));
+    EXPECT_FALSE(window.isMinimized());
+    EXPECT_FALSE(window.isMaximized());
+    // The loader widens the window by the window font's spaces to fit rows of the grid's cells.
+    EXPECT_EQ(window.windowTextWidth(u" "), this->p().surface().textWidth(u" "));
+}
+
+TYPED_TEST(PlatformContract, ARealChangeOfTheClientSizeIsOneResizeEvent) {
+    MainWindow& window = this->p().window();
+    const double twips = window.twipsPerPixelX();
+    window.setOuterWidthTwips(420 * twips);
+    const int width = window.clientWidth();
+    const int height = window.clientHeight();
+    const int before = this->sink.count(Kind::Resized);
+    window.setOuterWidthTwips(520 * twips);
+    EXPECT_EQ(window.clientWidth(), width + 100);
+    EXPECT_EQ(window.clientHeight(), height);
+    EXPECT_EQ(this->sink.count(Kind::Resized), before + 1);
+    window.setOuterWidthTwips(520 * twips);
+    EXPECT_EQ(this->sink.count(Kind::Resized), before + 1) << "the same size again";
+}
+
+TYPED_TEST(PlatformContract, AnyOuterWidthKeepsTheWindowOnTheScreen) {
+    MainWindow& window = this->p().window();
+    const double twips = window.twipsPerPixelX();
+    const int height = window.clientHeight();
+    window.setOuterWidthTwips(1);
+    const int narrowest = this->under.outerWidth();
+    ASSERT_LT(narrowest, 100);
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        double twips;
+        bool widest;  // else the narrowest
+    };
+    const Case cases[] = {
+        {"a million pixels", 1e6 * twips, true},
+        {"past int", 1e12 * twips, true},
+        {"the largest double", std::numeric_limits<double>::max(), true},
+        {"infinity", kInf, true},
+        {"negative", -500 * twips, false},
+        {"the lowest double", std::numeric_limits<double>::lowest(), false},
+        {"minus infinity", -kInf, false},
+        {"NaN", std::numeric_limits<double>::quiet_NaN(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.setOuterWidthTwips(c.twips);
+        EXPECT_EQ(this->under.outerWidth(), c.widest ? this->under.screenWidth() : narrowest);
+        EXPECT_GE(window.clientWidth(), 0);
+        EXPECT_EQ(window.clientHeight(), height);
+    }
+}
+
+TYPED_TEST(PlatformContract, TheCaptionKeepsItsBytes) {
+    MainWindow& window = this->p().window();
+    for (const std::string& caption : {std::string("veldran"), std::string("veldran - データ.bin"),
+                                       std::string("veldran - a\xFF\x82\xA0") + "b.bin"}) {
+        window.setCaption(caption);
+        EXPECT_EQ(window.caption(), caption);
+    }
+}
+
+// A save gives the event loop no turn: what it writes before must be on screen, the busy
+// pointer up, and no other event may reach the program in between.
+TYPED_TEST(PlatformContract, BusyPointerAndPaintingAtOnceGiveNoEventATurn) {
+    MainWindow& window = this->p().window();
+    this->p().loadTimer().setEnabled(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));  // a tick is due from here on
+    EXPECT_FALSE(this->under.busyShows());
+    {
+        const BusyPointer outer(window, true);
+        EXPECT_TRUE(this->under.busyShows());
+        {
+            const BusyPointer off(window, false);
+            const BusyPointer inner(window, true);
+            EXPECT_TRUE(this->under.busyShows());
+        }
+        EXPECT_TRUE(this->under.busyShows()) << "the outer use is still on";
+        this->p().statusBar().setPanelText(1, "Saving File...");
+        window.paintNow();
+        EXPECT_EQ(this->under.panelOnScreen(1), "Saving File...");
+        this->p().beep().beep();
+    }
+    EXPECT_FALSE(this->under.busyShows());
+    EXPECT_TRUE(this->sink.events.empty()) << "a tick or anything else came in between";
+    this->p().loadTimer().setEnabled(false);
+}
+
+TYPED_TEST(PlatformContract, TheCellIsMeasuredInTheFontTheSurfaceHas) {
+    Surface& surface = this->p().surface();
+    surface.setSize(300, 200);
+    FontStyle first = surface.font();
+    first.underline = true;
+    first.colour = 0x40C0FF;
+    surface.setFont(first);
+    EXPECT_EQ(surface.font(), first) << "every part of the style, colour included";
+    const double width = surface.textWidth(u" ");
+    const double height = surface.textHeight(u" ");
+    EXPECT_GE(width, 1);
+    EXPECT_GE(height, 1);
+    EXPECT_EQ(surface.textHeight(u"\u3042"), height) << "one line height for every text";
+
+    const FontStyle other = this->under.otherFont();
+    surface.setFont(other);
+    EXPECT_EQ(surface.font(), other);
+    EXPECT_NE(surface.textWidth(u" "), width);
+    EXPECT_NE(surface.textHeight(u" "), height);
+    surface.setFont(first);
+    EXPECT_EQ(surface.textWidth(u" "), width) << "the metrics are the font's, not its history's";
+    EXPECT_EQ(surface.textHeight(u" "), height);
+    EXPECT_EQ(surface.width(), 300) << "a font keeps the size";
+    EXPECT_EQ(surface.height(), 200);
+}
+
+// The resize handler sizes the surface and places the slider: that must not call it again.
+TYPED_TEST(PlatformContract, LayingOutTheSurfaceAndTheSliderRaisesNoEvent) {
+    Surface& surface = this->p().surface();
+    Slider& slider = this->p().slider();
+    for (const auto& [w, h] : {std::pair{300, 200}, std::pair{1, 1}, std::pair{40, 500}}) {
+        surface.setSize(w, h);
+        EXPECT_EQ(surface.width(), w);
+        EXPECT_EQ(surface.height(), h);
+        slider.setLeft(w);
+        slider.setHeight(h);
+        slider.setLargeChange(h / 16);
+    }
+    EXPECT_EQ(slider.width(), std::lround(270 / this->p().window().twipsPerPixelX()));
+    EXPECT_TRUE(this->sink.events.empty());
+}
+
+TYPED_TEST(PlatformContract, TheMarksOfTheLastRedrawAreWhatAReaderFinds) {
+    Surface& surface = this->p().surface();
+    const int cell = static_cast<int>(surface.textWidth(u" "));
+    const int line = static_cast<int>(surface.textHeight(u" "));
+    surface.setSize(10 * cell, 4 * line);
+    const int first[] = {0, cell, 2 * cell, 4 * cell};
+    const int second[] = {0, cell, 2 * cell};
+    const auto redraw = [&](const TextMarks& marks) {
+        surface.clear();
+        surface.printRow(0, u"AB\u3042C", first);
+        surface.printRow(line, u"DEF", second);
+        surface.setTextMarks(marks);
+    };
+    struct Case {
+        const char* name;
+        MarksRead marks;  // given, and to be found
+    };
+    const auto at = [](int row, int index) { return std::optional(TextPlace{row, index}); };
+    const Case cases[] = {
+        {"none", {}},
+        {"the caret after the double-width character", {at(0, 3), {}, {}}},
+        {"a selection over the row boundary", {at(0, 1), at(0, 1), at(1, 0)}},
+        {"a selection without the caret", {{}, at(1, 1), at(1, 2)}},
+        {"none again", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextMarks given;
+        given.hasCaret = c.marks.caret.has_value();
+        given.caret = c.marks.caret.value_or(TextPlace{});
+        given.hasSelection = c.marks.first.has_value();
+        given.selectionFirst = c.marks.first.value_or(TextPlace{});
+        given.selectionLast = c.marks.last.value_or(TextPlace{});
+        redraw(given);
+        EXPECT_EQ(this->under.marksRead(), c.marks);
+    }
+}
+
+TYPED_TEST(PlatformContract, TabIsAKeyForTheProgramOnlyWhileTheGridTakesEveryKey) {
+    Surface& surface = this->p().surface();
+    EXPECT_EQ(this->under.pressTab(), TabOnTheGrid::MovesTheFocus) << "as the window starts";
+    surface.setTakesEveryKey(true);
+    EXPECT_EQ(this->under.pressTab(), TabOnTheGrid::IsAKey);
+    const auto downs = this->sink.only(Kind::SurfaceKeyDown);
+    const auto ups = this->sink.only(Kind::SurfaceKeyUp);
+    ASSERT_EQ(downs.size(), 1u);
+    ASSERT_EQ(ups.size(), 1u);
+    EXPECT_EQ(downs[0].button, 0x09);
+    EXPECT_EQ(ups[0].button, 0x09);
+    surface.setTakesEveryKey(false);
+    EXPECT_EQ(this->under.pressTab(), TabOnTheGrid::MovesTheFocus);
+}
 
 TYPED_TEST(PlatformContract, SliderClampsAndRaisesOneChangePerRealChange) {
     Slider& slider = this->p().slider();
@@ -110,82 +228,57 @@ TYPED_TEST(PlatformContract, SliderClampsAndRaisesOneChangePerRealChange) {
     EXPECT_EQ(this->changes(), before + 3);
     slider.setValue(-4);
     EXPECT_EQ(slider.value(), 0);
+    slider.setMax(-5);
+    EXPECT_EQ(slider.max(), 0);
     EXPECT_EQ(this->sink.count(Kind::SliderScroll), 0) << "scroll events are the user's only";
     slider.setLargeChange(7);
     EXPECT_EQ(slider.largeChange(), 7);
 }
 
-TYPED_TEST(PlatformContract, ARealChangeOfTheClientSizeIsOneResizeEvent) {
-    MainWindow& window = this->p().window();
-    const double twips = window.twipsPerPixelX();
-    window.setOuterWidthTwips(420 * twips);
-    const int width = window.clientWidth();
-    const int before = this->sink.count(Kind::Resized);
-    window.setOuterWidthTwips(520 * twips);
-    EXPECT_EQ(window.clientWidth(), width + 100);
-    EXPECT_EQ(this->sink.count(Kind::Resized), before + 1);
-    window.setOuterWidthTwips(520 * twips);
-    EXPECT_EQ(this->sink.count(Kind::Resized), before + 1) << "the same size again";
-}
-
-TYPED_TEST(PlatformContract, MenusKeepTheirMarksCaptionsAndSeparators) {
-    Menus& menus = this->p().menus();
-    const auto item = [](MenuId menu, int index, const char* caption, const char* shortcut = "",
-                         bool enabled = true, bool visible = true, bool checkable = false) {
-        return MenuItemDesign{menu, index, caption, shortcut, enabled, visible, checkable};
-    };
-    const MenuItemDesign items[] = {
-        item(MenuId::Main, 0, "ファイル(&F)"),
-        item(MenuId::Main, 1, "編集(&E)"),
-        item(MenuId::Main, 2, "検索(&S)"),
-        item(MenuId::Main, 3, "設定(&O)"),
-        item(MenuId::File, 0, "開く(&O)", "Ctrl+O"),
-        item(MenuId::File, 1, "-"),
-        item(MenuId::File, 2, "新規(&N)", "", /*enabled=*/false),
-        item(MenuId::Option, 1, "直接入力可能", "", true, true, /*checkable=*/true),
-        item(MenuId::Find, 2, "-", "", true, /*visible=*/false),
-    };
-    menus.build(items);
-    EXPECT_EQ(menus.caption(MenuId::File, 0), "開く(&O)");
-    EXPECT_EQ(menus.caption(MenuId::File, 1), "-");
-    EXPECT_FALSE(menus.isEnabled(MenuId::File, 2));
-    EXPECT_FALSE(menus.isVisible(MenuId::Find, 2));
-    EXPECT_TRUE(menus.isVisible(MenuId::File, 0));
-    EXPECT_FALSE(menus.isChecked(MenuId::Option, 1));
-    menus.setChecked(MenuId::Option, 1, true);
-    EXPECT_TRUE(menus.isChecked(MenuId::Option, 1));
-    menus.setChecked(MenuId::Option, 1, false);
-    EXPECT_FALSE(menus.isChecked(MenuId::Option, 1));
-    menus.setCaption(MenuId::File, 1, "名前");  // a separator given a caption is an item
-    EXPECT_EQ(menus.caption(MenuId::File, 1), "名前");
-    EXPECT_EQ(menus.caption(MenuId::Edit, 5), "") << "an item that is not there";
-}
-
 TYPED_TEST(PlatformContract, PanelsKeepTheirTextsAndPanelOneNeverNarrowsBelowSixty) {
     StatusBar& bar = this->p().statusBar();
-    bar.setPanelText(9, "7FFFFFFE");
-    EXPECT_EQ(bar.panelText(9), "7FFFFFFE");
+    const int height = bar.height();
+    EXPECT_GT(height, 0);
+    // A load writes panel 1 for every chunk; the last text written is the one that stands.
+    for (int i = 0; i <= 1000; ++i)
+        bar.setPanelText(1, "Loading File... " + std::to_string(i * 10000) + "/10000000");
+    EXPECT_EQ(bar.panelText(1), "Loading File... 10000000/10000000");
+    for (const char* text : {"7FFFFFFE", "", "<b>x</b> & y", "ポインタ"}) {
+        bar.setPanelText(9, text);
+        EXPECT_EQ(bar.panelText(9), text);
+    }
     bar.setPanelVisible(2, true);
     EXPECT_TRUE(bar.isPanelVisible(2));
+    bar.setPanelText(2, "CAPS");
     bar.setPanelVisible(2, false);
     EXPECT_FALSE(bar.isPanelVisible(2));
+    EXPECT_EQ(bar.panelText(2), "CAPS") << "a hidden panel keeps its text";
     bar.setPanelWidth(11, 66);
     EXPECT_EQ(bar.panelWidth(11), 66);
     for (int panel = 2; panel <= 12; ++panel) bar.setPanelWidth(panel, 400);
     bar.setPanelWidth(1, 135);
     QCoreApplication::processEvents();
     EXPECT_GE(bar.panelWidth(1), 60);
+    EXPECT_EQ(bar.height(), height);
 }
 
-TYPED_TEST(PlatformContract, DialogsGiveTheAnswersAsTheProgramExpects) {
-    Dialogs& dialogs = this->p().dialogs();
-    this->under.answerNextInput("&H20");
-    EXPECT_EQ(dialogs.inputBox("アドレス", "移動", "10"), "&H20");
-    this->under.cancelNextInput();
-    EXPECT_EQ(dialogs.inputBox("アドレス", "移動", "10"), "") << "a cancel is an empty answer";
-    this->under.cancelNextOpen();
-    EXPECT_EQ(dialogs.showOpen(), std::nullopt) << "a cancel is no name";
+TYPED_TEST(PlatformContract, EventsReachOnlyTheSinkAttached) {
+    Slider& slider = this->p().slider();
+    slider.setMax(10);
+    this->sink.events.clear();
+    this->p().setEventSink(nullptr);
+    slider.setValue(4);
+    this->p().window().setOuterWidthTwips(400 * this->p().window().twipsPerPixelX());
+    EXPECT_TRUE(this->sink.events.empty());
+    RecordingSink other;
+    this->p().setEventSink(&other);
+    slider.setValue(6);
+    EXPECT_EQ(other.count(Kind::SliderChange), 1);
+    this->p().setEventSink(&this->sink);
+    slider.setValue(7);
+    EXPECT_EQ(this->sink.count(Kind::SliderChange), 1);
+    EXPECT_EQ(other.count(Kind::SliderChange), 1);
 }
 
 }  // namespace
-}  // namespace veldran
+}  // namespace veldran::test

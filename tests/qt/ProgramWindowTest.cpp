@@ -18,32 +18,21 @@
 
 #include "core/DataChange.h"
 #include "core/Markers.h"
-#include "fake/TempDir.h"
 #include "files/FileLoading.h"
 #include "platform/qt/QtPlatform.h"
 #include "qt/NextDialog.h"
+#include "qt/ProgramFixture.h"
 #include "settings/SettingsFile.h"
 #include "shell/MenuTree.h"
-#include "shell/frmMain.h"
 
 namespace veldran {
 namespace {
 
-struct ProgramWindowTest : ::testing::Test {
-    ProgramWindowTest() : form(platform, ProcessInfo{kProgramTitle, "/nonexistent", ""}) {
-        form.Form_Load();
-        platform.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(platform.mainWindowWidget()));
+struct ProgramWindowTest : test::ProgramFixture {
+    void SetUp() override {
+        start();
+        ASSERT_NO_FATAL_FAILURE(showWindow());
     }
-    EditorState& s() { return form.state(); }
-    QPoint cellCentre(std::int32_t index) const {
-        const auto& st = form.state();
-        return {(index % st.Cols) * st.CellWidth + st.CellWidth / 2,
-                (index / st.Cols - st.TopRow) * st.CellHeight + st.CellHeight / 2};
-    }
-
-    QtPlatform platform;
-    frmMain form;
 };
 
 TEST_F(ProgramWindowTest, PointerAndClicksReachTheHandlers) {
@@ -164,28 +153,30 @@ TEST_F(ProgramWindowTest, TheFontDialogsSizeIsTheGridsAndThePointerReadsItsCells
 // A bytes-per-row setting far wider than the screen, loaded with the real window at start-up
 // (hidden) and again once it shows: the window stops at the screen's edge, and so do the grid
 // and the image behind it.
-TEST(ProgramWindowWidth, ASettingWiderThanTheScreenStopsAtItsEdge) {
-    for (const char* cols : {"100000", "1000000000"}) {
-        SCOPED_TRACE(cols);
-        fake::TempDir dir;
-        dir.write(kIniFileName, std::string("[Expressions]\nbin=") + cols + "\n");
-        const std::string file = dir.write("a.bin", std::string(600, '-'));
-        QtPlatform platform;
-        frmMain form(platform, ProcessInfo{kProgramTitle, dir.path(), file});
-        QMainWindow* window = platform.mainWindowWidget();
-        const int available = window->screen()->availableGeometry().width();
-        form.Form_Load();
-        EXPECT_EQ(window->frameGeometry().width(), available);
-        EXPECT_LE(platform.surface().width(), available);
+class ProgramWindowWidth : public test::ProgramFixture,
+                           public ::testing::WithParamInterface<const char*> {
+protected:
+    ProgramWindowWidth() : ProgramFixture({.commandLineFile = "a.bin"}) {}
+};
 
-        platform.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        fLoad(form.state(), platform, file);
-        EXPECT_EQ(window->frameGeometry().width(), available) << "with the frame it now has";
-        EXPECT_LE(platform.surface().width(), available);
-        EXPECT_LE(form.state().Cols * form.state().CellWidth, platform.surface().width());
-    }
+TEST_P(ProgramWindowWidth, ASettingWiderThanTheScreenStopsAtItsEdge) {
+    dir.write(kIniFileName, std::string("[Expressions]\nbin=") + GetParam() + "\n");
+    const std::string file = dir.write("a.bin", std::string(600, '-'));
+    QMainWindow* window = platform.mainWindowWidget();
+    const int available = window->screen()->availableGeometry().width();
+    start();
+    EXPECT_EQ(window->frameGeometry().width(), available);
+    EXPECT_LE(platform.surface().width(), available);
+
+    ASSERT_NO_FATAL_FAILURE(showWindow());
+    fLoad(s(), platform, file);
+    EXPECT_EQ(window->frameGeometry().width(), available) << "with the frame it now has";
+    EXPECT_LE(platform.surface().width(), available);
+    EXPECT_LE(s().Cols * s().CellWidth, platform.surface().width());
 }
+
+INSTANTIATE_TEST_SUITE_P(BytesPerRow, ProgramWindowWidth,
+                         ::testing::Values("100000", "1000000000"));
 
 }  // namespace
 }  // namespace veldran

@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,8 @@ public:
     }
 
     std::vector<Event> events;
+    // What the program does on an event, once it is recorded.
+    std::function<void(const Event&)> reply;
 
 private:
     static Event of(Event::Kind kind, int button = 0, int shift = 0, float x = 0, float y = 0) {
@@ -99,7 +102,10 @@ private:
         e.y = y;
         return e;
     }
-    void add(Event e) { events.push_back(std::move(e)); }
+    void add(Event e) {
+        events.push_back(std::move(e));
+        if (reply) reply(events.back());
+    }
 };
 
 }  // namespace veldran::test

@@ -11,24 +11,22 @@
 #include <QSlider>
 #include <QTest>
 #include <QWheelEvent>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "fake/TempDir.h"
-#include "files/FileLoading.h"
 #include "platform/qt/QtPlatform.h"
 #include "platform/qt/QtSurface.h"
 #include "platform/qt/SinkLink.h"
 #include "platform/qt/SurfaceWidget.h"
+#include "qt/ProgramFixture.h"
 #include "shell/MenuTree.h"
-#include "shell/frmMain.h"
 
 namespace veldran {
 namespace {
@@ -388,10 +386,14 @@ private:
 // The Qt platform, with the surface mirrored into a full redraw and a scripted font dialog.
 class MirroredPlatform final : public Platform {
 public:
-    MirroredPlatform(QtPlatform& real, Surface& reference)
-        : real_(real), surface_(real.surface(), reference), dialogs_(real.dialogs()) {}
+    explicit MirroredPlatform(QtPlatform& real)
+        : real_(real),
+          reference_(real.surface().font()),
+          surface_(real.surface(), reference_.surface()),
+          dialogs_(real.dialogs()) {}
 
     DialogsWithFont& fontDialog() { return dialogs_; }
+    FullRedraw& reference() { return reference_; }
 
     [[nodiscard]] MainWindow& window() override { return real_.window(); }
     [[nodiscard]] Surface& surface() override { return surface_; }
@@ -407,6 +409,7 @@ public:
 
 private:
     QtPlatform& real_;
+    FullRedraw reference_;
     MirroredSurface surface_;
     DialogsWithFont dialogs_;
 };
@@ -444,44 +447,43 @@ std::string gridBytes(std::size_t size) {
     return bytes;
 }
 
-class ProgramScroll : public ::testing::Test {
+class ProgramScroll : public test::ProgramFixture {
 protected:
     ProgramScroll()
-        : reference_(qt_.surface().font()),
-          platform_(qt_, reference_.surface()),
-          form_(platform_, ProcessInfo{kProgramTitle, "/nonexistent", ""}) {
-        form_.Form_Load();
-        QMainWindow* window = qt_.mainWindowWidget();
+        : ProgramFixture(
+              {.over = [](QtPlatform& qt) { return std::make_unique<MirroredPlatform>(qt); }}) {}
+
+    void SetUp() override {
+        start();
+        QMainWindow* window = platform.mainWindowWidget();
         window->resize(640, 420);
-        qt_.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_NO_FATAL_FAILURE(showWindow());
         // A bottom row cut by the grid's lower edge.
         const int cut = s().AreaHeight % s().CellHeight;
         window->resize(window->width(), window->height() + s().CellHeight / 2 - cut);
         QTest::qWait(20);
         EXPECT_NE(s().AreaHeight % s().CellHeight, 0);
 
-        fLoad(s(), platform_, dir_.write("grid.bin", gridBytes(40000)));
-        while (s().Loading) loadChunksFor(s(), platform_, std::chrono::seconds(1));
+        loadWhole("grid.bin", gridBytes(40000));
         // The load fits the window's width to the file, so the pairs go in after it.
         const std::int64_t cols = s().Cols;
         for (std::int64_t r = 2; r * cols < s().LastIndex(); r += 2) {
             s().DataBuffer[static_cast<std::size_t>(r * cols - 1)] = 0x82;
             s().DataBuffer[static_cast<std::size_t>(r * cols)] = 0xA0;
         }
-        form_.resized();
+        form.resized();
         expectSameAsFullRedraw();
     }
 
-    EditorState& s() { return form_.state(); }
-    QtSurface& tested() { return static_cast<QtSurface&>(qt_.surface()); }
+    MirroredPlatform& mirrored() { return static_cast<MirroredPlatform&>(*wrapper); }
+    QtSurface& tested() { return static_cast<QtSurface&>(platform.surface()); }
     const SurfaceWidget& testedWidget() {
-        return *static_cast<const SurfaceWidget*>(qt_.surfaceWidget());
+        return *static_cast<const SurfaceWidget*>(platform.surfaceWidget());
     }
 
-    void key(Qt::Key k) { QTest::keyClick(qt_.sliderWidget(), k); }
+    void key(Qt::Key k) { QTest::keyClick(platform.sliderWidget(), k); }
     void wheel(int notches) {
-        QWidget* grid = qt_.surfaceWidget();
+        QWidget* grid = platform.surfaceWidget();
         const QPointF at(grid->width() / 2.0, grid->height() / 2.0);
         QWheelEvent event(at, grid->mapToGlobal(at), QPoint(), QPoint(0, -120 * notches),
                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -492,8 +494,8 @@ protected:
         const QPoint at(col * s().CellWidth + s().CellWidth / 2,
                         row * s().CellHeight + s().CellHeight / 2);
         // The press acts where the pointer last moved to.
-        QTest::mouseMove(qt_.surfaceWidget(), at);
-        QTest::mouseClick(qt_.surfaceWidget(), Qt::LeftButton, modifiers, at);
+        QTest::mouseMove(platform.surfaceWidget(), at);
+        QTest::mouseClick(platform.surfaceWidget(), Qt::LeftButton, modifiers, at);
         EXPECT_EQ(s().Markers[modifiers & Qt::ShiftModifier ? 1 : 0].Row, s().TopRow + row);
     }
 
@@ -522,7 +524,7 @@ protected:
 
     void expectSameAsFullRedraw() {
         const QImage& got = testedWidget().image();
-        EXPECT_EQ(firstDifference(got, reference_.image(), s().CellHeight), "");
+        EXPECT_EQ(firstDifference(got, mirrored().reference().image(), s().CellHeight), "");
     }
 
     std::vector<Step> scrolls() {
@@ -556,7 +558,7 @@ protected:
             {"up a row", [&] { key(Qt::Key_Up); }, true},
             {"markers cleared",
              [&] {
-                 QTest::mouseDClick(qt_.surfaceWidget(), Qt::LeftButton);
+                 QTest::mouseDClick(platform.surfaceWidget(), Qt::LeftButton);
                  EXPECT_FALSE(s().Markers[0].Active);
              },
              false},
@@ -565,22 +567,16 @@ protected:
     }
 
     void chooseFont(const FontStyle& font) {
-        platform_.fontDialog().answer(font);
-        form_.menuClick(MenuId::Edit, edit_item::kFont);
-        ASSERT_EQ(qt_.surface().font(), font);
+        mirrored().fontDialog().answer(font);
+        form.menuClick(MenuId::Edit, edit_item::kFont);
+        ASSERT_EQ(platform.surface().font(), font);
         expectSameAsFullRedraw();
     }
-
-    fake::TempDir dir_;
-    QtPlatform qt_;
-    FullRedraw reference_;
-    MirroredPlatform platform_;
-    frmMain form_;
 };
 
 TEST_F(ProgramScroll, EachScrollEqualsAFullRedrawOfTheSameFrame) {
     runSteps(scrolls());
-    const FontStyle plain = qt_.surface().font();
+    const FontStyle plain = platform.surface().font();
     struct FontCase {
         std::string name;
         FontStyle font;

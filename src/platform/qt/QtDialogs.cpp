@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QHash>
 #include <QInputDialog>
@@ -63,13 +64,22 @@ private:
     }
 };
 
+// The dialog finds a font's style in its list by name, and a font without one by a generic name
+// ("Normal") that a family may not have: DejaVu Sans Mono's upright style is "Book". It then
+// takes the family's first style, which may be oblique, and OK would change the font. The preset
+// names the style it is drawn in.
+QFont withStyleName(QFont font) {
+    if (font.styleName().isEmpty()) font.setStyleName(QFontInfo(font).styleName());
+    return font;
+}
+
 // The font dialog of the grid: it offers the monospace families, at any size, and has no effects
 // section: underline and strike-out stay as preset.
 class GridFontDialog final : public QFontDialog {
 public:
     GridFontDialog(const QFont& initial, QWidget* parent) : QFontDialog(parent) {
         setOption(QFontDialog::DontUseNativeDialog);
-        setCurrentFont(initial);
+        setCurrentFont(withStyleName(initial));
         hideEffects();
         if (QListView* families = familyList()) {
             hideOtherFamilies(*families);
