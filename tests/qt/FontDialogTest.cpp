@@ -1,0 +1,196 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// The grid's font dialog: every monospace family at every size, no effects, the preset kept.
+
+#include "qt/DialogFixture.h"
+
+namespace veldran::test {
+namespace {
+
+QListView* familyList(QFontDialog& dialog) {
+    for (QListView* list : dialog.findChildren<QListView*>()) {
+        const QAbstractItemModel* model = list->model();
+        if (model && !model->match(model->index(0, 0), Qt::DisplayRole, kMono, 1, Qt::MatchExactly)
+                          .isEmpty()) {
+            return list;
+        }
+    }
+    return nullptr;
+}
+
+// The dialog's size field: the line edit that takes only whole numbers.
+QLineEdit* sizeEdit(QFontDialog& dialog) {
+    for (QLineEdit* edit : dialog.findChildren<QLineEdit*>())
+        if (qobject_cast<const QIntValidator*>(edit->validator())) return edit;
+    return nullptr;
+}
+
+class GridFont : public DialogFixture {
+protected:
+    void SetUp() override {
+        DialogFixture::SetUp();
+        if (!installed(kMono)) GTEST_SKIP() << kMono.toStdString() << " is not installed";
+        preset.family = kMono.toStdString();
+        preset.pointSize = 12;
+        preset.colour = 0x123456;
+        dialogs.setFont(preset);
+    }
+
+    // Chooses `font` in the dialog, or only its family when a size is typed, and presses OK;
+    // true when the dialog took it.
+    bool choose(const QFont& font, const QString& typedSize = QString()) {
+        bool closed = false;
+        whenShown<QFontDialog>([&](QFontDialog& dialog) {
+            dialog.setCurrentFont(font);
+            EXPECT_EQ(dialog.currentFont().family(), font.family());
+            if (!typedSize.isEmpty()) {
+                QLineEdit* size = sizeEdit(dialog);
+                ASSERT_NE(size, nullptr);
+                size->selectAll();
+                QTest::keyClicks(size, typedSize);
+            }
+            dialog.accept();
+            closed = !dialog.isVisible();
+            if (!closed) dialog.reject();
+        });
+        const bool took = dialogs.showFont();
+        EXPECT_EQ(took, closed);
+        return took;
+    }
+
+    FontStyle preset;
+};
+
+TEST_F(GridFont, OffersNoEffects) {
+    whenShown<QFontDialog>([](QFontDialog& dialog) {
+        const auto boxes = dialog.findChildren<QCheckBox*>();
+        ASSERT_FALSE(boxes.isEmpty()) << "Qt's dialog has its underline and strike-out boxes";
+        for (const QCheckBox* box : boxes) EXPECT_FALSE(box->isVisible());
+        dialog.reject();
+    });
+    EXPECT_FALSE(dialogs.showFont());
+    EXPECT_EQ(dialogs.font(), preset);
+}
+
+TEST_F(GridFont, EffectsAndColourComeBackAsPreset) {
+    for (const bool underline : {false, true}) {
+        for (const bool strikeOut : {false, true}) {
+            SCOPED_TRACE(::testing::Message()
+                         << "underline " << underline << ", strike-out " << strikeOut);
+            preset.underline = underline;
+            preset.strikeOut = strikeOut;
+            dialogs.setFont(preset);
+            whenShown<QFontDialog>([&](QFontDialog& dialog) {
+                EXPECT_EQ(dialog.currentFont().underline(), underline);
+                // Whatever the dialog's own effects say, they are not the user's choice.
+                QFont font = dialog.currentFont();
+                font.setUnderline(!underline);
+                font.setStrikeOut(!strikeOut);
+                dialog.setCurrentFont(font);
+                dialog.accept();
+            });
+            ASSERT_TRUE(dialogs.showFont());
+            EXPECT_EQ(dialogs.font().underline, underline);
+            EXPECT_EQ(dialogs.font().strikeOut, strikeOut);
+            EXPECT_EQ(dialogs.font().colour, preset.colour);
+        }
+    }
+}
+
+TEST_F(GridFont, OffersEveryMonospaceFamily) {
+    struct Case {
+        const char* family;
+        bool offered;
+    };
+    const Case cases[] = {
+        // Not marked fixed pitch: their double-width characters are a second pitch.
+        {"Noto Sans Mono CJK JP", true},
+        {"Noto Sans Mono CJK SC", true},
+        // Fixed pitch; the Japanese comes from another font.
+        {"DejaVu Sans Mono", true},
+        {"Noto Mono", true},
+        // Not marked fixed pitch either, but monospace.
+        {"Noto Sans Mono", true},
+        {"Noto Sans CJK JP", false},  // proportional Latin
+        {"Noto Serif CJK JP", false},
+        {"DejaVu Sans", false},
+    };
+    int seen = 0;
+    whenShown<QFontDialog>([&](QFontDialog& dialog) {
+        const auto check = [&](const char* when) {
+            SCOPED_TRACE(when);
+            QListView* list = familyList(dialog);
+            ASSERT_NE(list, nullptr);
+            const QAbstractItemModel* model = list->model();
+            for (const Case& c : cases) {
+                const QString family = QString::fromUtf8(c.family);
+                const auto rows =
+                    model->match(model->index(0, 0), Qt::DisplayRole, family, 1, Qt::MatchExactly);
+                if (rows.isEmpty()) continue;  // not installed, or not of this writing system
+                ++seen;
+                EXPECT_EQ(!list->isRowHidden(rows.front().row()), c.offered) << c.family;
+            }
+        };
+        check("any writing system");
+        // The list is filled again for another writing system.
+        auto* systems = dialog.findChild<QComboBox*>();
+        ASSERT_NE(systems, nullptr);
+        const int japanese =
+            systems->findText(QFontDatabase::writingSystemName(QFontDatabase::Japanese));
+        ASSERT_GE(japanese, 0);
+        systems->setCurrentIndex(japanese);
+        emit systems->activated(japanese);
+        check("Japanese");
+        dialog.reject();
+    });
+    EXPECT_FALSE(dialogs.showFont());
+    // The project's own fonts: the CJK family and the two without Japanese, in both lists.
+    EXPECT_GE(seen, 6);
+}
+
+TEST_F(GridFont, RefusesAProportionalFamily) {
+    for (const char* family : {"DejaVu Sans", "Noto Sans CJK JP"}) {
+        SCOPED_TRACE(family);
+        if (!installed(QString::fromUtf8(family))) continue;
+        EXPECT_FALSE(choose(QFont(QString::fromUtf8(family), 12)));
+        EXPECT_EQ(dialogs.font(), preset);
+    }
+}
+
+TEST_F(GridFont, TakesEverySizeAsChosenOrTyped) {
+    for (const char* name : {"Noto Sans Mono CJK JP", "DejaVu Sans Mono", "Noto Mono"}) {
+        const QString family = QString::fromUtf8(name);
+        if (!installed(family)) {
+            ADD_FAILURE() << name << " is not installed (scripts/deps.sh installs it)";
+            continue;
+        }
+        for (const int size : {7, 8, 9, 10, 11, 13, 14, 15, 16, 18, 20, 25, 36, 72}) {
+            SCOPED_TRACE(::testing::Message() << name << " " << size << " pt");
+            ASSERT_TRUE(choose(QFont(family, size)));
+            EXPECT_EQ(QString::fromStdString(dialogs.font().family), family);
+            EXPECT_EQ(dialogs.font().pointSize, size);
+
+            const QString typed = QString::number(size);
+            ASSERT_TRUE(choose(QFont(family, size == 12 ? 13 : 12), typed));
+            EXPECT_EQ(QString::fromStdString(dialogs.font().family), family);
+            EXPECT_EQ(dialogs.font().pointSize, size) << "typed " << typed.toStdString();
+        }
+    }
+}
+
+TEST_F(GridFont, PresetWithTheGridsDefaultComesBackUnchanged) {
+    preset = defaultFontStyle(parent);
+    dialogs.setFont(preset);
+    whenShown<QFontDialog>([&](QFontDialog& dialog) {
+        EXPECT_EQ(dialog.currentFont().family().toStdString(), preset.family);
+        EXPECT_EQ(dialog.currentFont().pointSizeF(), preset.pointSize);
+        dialog.accept();
+    });
+    ASSERT_TRUE(dialogs.showFont());
+    EXPECT_EQ(dialogs.font(), preset);
+}
+
+// Installs Qt's Japanese texts for one test, and takes them away after it.
+
+}  // namespace
+}  // namespace veldran::test
