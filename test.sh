@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Installs what is missing, checks the formatting, builds the Debug configuration with
-# AddressSanitizer and UndefinedBehaviorSanitizer (the build also checks the layering: an include
-# that points upwards does not compile), runs every test, then builds the fuzz targets with clang
-# and runs each for a short while from its corpus.
+# Installs what is missing, checks the formatting and the includes, builds the Debug
+# configuration with AddressSanitizer and UndefinedBehaviorSanitizer (the build also checks the
+# layering: an include that points upwards does not compile), runs clang-tidy, runs every test,
+# then builds the fuzz targets with clang and runs each for a short while from its corpus.
 # Usage: ./test.sh [ctest arguments]   (VELDRAN_FUZZ_SECONDS=0 leaves the fuzz run out)
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -13,6 +13,7 @@ cd "$(dirname "$0")"
 build=build/debug
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELDRAN_SANITIZE=ON -DVELDRAN_WERROR=ON
 cmake --build "$build" --parallel
+./scripts/lint.sh "$build"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"

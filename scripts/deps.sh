@@ -17,8 +17,8 @@ packages=(
     desktop-file-utils appstream groff-base dpkg-dev file lintian
     # rendering the PNG icons from the SVG (packaging/render-icons.sh, and the test of them)
     librsvg2-bin
-    # fuzz targets (clang's libFuzzer), and the formatting check
-    clang libclang-rt-14-dev clang-format
+    # fuzz targets (clang's libFuzzer), the formatting check and the lint step
+    clang libclang-rt-14-dev clang-format clang-tidy
     # the default grid font: monospace with Japanese glyphs
     fonts-noto-cjk
     # monospace fonts without Japanese glyphs of their own, for the tests of glyph placement

@@ -320,7 +320,7 @@ public:
 
 private:
     static void onNextDialog(std::function<void(QDialog*)> act) {
-        answerNextDialog([act](QWidget* modal) {
+        answerNextDialog([act = std::move(act)](QWidget* modal) {
             auto* dialog = qobject_cast<QDialog*>(modal);
             ASSERT_NE(dialog, nullptr);
             act(dialog);
