@@ -69,12 +69,20 @@ void copyToStock(EditorState& state, Platform& platform) {
         // paste needs of it. Built whole before the old stock goes, so that a failed
         // allocation leaves everything as it was.
         const CodePage932& codePage = CodePage932::instance();
-        BulkBytes stock(codePage.roundTripLength(bytes));
-        {
-            const PageFaulter ahead(stock);  // the fresh block's pages, ahead of the filling
-            (void)codePage.roundTripInto(bytes, stock.data());
+        const std::size_t length = codePage.roundTripLength(bytes);
+        if (length <= state.DataStock.capacity()) {
+            // The stock's own block holds it: filling it needs no allocation, which cannot fail,
+            // and no fresh pages, each of which may cost a fault of the machine below.
+            state.DataStock.resize(length);
+            (void)codePage.roundTripInto(bytes, state.DataStock.data());
+        } else {
+            BulkBytes stock(length);
+            {
+                const PageFaulter ahead(stock);  // the fresh block's pages, ahead of the filling
+                (void)codePage.roundTripInto(bytes, stock.data());
+            }
+            state.DataStock = std::move(stock);
         }
-        state.DataStock = std::move(stock);
     }
     hideSelectionEnd(state);
 }
