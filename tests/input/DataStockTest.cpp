@@ -61,6 +61,30 @@ TEST_F(DataStockTest, CopyToTheStockThenPasteElsewhere) {
     EXPECT_EQ(s().DataStock.size(), 4u);
 }
 
+// A later copy holds exactly its own bytes, shorter or longer than what the stock held.
+TEST_F(DataStockTest, EachCopyReplacesTheStockWhole) {
+    setBytes(10, {0x41, 0x42, 0x43, 0x44, 0x45, 0x46});
+    setBytes(40, {0x61, 0x62});
+    setBytes(60, {0x30, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37});
+    const struct {
+        std::int64_t from, to;
+        std::vector<std::uint8_t> held;
+    } copies[] = {
+        {10, 15, {0x41, 0x42, 0x43, 0x44, 0x45, 0x46}},
+        {40, 41, {0x61, 0x62}},
+        {60, 67, {0x30, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37}},
+        {11, 12, {0x42, 0x43}},
+    };
+    for (const auto& c : copies) {
+        select(c.from, c.to);
+        edit(edit_item::kCopyStock);
+        EXPECT_EQ(stock(), c.held);
+        placeMatch(s(), 200, 1);
+        edit(edit_item::kPasteStock);
+        EXPECT_EQ(bytes(200, c.held.size()), c.held);
+    }
+}
+
 TEST_F(DataStockTest, PasteStopsAtTheLastByte) {
     s().DataStock = {'1', '2', '3', '4', '5'};
     placeMatch(s(), s().LastIndex() - 1, 1);
