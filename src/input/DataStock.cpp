@@ -70,9 +70,12 @@ void copyToStock(EditorState& state, Platform& platform) {
         // allocation leaves everything as it was.
         const CodePage932& codePage = CodePage932::instance();
         const std::size_t length = codePage.roundTripLength(bytes);
-        if (length <= state.DataStock.capacity()) {
-            // The stock's own block holds it: filling it needs no allocation, which cannot fail,
-            // and no fresh pages, each of which may cost a fault of the machine below.
+        // The stock keeps no more than the larger of the selection and its round trip.
+        const std::size_t bound = std::max(length, bytes.size());
+        if (length <= state.DataStock.capacity() && state.DataStock.capacity() <= bound) {
+            // The stock's own block holds it, and is not larger than the copy may keep: filling
+            // it needs no allocation, which cannot fail, and no fresh pages, each of which may
+            // cost a fault of the machine below.
             state.DataStock.resize(length);
             (void)codePage.roundTripInto(bytes, state.DataStock.data());
         } else {

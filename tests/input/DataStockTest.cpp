@@ -85,6 +85,20 @@ TEST_F(DataStockTest, EachCopyReplacesTheStockWhole) {
     }
 }
 
+// The stock keeps no more than what the last copy needs: a short copy after a long one does
+// not keep the long one's block.
+TEST_F(DataStockTest, AShortCopyAfterALongOneKeepsOnlyItsOwnBytes) {
+    const std::int64_t last = s().LastIndex();
+    select(0, last);
+    edit(edit_item::kCopyStock);
+    ASSERT_EQ(std::ssize(s().DataStock), last + 1);
+    setBytes(20, {0x41, 0x42});
+    select(20, 21);
+    edit(edit_item::kCopyStock);
+    EXPECT_EQ(stock(), (std::vector<std::uint8_t>{0x41, 0x42}));
+    EXPECT_LE(s().DataStock.capacity(), 2u);
+}
+
 TEST_F(DataStockTest, PasteStopsAtTheLastByte) {
     s().DataStock = {'1', '2', '3', '4', '5'};
     placeMatch(s(), s().LastIndex() - 1, 1);
