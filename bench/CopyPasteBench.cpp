@@ -3,7 +3,9 @@
 // Copy and paste of a large selection through the data stock and the real clipboard.
 // - 100 MiB: each command against `dd bs=1M` reading a file of the same bytes from the page
 //   cache, and against a plain memcpy of them, alternately in the same run ("x_dd", median,
-//   lowest and highest of the iterations), and the memory each command adds to the peak.
+//   lowest and highest of the iterations), and the memory each command adds to the peak. The
+//   stock copy runs twice: into an empty stock, whose block is fresh ("copy_stock"), and again
+//   over the same selection, into the block the stock holds ("recopy_stock").
 // - 1 GiB: a copy and a paste of the whole buffer in a fresh child process, their time, and its
 //   peak resident size beyond the buffer, as a multiple of the selection.
 
@@ -89,8 +91,9 @@ void BM_CopyPaste100MiB(benchmark::State& bench) {
         std::vector<double> seconds, xDd;
         double addedMiB = 0;
     };
-    Figure copyStock{"copy_stock", {}, {}}, pasteStock{"paste_stock", {}, {}},
-        copyClip{"copy_clipboard", {}, {}}, pasteClip{"paste_clipboard", {}, {}};
+    Figure copyStock{"copy_stock", {}, {}}, recopyStock{"recopy_stock", {}, {}},
+        pasteStock{"paste_stock", {}, {}}, copyClip{"copy_clipboard", {}, {}},
+        pasteClip{"paste_clipboard", {}, {}};
     std::vector<double> dd, memcpyRatio;
     bool ok = !file.empty();
     for (auto _ : bench) {
@@ -108,11 +111,15 @@ void BM_CopyPaste100MiB(benchmark::State& bench) {
             f.seconds.push_back(secondsSince(begin));
             f.xDd.push_back(f.seconds.back() / ddSeconds);
         };
+        // A copy into an empty stock takes a fresh block; a copy of as many bytes again
+        // refills the stock's own.
+        BulkBytes().swap(s.DataStock);
         selectAll(s);
-        s.DataStock = {};
         timed(copyStock, [&] { copyToStock(s, platform); });
+        selectAll(s);
+        timed(recopyStock, [&] { copyToStock(s, platform); });
         timed(pasteStock, [&] { pasteFromStock(s, platform); });
-        s.DataStock = {};
+        BulkBytes().swap(s.DataStock);
         selectAll(s);
         timed(copyClip, [&] { copyToClipboard(s, platform); });
         timed(pasteClip, [&] { pasteFromClipboard(s, platform); });
@@ -126,7 +133,7 @@ void BM_CopyPaste100MiB(benchmark::State& bench) {
     }
     bench.counters["s_dd"] = bench::spreadOf(dd).median;
     bench.counters["memcpy_x_dd"] = bench::spreadOf(memcpyRatio).median;
-    for (const Figure* f : {&copyStock, &pasteStock, &copyClip, &pasteClip}) {
+    for (const Figure* f : {&copyStock, &recopyStock, &pasteStock, &copyClip, &pasteClip}) {
         const std::string name = f->name;
         const bench::Spread x = bench::spreadOf(f->xDd);
         bench.counters["s_" + name] = bench::spreadOf(f->seconds).median;
