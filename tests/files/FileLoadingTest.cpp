@@ -412,6 +412,44 @@ TEST_F(LoadTest, CommandsWaitingForMuchOfTheFileShowTheBusyPointer) {
     tickToEnd();
 }
 
+// A disk that answers each read after a pause.
+class SlowSource final : public ByteSource {
+public:
+    explicit SlowSource(std::unique_ptr<ByteSource> inner) : inner_(std::move(inner)) {}
+    std::int64_t read(std::uint8_t* destination, std::int64_t count) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return inner_->read(destination, count);
+    }
+
+private:
+    std::unique_ptr<ByteSource> inner_;
+};
+
+// From a slow disk even a little of the file can keep a command waiting: the busy pointer
+// comes once the wait is long enough to notice, and not for a short one.
+TEST_F(LoadTest, AWaitForASlowDiskShowsTheBusyPointerOnceItLasts) {
+    const auto bytes = pattern(400000);
+    fLoad(s(), p(), dir.write("slow.bin", bytes));
+    s().LoadSource = std::make_unique<SlowSource>(std::move(s().LoadSource));
+    const struct {
+        const char* what;
+        std::int64_t chunks;  // how many chunks the copy waits for, 20 ms each
+        int busyCalls;
+    } cases[] = {{"one chunk", 1, 0}, {"thirty chunks", 30, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::int64_t last = s().LoadPos + (c.chunks - 1) * kLoadChunkSize;
+        const int before = p().window().busyCalls;
+        placeMatch(s(), last - 1, 2);
+        h.form.menuClick(MenuId::Edit, edit_item::kCopyStock);
+        EXPECT_EQ(p().window().busyCalls - before, c.busyCalls);
+        EXPECT_EQ(p().window().busyDepth, 0);
+        EXPECT_EQ(std::vector<std::uint8_t>(s().DataStock.begin(), s().DataStock.end()),
+                  std::vector<std::uint8_t>(bytes.begin() + last - 1, bytes.begin() + last + 1));
+    }
+    tickToEnd();
+}
+
 TEST_F(LoadTest, UndoAheadOfTheLoadBringsTheFileInFirst) {
     fLoad(s(), p(), dir.write("first.bin", pattern(45000)));
     tickToEnd();
