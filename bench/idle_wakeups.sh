@@ -16,24 +16,12 @@ runs="${2:-3}"
 seconds="${3:-10}"
 [ -x "$exe" ] || { echo "no program at $exe (build the veldran target in Release)" >&2; exit 1; }
 
-work="$(mktemp -d)"
-xvfb=""
-app=""
-cleanup() {
-    if [ -n "$app" ]; then kill "$app" 2>/dev/null || true; wait "$app" 2>/dev/null || true; fi
-    if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/lib/x_session.sh"
 
 file="$work/small.bin"
 head -c 4096 /dev/urandom > "$file"
 
-exec 3<> "$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp > /dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 1 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n 1 "$work/display")"
+start_x_server
 
 switches() {
     awk '/^(non)?voluntary_ctxt_switches/ {n += $2} END {print n}' "/proc/$1/task/$1/status"

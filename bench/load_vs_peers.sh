@@ -15,24 +15,13 @@ exe="${1:-$here/../build/release/veldran}"
 runs="${2:-3}"
 [ -x "$exe" ] || { echo "no program at $exe (build the veldran target in Release)" >&2; exit 1; }
 
-work="$(mktemp -d)"
-xvfb=""
-app=""
-cleanup() {
-    if [ -n "$app" ]; then kill "$app" 2>/dev/null || true; wait "$app" 2>/dev/null || true; fi
-    if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/lib/x_session.sh"
 
 file="$work/large.bin"
 head -c $((1 << 30)) /dev/urandom > "$file"
 cat "$file" > /dev/null
 
-Xvfb :91 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-export DISPLAY=:91
-sleep 1
+start_x_server 1280x1024x24
 
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo -1; }
 now() { date +%s.%N; }

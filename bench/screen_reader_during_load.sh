@@ -25,15 +25,7 @@ if [ -z "${VELDRAN_PRIVATE_BUS:-}" ]; then
     exec dbus-run-session -- "$0" "$@"
 fi
 
-work="$(mktemp -d)"
-xvfb=""
-app=""
-cleanup() {
-    if [ -n "$app" ]; then kill "$app" 2>/dev/null || true; wait "$app" 2>/dev/null || true; fi
-    if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/lib/x_session.sh"
 
 # Reads of a regular file take as long as they would from a disk of MBPS megabytes a second.
 cat > "$work/slowread.c" <<'EOF'
@@ -79,11 +71,7 @@ for flag in IsEnabled ScreenReaderEnabled; do
         variant:boolean:true
 done
 
-exec 3<> "$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp > /dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 1 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n 1 "$work/display")"
+start_x_server
 export QT_QPA_PLATFORM=xcb
 
 if [ "${MBPS:-100}" = 0 ]; then

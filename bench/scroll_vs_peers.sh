@@ -28,15 +28,7 @@ for tool in Xvfb xdotool gcc $(echo "${PROGRAMS:-veldran ghex okteta}" | sed 's/
     command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
 done
 
-work="$(mktemp -d)"
-xvfb=""
-app=""
-cleanup() {
-    if [ -n "$app" ]; then kill "$app" 2>/dev/null || true; wait "$app" 2>/dev/null || true; fi
-    if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/lib/x_session.sh"
 
 # Watches drawing of at least MIN_AREA pixels into a window; once QUIET seconds pass without one
 # (counted from the start while none has come), prints the wall-clock time of the last, or 0.
@@ -94,12 +86,7 @@ gcc -O2 -o "$work/quiet" "$work/quiet.c" -lX11 -lXdamage
 file="$work/sample.bin"
 head -c $((100 * 1024 * 1024)) /dev/urandom > "$file"
 
-exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
-xvfb=$!
-exec 3>&-
-for _ in $(seq 1 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$work/display")"
+start_x_server 1920x1200x24
 # The server answers once it is up; one that went away (its number taken meanwhile) is said.
 for _ in $(seq 1 50); do xdotool getdisplaygeometry > /dev/null 2>&1 && break; sleep 0.1; done
 xdotool getdisplaygeometry > /dev/null 2>&1 ||
