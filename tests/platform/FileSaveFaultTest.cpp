@@ -161,11 +161,10 @@ TEST_F(FileSaveTest, AnyOneFailingCallLeavesTheNewBytesOrTheOld) {
                     std::string(fault.call) + ":" + std::to_string(n) + ":" + fault.what;
                 SCOPED_TRACE(std::string(strategy.what) + ", " + rule);
                 ASSERT_LT(n, 40) << "the shim fires on every call";
-                fs::remove_all(folder);
-                fs::create_directory(folder);
                 std::optional<Bytes> old;
                 if (strategy.exists) old = patternBytes(kOldSize, 1);
-                const Scene s = prepare(folder, old, patternBytes(kNewSize, 2), strategy.linked);
+                const Scene s =
+                    prepareAnew(folder, old, patternBytes(kNewSize, 2), strategy.linked);
                 if (old) {
                     ASSERT_TRUE(setAttribute(folder + "/file", "user.kept", "k"));
                     // Root gives the new file away: fchown is on the path.
@@ -223,10 +222,8 @@ TEST_F(FileSaveTest, AFailedRewriteWhoseRestoreFailsTooKeepsTheOldBytesBeside) {
     const std::string folder = path("case");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(folder);
-        fs::create_directory(folder);
-        const Scene s =
-            prepare(folder, patternBytes(kLargeOldSize, 1), patternBytes(kLargeNewSize, 2), true);
+        const Scene s = prepareAnew(folder, patternBytes(kLargeOldSize, 1),
+                                    patternBytes(kLargeNewSize, 2), true);
         const HelperRun run =
             runHelper(helperCommand(folder + "/file", kLargeNewSize, 1, "once"), c.faults, log_);
         ASSERT_TRUE(run.exited);
@@ -244,9 +241,8 @@ TEST_F(FileSaveTest, AFailedRewriteWhoseRestoreFailsTooKeepsTheOldBytesBeside) {
         }
     }
     // In a folder that takes no new entry, the copy that stays is the one in the state folder.
-    fs::remove_all(folder);
-    fs::create_directory(folder);
-    const Scene s = prepare(folder, patternBytes(kLargeOldSize, 1), patternBytes(kLargeNewSize, 2));
+    const Scene s =
+        prepareAnew(folder, patternBytes(kLargeOldSize, 1), patternBytes(kLargeNewSize, 2));
     if (!makeImmutable(folder)) {
         GTEST_SKIP() << "cannot set the immutable attribute here: " << std::strerror(errno);
     }
@@ -276,9 +272,7 @@ TEST_F(FileSaveTest, AFolderThatCannotBeFlushedFailsOnlyWhatComesBeforeTheFileIs
     const std::string folder = path("case");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(folder);
-        fs::create_directory(folder);
-        const Scene s = prepare(folder, patternBytes(3000, 1), patternBytes(2000, 2), c.linked);
+        const Scene s = prepareAnew(folder, patternBytes(3000, 1), patternBytes(2000, 2), c.linked);
         const HelperRun run =
             runHelper(helperCommand(folder + "/file", 2000, 1, "once"), c.faults, log_);
         ASSERT_TRUE(run.exited);

@@ -35,10 +35,8 @@ TEST_F(FileSaveTest, AnEndingSignalDuringASaveWaitsUntilTheFileIsWhole) {
     for (const int signal : endingSignals()) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.what) + ", " + signalName(signal));
-            fs::remove_all(folder);
-            fs::create_directory(folder);
             const Scene s =
-                prepare(folder, patternBytes(kOldSize, 1), patternBytes(kNewSize, 2), c.linked);
+                prepareAnew(folder, patternBytes(kOldSize, 1), patternBytes(kNewSize, 2), c.linked);
             std::string faults = c.faults;
             faults.replace(faults.find("%d"), 2, std::to_string(signal));
             const HelperRun run =
@@ -90,10 +88,8 @@ TEST_F(FileSaveTest, SignalsWaitForTheSaveWhateverTheProgramsOwnDispositions) {
     const std::string folder = path("case");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(folder);
-        fs::create_directory(folder);
         const Scene s =
-            prepare(folder, patternBytes(kOldSize, 1), patternBytes(kNewSize, 2), c.linked);
+            prepareAnew(folder, patternBytes(kOldSize, 1), patternBytes(kNewSize, 2), c.linked);
         const HelperRun run =
             runHelper(helperCommand(folder + "/file", kNewSize, 1, c.mode), c.faults, log_);
         ASSERT_TRUE(run.exited) << "signal " << run.signal;
@@ -143,10 +139,8 @@ TEST_F(FileSaveTest, SigkillLeavesNoUnnamedFileBehindAndTheOldBytesOnDisk) {
     const std::string folder = path("case");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(folder);
-        fs::create_directory(folder);
         const Scene s =
-            prepare(folder, patternBytes(kOldSize, 1), patternBytes(kNewSize, 2), c.linked);
+            prepareAnew(folder, patternBytes(kOldSize, 1), patternBytes(kNewSize, 2), c.linked);
         const HelperRun run =
             runHelper(helperCommand(folder + "/file", kNewSize, 1, "once"), c.faults, log_);
         EXPECT_TRUE(firedLast(run, c.faults));
@@ -176,10 +170,8 @@ TEST_F(FileSaveTest, KillingASaveAtAnyMomentLeavesOneWholeFile) {
     for (const auto& c : cases) {
         for (int round = 0; round < 5; ++round) {
             SCOPED_TRACE(std::string(c.what) + ", round " + std::to_string(round));
-            fs::remove_all(folder);
-            fs::create_directory(folder);
             const Scene s =
-                prepare(folder, patternBytes(kSize, 1), patternBytes(kSize, 2), c.linked);
+                prepareAnew(folder, patternBytes(kSize, 1), patternBytes(kSize, 2), c.linked);
             int ready = -1;
             const pid_t child =
                 startSavingLoop(helperCommand(folder + "/file", kSize, 1, "loop"), ready);

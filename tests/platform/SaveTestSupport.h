@@ -325,6 +325,14 @@ protected:
         return s;
     }
 
+    // The same in `folder` emptied first, or made, for each case of a table.
+    [[nodiscard]] Scene prepareAnew(const std::string& folder, std::optional<Bytes> old,
+                                    Bytes fresh, bool linked = false) {
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        return prepare(folder, std::move(old), std::move(fresh), linked);
+    }
+
     fake::TempDir logs_;
     std::string log_ = logs_.file("fired");
     fake::TempDir states_;
