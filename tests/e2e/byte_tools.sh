@@ -30,10 +30,6 @@ cp "$original" "$file"
 "$exe" "$file" &
 pid=$!
 main="$(wait_window "bytes\\.bin")"
-refocus() {
-    xdotool windowfocus --sync "$main" 2>/dev/null || true
-    sleep 0.2
-}
 sleep 1
 refocus
 

@@ -18,11 +18,6 @@ cp "$original" "$file"
 "$exe" "$file" &
 pid=$!
 main="$(wait_window "keys\\.bin")"
-# Without a window manager nothing gives the focus back to the window when a dialog closes.
-refocus() {
-    xdotool windowfocus --sync "$main" 2>/dev/null || true
-    sleep 0.2
-}
 sleep 1
 refocus
 

@@ -10,11 +10,6 @@ exe="$1"
 # shellcheck source=lib/common.sh
 source "$(dirname "$0")/lib/common.sh"
 
-focus_main() {
-    xdotool windowfocus --sync "$main" 2>/dev/null || true
-    sleep 0.2
-}
-
 # 2,000 bytes: a repeating pattern of letters with two marked places far from the first screen.
 file="$work/sample.bin"
 original="$work/original.bin"
@@ -33,7 +28,7 @@ pid=$!
 
 main="$(wait_window "sample\\.bin")"
 sleep 1
-focus_main
+refocus
 
 # A right click in the middle of the grid opens the entry dialog for the byte there.
 eval "$(xdotool getwindowgeometry --shell "$main")"
@@ -46,10 +41,10 @@ answer "データ入力" "1234"
 
 # Find the marked text, copy it to the data stock, find next (the only match is at the cursor:
 # "見つかりません"), then find the other mark and paste there.
-focus_main
+refocus
 xdotool key ctrl+f
 answer "データの検索" "XYZ"
-focus_main
+refocus
 xdotool key ctrl+c
 sleep 0.2
 xdotool key F3
@@ -57,10 +52,10 @@ box="$(wait_window "^veldran\$")"
 xdotool windowfocus --sync "$box" 2>/dev/null || true
 xdotool key Return
 wait_gone "^veldran\$"
-focus_main
+refocus
 xdotool key ctrl+f
 answer "データの検索" "0123"
-focus_main
+refocus
 xdotool key ctrl+v
 sleep 0.2
 

@@ -12,6 +12,13 @@ trap cleanup EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# Gives the focus back to the window WINDOW (default: the script's $main). Without a window
+# manager nothing does when a dialog closes.
+refocus() {
+    xdotool windowfocus --sync "${1:-$main}" 2>/dev/null || true
+    sleep 0.2
+}
+
 # Waits until a window whose name matches the pattern exists; prints its id.
 wait_window() {
     local pattern="$1" id=""
