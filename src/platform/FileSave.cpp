@@ -76,6 +76,8 @@ private:
     template <class NameFor>
     [[nodiscard]] bool nameWork(NameFor&& nameFor);
     [[nodiscard]] bool createCopyInStateFolder();
+    // A new name for the copy of the old content, for the folder it is in.
+    [[nodiscard]] std::string copyName() const;
     void removeWork();
     [[nodiscard]] bool adoptMetadata();
     void reapplyMetadata();
@@ -93,6 +95,7 @@ private:
     int workFolder_ = -1;   // where the work file is: folder_, or the state folder
     std::string workName_;  // empty while the work file has no name
     std::string workFolderName_;
+    std::string fileFolderName_;  // the file's folder, absolute; empty where it cannot be learnt
     std::string base_;
     bool exists_ = false;
     bool readable_ = true;
@@ -112,16 +115,14 @@ FileSave::State::~State() {
 }
 
 bool FileSave::State::open(const std::string& name) {
-    if (name.empty() || holdsNul(name)) return false;
-    const auto path = resolveLinks(name);
-    if (!path) return false;
-    auto [directory, base] = splitPath(*path);
-    if (base.empty() || base == "." || base == "..") return false;
-    base_ = std::move(base);
-    workFolderName_ = directory;
+    auto file = fileInFolder(name);
+    if (!file) return false;
+    const std::string& directory = file->directory;
+    base_ = std::move(file->base);
     folder_ = openFolder(directory);
     if (folder_ < 0) return false;
-    if (const auto absolute = folderPath(folder_)) workFolderName_ = *absolute;
+    fileFolderName_ = folderPath(folder_).value_or("");
+    workFolderName_ = fileFolderName_.empty() ? directory : fileFolderName_;
 
     struct stat seen {};
     if (::fstatat(folder_, base_.c_str(), &seen, AT_SYMLINK_NOFOLLOW) == 0) {
@@ -222,20 +223,23 @@ bool FileSave::State::createCopyInStateFolder() {
     if (!state) return false;
     const int folder = openFolder(*state);
     if (folder < 0) return false;
-    workFolderName_ = folderPath(folder).value_or(*state);
-    const std::string fileFolder = folderPath(folder_).value_or("");
-    if (fileFolder.empty()) {
+    // The copy's name holds a digest of the file's folder, by its absolute name.
+    if (fileFolderName_.empty()) {
         ::close(folder);
         return false;
     }
-    const bool created = createWork(folder, 0600, [this, &fileFolder] {
-        return stateName(fileFolder, base_, uniqueLetters());
-    });
+    workFolderName_ = folderPath(folder).value_or(*state);
+    const bool created = createWork(folder, 0600, [this] { return copyName(); });
     if (!created) {
         ::close(folder);
         workFolder_ = -1;
     }
     return created;
+}
+
+std::string FileSave::State::copyName() const {
+    if (workFolder_ == folder_) return besideName(base_, CopyKind::OldBytes, uniqueLetters());
+    return stateName(fileFolderName_, base_, uniqueLetters());
 }
 
 void FileSave::State::removeWork() {
@@ -281,10 +285,8 @@ void FileSave::State::reapplyMetadata() {
 // it, or in the state folder where its own folder takes no new entry.
 bool FileSave::State::backUp() {
     if (!readable_) return false;
-    const auto besideCopy = [this] {
-        return besideName(base_, CopyKind::OldBytes, uniqueLetters());
-    };
-    if (!createWork(folder_, 0600, besideCopy)) {
+    const auto newCopyName = [this] { return copyName(); };
+    if (!createWork(folder_, 0600, newCopyName)) {
         if (!takesNoNewEntry(errno) || !createCopyInStateFolder()) return false;
     }
     std::vector<std::uint8_t> buffer(chunkFor(old_.st_size));
@@ -309,7 +311,7 @@ bool FileSave::State::backUp() {
         copied_ += got;
     }
     if (!syncFile(work_)) return false;
-    if (workName_.empty() && !nameWork(besideCopy)) return false;
+    if (workName_.empty() && !nameWork(newCopyName)) return false;
     // The copy's name must last through a crash before the file may be touched.
     return syncFolder(workFolder_);
 }

@@ -154,11 +154,9 @@ std::optional<std::string> stateFolder(bool create) {
 
 std::vector<OldCopy> findOldCopies(const std::string& name) {
     std::vector<OldCopy> copies;
-    if (name.empty() || holdsNul(name)) return copies;
-    const auto target = resolveLinks(name);
-    if (!target) return copies;
-    const auto [directory, base] = splitPath(*target);
-    if (base.empty() || base == "." || base == "..") return copies;
+    const auto file = fileInFolder(name);
+    if (!file) return copies;
+    const auto& [directory, base] = *file;
 
     const int fd = ::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     std::optional<std::string> absolute;

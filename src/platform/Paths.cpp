@@ -54,6 +54,15 @@ std::optional<std::string> resolveLinks(const std::string& name) {
     return std::nullopt;
 }
 
+std::optional<PathParts> fileInFolder(const std::string& name) {
+    if (name.empty() || holdsNul(name)) return std::nullopt;
+    const auto path = resolveLinks(name);
+    if (!path) return std::nullopt;
+    PathParts parts = splitPath(*path);
+    if (parts.base.empty() || parts.base == "." || parts.base == "..") return std::nullopt;
+    return parts;
+}
+
 std::optional<std::string> folderPath(int folder) {
     auto path = readLink("/proc/self/fd/" + std::to_string(folder));
     if (!path || path->empty() || path->front() != '/') return std::nullopt;

@@ -27,6 +27,11 @@ struct PathParts {
 // names the file to create, relative to the link's folder). Nothing for a loop or an error.
 [[nodiscard]] std::optional<std::string> resolveLinks(const std::string& name);
 
+// The folder and the name within it of the file that `name` stands for, its links followed as
+// resolveLinks does; nothing for an empty name, one holding a NUL, one whose links cannot be
+// followed, or one whose last part is no file's name ("", "." or "..").
+[[nodiscard]] std::optional<PathParts> fileInFolder(const std::string& name);
+
 // The absolute name of an open folder, from the kernel; nothing where /proc is not there.
 [[nodiscard]] std::optional<std::string> folderPath(int folder);
 

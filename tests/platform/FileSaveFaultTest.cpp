@@ -2,6 +2,7 @@
 
 // Faults of the system and of single calls: a save leaves the new bytes or the old.
 
+#include "platform/OldCopies.h"
 #include "platform/SaveTestSupport.h"
 
 namespace veldran {
@@ -251,6 +252,10 @@ TEST_F(FileSaveTest, AFailedRewriteWhoseRestoreFailsTooKeepsTheOldBytesBeside) {
     EXPECT_EQ(run.code, 1);
     EXPECT_TRUE(newOrOld(s, false, true));
     EXPECT_EQ(filesIn(stateFolder_), std::vector<std::string>{run.output});
+    // Named as a copy of this file, so that opening the file again finds it.
+    const std::vector<OldCopy> found = findOldCopies(folder + "/file");
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].path, run.output);
 }
 
 TEST_F(FileSaveTest, AFolderThatCannotBeFlushedFailsOnlyWhatComesBeforeTheFileIsWritten) {
