@@ -100,8 +100,13 @@ void takeEndingSignals() {
     }
     sigset_t blocked = endingSet();
     sigaddset(&blocked, wakeSignal());
-    ::pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
-    if (::pthread_create(&gThread, nullptr, takeSignals, nullptr) != 0) return;
+    sigset_t before;
+    ::pthread_sigmask(SIG_BLOCK, &blocked, &before);
+    if (::pthread_create(&gThread, nullptr, takeSignals, nullptr) != 0) {
+        // No thread takes them: blocked, they would never end the program.
+        ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        return;
+    }
     ::pthread_detach(gThread);
     gTaking = true;
 }
