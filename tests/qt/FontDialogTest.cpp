@@ -179,7 +179,7 @@ TEST_F(GridFont, TakesEverySizeAsChosenOrTyped) {
 }
 
 TEST_F(GridFont, PresetWithTheGridsDefaultComesBackUnchanged) {
-    preset = defaultFontStyle(parent);
+    preset = defaultFontStyle();
     dialogs.setFont(preset);
     whenShown<QFontDialog>([&](QFontDialog& dialog) {
         EXPECT_EQ(dialog.currentFont().family().toStdString(), preset.family);

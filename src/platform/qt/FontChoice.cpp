@@ -4,7 +4,6 @@
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
-#include <QWidget>
 #include <algorithm>
 #include <cmath>
 #include <string_view>
@@ -87,10 +86,11 @@ QString defaultFamily() {
     return family;
 }
 
-FontStyle defaultFontStyle(const QWidget& reference) {
+FontStyle defaultFontStyle() {
     const QString family = defaultFamily();
-    const double dpi = reference.logicalDpiY();
-    const double wanted = kPreferredPixelSize * 72.0 / dpi;  // in points
+    // In points, which the screen's logical DPI turns into pixels: a desktop scaled up gets a
+    // grid as much larger as its other text.
+    const double wanted = kPreferredPixelSize * 72.0 / 96.0;
     const auto distance = [&](int points) { return std::abs(points - wanted); };
     // Nearest first, larger before smaller: a slightly bigger grid reads better than a smaller.
     std::vector<int> sizes;

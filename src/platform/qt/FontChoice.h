@@ -8,18 +8,16 @@
 
 #include "platform/Platform.h"
 
-class QWidget;
-
 namespace veldran {
 
 // Noto Sans Mono CJK JP when installed, else a family that writes Japanese in two widths, else
 // the system's fixed font.
 [[nodiscard]] QString defaultFamily();
 
-// The default family at the whole point size nearest 14 px, preferring one where the glyphs
-// fill their cells without gaps. Whole, because the font dialog offers whole sizes only: its
-// preset must be the grid's own size.
-[[nodiscard]] FontStyle defaultFontStyle(const QWidget& reference);
+// The default family at the whole point size nearest 10.5 pt (14 px at 96 DPI), preferring one
+// where the glyphs fill their cells without gaps. Whole, because the font dialog offers whole
+// sizes only: its preset must be the grid's own size.
+[[nodiscard]] FontStyle defaultFontStyle();
 
 // Whether the glyphs of `font` fill the grid's cells exactly: every half-width character the
 // grid draws advances the same whole number of pixels, and every double-width one twice that.

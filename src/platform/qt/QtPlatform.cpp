@@ -39,7 +39,7 @@ const QString kIconResource = QStringLiteral(":/veldran.png");
 
 QtPlatform::QtPlatform() : frame_(std::make_unique<MainFrame>(link_)) {
     MainFrame& frame = *frame_;
-    const FontStyle design = defaultFontStyle(frame);
+    const FontStyle design = defaultFontStyle();
     frame.setFont(toQFont(design));
     // The menus keep the desktop's menu font; only the window's own text uses the grid font.
     frame.menuBar()->setFont(QApplication::font(frame.menuBar()));
