@@ -9,8 +9,8 @@
 
 #include "core/DataChange.h"
 #include "core/HexText.h"
-#include "core/LoadedBytes.h"
 #include "core/Markers.h"
+#include "view/BringIn.h"
 
 namespace veldran {
 namespace {
@@ -30,7 +30,7 @@ constexpr std::array<std::array<char16_t, 2>, 256> kPairs = [] {
 
 // The selection's bytes that lie in the buffer, or the cursor's byte without a selection end,
 // brought in from a file still loading; empty when there are none.
-std::span<const std::uint8_t> bytesToCopy(EditorState& state) {
+std::span<const std::uint8_t> bytesToCopy(EditorState& state, Platform& platform) {
     ByteRange r;
     if (state.Markers[1].Active) {
         r = selectionRangeInBuffer(state);
@@ -39,7 +39,7 @@ std::span<const std::uint8_t> bytesToCopy(EditorState& state) {
         r = {c, c >= 0 && c <= state.LastIndex() ? 1 : 0};
     }
     if (r.count == 0) return {};
-    bringInThrough(state, r.start + r.count - 1);
+    bringInShowingBusy(state, platform, r.start + r.count - 1);
     return state.DataBuffer.bytes().subspan(static_cast<std::size_t>(r.start),
                                             static_cast<std::size_t>(r.count));
 }
@@ -107,7 +107,7 @@ std::optional<std::size_t> readHexPairs(std::u16string_view text, std::span<std:
 }
 
 void copyHexToClipboard(EditorState& state, Platform& platform) {
-    const std::span<const std::uint8_t> bytes = bytesToCopy(state);
+    const std::span<const std::uint8_t> bytes = bytesToCopy(state, platform);
     if (bytes.empty()) return;
     const BusyPointer busy(platform.window(), bytes.size() >= kBusyBytes);
     platform.clipboard().writeText(hexTextLength(bytes.size()), [bytes](std::span<char16_t> out) {
@@ -130,7 +130,9 @@ void pasteHexFromClipboard(EditorState& state, Platform& platform) {
             platform.beep().beep();
             return;
         }
-        (void)changeBytes(state, c, std::span(bytes).first(std::min(*pairs, bytes.size())));
+        const std::size_t count = std::min(*pairs, bytes.size());
+        bringInShowingBusy(state, platform, c + static_cast<std::int64_t>(count) - 1);
+        (void)changeBytes(state, c, std::span(bytes).first(count));
     });
 }
 

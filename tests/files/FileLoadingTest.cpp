@@ -400,6 +400,20 @@ TEST_F(LoadTest, CommandsWaitingForMuchOfTheFileShowTheBusyPointer) {
               1);
     EXPECT_EQ(std::vector<std::uint8_t>(s().DataStock.begin(), s().DataStock.end()),
               (std::vector<std::uint8_t>{'y', 'z'}));
+    // The same in hexadecimal, through the clipboard.
+    EXPECT_EQ(busyAfter([&] {
+                  placeMatch(s(), static_cast<std::int64_t>(size) - 2, 2);
+                  h.form.menuClick(MenuId::Edit, edit_item::kCopyClipboardHex);
+              }),
+              1);
+    EXPECT_EQ(p().clipboard().text(), "79 7A");
+    // A hexadecimal paste of two bytes at the end.
+    EXPECT_EQ(busyAfter([&] {
+                  placeMatch(s(), static_cast<std::int64_t>(size) - 2, 1);
+                  h.form.menuClick(MenuId::Edit, edit_item::kPasteClipboardHex);
+              }),
+              1);
+    EXPECT_EQ(s().DataBuffer[size - 1], 'z');
     // A scroll to the last row.
     EXPECT_EQ(busyAfter([&] { p().slider().setValue(p().slider().max()); }), 1);
     EXPECT_EQ(s().DataBuffer[size - 1], 'z');
