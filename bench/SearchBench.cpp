@@ -91,14 +91,16 @@ void BM_AbsentPatternOneGiB(benchmark::State& bench) {
     const std::span<const std::uint8_t> buffer = randomGiB();
     const std::vector<std::uint8_t> pattern =
         absentPattern(buffer, static_cast<std::size_t>(bench.range(0)));
-    if (findFrom(buffer, 0, pattern)) {
+    // What a text search looks for: the text's bytes, every one fixed.
+    const BytePattern text = BytePattern::exactly(pattern);
+    if (findFrom(buffer, 0, text, SearchDirection::Forward)) {
         bench.SkipWithError("findFrom found a pattern that memmem did not");
         return;
     }
 
     compare(
         bench, "findFrom", "memmem",
-        [&] { benchmark::DoNotOptimize(findFrom(buffer, 0, pattern)); },
+        [&] { benchmark::DoNotOptimize(findFrom(buffer, 0, text, SearchDirection::Forward)); },
         [&] {
             benchmark::DoNotOptimize(
                 ::memmem(buffer.data(), buffer.size(), pattern.data(), pattern.size()));

@@ -200,11 +200,6 @@ std::optional<std::int64_t> find(const Haystack& h, std::int64_t start, SearchDi
 }  // namespace
 
 std::optional<std::int64_t> findFrom(std::span<const std::uint8_t> buffer, std::int64_t start,
-                                     std::span<const std::uint8_t> pattern) {
-    return find(haystack(buffer, pattern, nullptr), start, SearchDirection::Forward);
-}
-
-std::optional<std::int64_t> findFrom(std::span<const std::uint8_t> buffer, std::int64_t start,
                                      const BytePattern& pattern, SearchDirection direction) {
     // A mask that does not cover the pattern finds nothing rather than being read past its end.
     if (pattern.mask.size() != pattern.size()) return std::nullopt;

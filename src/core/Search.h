@@ -15,17 +15,12 @@ namespace veldran {
 enum class SearchDirection { Forward, Backward };
 
 // The first position p after `start` (taken modulo the buffer's size) whose bytes, read round
-// from the last byte to the first, are `pattern`: p = start + 1, ..., N - 1, 0, ..., start - 1.
-// The start itself is never a match, so a one-byte buffer never matches. A match may run past
-// the end and on from byte 0, for a pattern longer than the buffer more than once.
+// from the last byte to the first, are `pattern`, its any-byte places matching every byte.
+// Forwards p = start + 1, ..., N - 1, 0, ..., start - 1; backwards p = start - 1, ..., 0,
+// N - 1, ..., start + 1. A match is the same either way; only the order in which positions are
+// tried differs. The start itself is never a match, so a one-byte buffer never matches. A match
+// may run past the end and on from byte 0, for a pattern longer than the buffer more than once.
 // Nothing for an empty buffer or an empty pattern.
-[[nodiscard]] std::optional<std::int64_t> findFrom(std::span<const std::uint8_t> buffer,
-                                                   std::int64_t start,
-                                                   std::span<const std::uint8_t> pattern);
-
-// The same for a pattern whose any-byte places match every byte, in either direction: backwards
-// the positions come in the order p = start - 1, ..., 0, N - 1, ..., start + 1. A match is the
-// same either way; only the order in which positions are tried differs.
 [[nodiscard]] std::optional<std::int64_t> findFrom(std::span<const std::uint8_t> buffer,
                                                    std::int64_t start, const BytePattern& pattern,
                                                    SearchDirection direction);

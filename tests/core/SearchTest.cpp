@@ -81,9 +81,6 @@ void checkAgainstReference(std::uint32_t seed, int trials, const Shape& shape, T
             ASSERT_EQ(findFrom(buffer, start, pattern, direction), expected)
                 << "trial " << trial << (direction == kForward ? " forward" : " backward") << ": n "
                 << n << ", start " << start << ", pattern " << bytePatternText(pattern);
-            if (direction == kForward && !pattern.hasAnyByte()) {
-                ASSERT_EQ(findFrom(buffer, start, bytes), expected) << "trial " << trial;
-            }
             if (!expected) {
                 ++tally.missing;
                 continue;
@@ -145,8 +142,6 @@ TEST(SearchScanTest, FindsOneMatchFarFromTheStartInEitherDirection) {
 
 TEST(SearchScanTest, EmptyBufferOrPatternFindsNothing) {
     const std::vector<std::uint8_t> bytes = hexBytes("41 41");
-    EXPECT_EQ(findFrom({}, 0, bytes), std::nullopt);
-    EXPECT_EQ(findFrom(bytes, 0, {}), std::nullopt);
     for (const SearchDirection direction : {kForward, kBackward}) {
         EXPECT_EQ(findFrom({}, 0, BytePattern::exactly(bytes), direction), std::nullopt);
         EXPECT_EQ(findFrom(bytes, 0, BytePattern{}, direction), std::nullopt);
