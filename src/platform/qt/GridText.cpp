@@ -2,16 +2,16 @@
 
 #include "platform/qt/GridText.h"
 
-#include <QFontMetricsF>
 #include <QStringView>
 #include <algorithm>
-#include <cmath>
+
+#include "platform/CodePage932.h"
 
 namespace veldran {
 
 GridText::GridText(std::span<const SurfaceFrame::Row* const> rows, const TextMarks& marks,
-                   int width, const QFont& font, int lineHeight)
-    : font_(font), lineHeight_(lineHeight) {
+                   int width, int cellWidth, int lineHeight)
+    : cellWidth_(cellWidth), lineHeight_(lineHeight) {
     qsizetype total = 0;
     for (const SurfaceFrame::Row* row : rows) total += static_cast<qsizetype>(row->text.size()) + 1;
     text_.reserve(total);
@@ -61,13 +61,13 @@ int GridText::offsetOf(const TextPlace& place, bool afterIt) const {
     return start + index;
 }
 
-// Each character runs up to where the next one starts; the last one of a row as far as its
-// glyph's advance.
+// Each character runs up to where the next one starts; the last one of a row over its cells,
+// as it is drawn.
 int GridText::characterRight(int line, int index) const {
     const Line& l = lines_[line];
     if (static_cast<std::size_t>(index) + 1 < l.xs.size()) return l.xs[index + 1];
-    const double advance = QFontMetricsF(font_).horizontalAdvance(text_.at(l.start + index));
-    return l.xs[index] + static_cast<int>(std::lround(advance));
+    const int cells = CodePage932::isDoubleWidth(text_.at(l.start + index).unicode()) ? 2 : 1;
+    return l.xs[index] + cells * cellWidth_;
 }
 
 QRect GridText::characterRect(int offset) const {

@@ -2,7 +2,6 @@
 
 #pragma once
 
-#include <QFont>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -23,7 +22,7 @@ class GridText {
 public:
     GridText() = default;
     GridText(std::span<const SurfaceFrame::Row* const> rows, const TextMarks& marks, int width,
-             const QFont& font, int lineHeight);
+             int cellWidth, int lineHeight);
 
     [[nodiscard]] const QString& text() const { return text_; }
     [[nodiscard]] int length() const { return static_cast<int>(text_.size()); }
@@ -62,7 +61,7 @@ private:
 
     QString text_;
     std::vector<Line> lines_;
-    QFont font_;
+    int cellWidth_ = 1;
     int lineHeight_ = 0;
     int caret_ = -1;
     std::int64_t caretAddress_ = -1;

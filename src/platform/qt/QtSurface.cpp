@@ -223,7 +223,7 @@ GridText QtSurface::describeText() const {
     if (!pending_.cleared())
         for (const SurfaceFrame::Row& row : shown_.rows()) rows.push_back(&row);
     for (const SurfaceFrame::Row& row : pending_.rows()) rows.push_back(&row);
-    return GridText(rows, marks_, widget_.canvasSize().width(), glyphs_.font(),
+    return GridText(rows, marks_, widget_.canvasSize().width(), glyphs_.cellWidth(),
                     glyphs_.lineHeight());
 }
 
