@@ -28,7 +28,7 @@
 #include "core/Markers.h"
 #include "core/UndoRedo.h"
 #include "input/DataStock.h"
-#include "platform/qt/QtPlatform.h"
+#include "qt/QtPlatform.h"
 
 namespace veldran {
 namespace {

@@ -19,7 +19,7 @@
 #include "core/Markers.h"
 #include "core/UndoRedo.h"
 #include "input/HexTransfer.h"
-#include "platform/qt/QtPlatform.h"
+#include "qt/QtPlatform.h"
 
 namespace veldran {
 namespace {

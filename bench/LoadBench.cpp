@@ -39,7 +39,7 @@
 #include "files/FileCommands.h"
 #include "files/FileLoading.h"
 #include "platform/ProcessInfo.h"
-#include "platform/qt/QtPlatform.h"
+#include "qt/QtPlatform.h"
 #include "shell/frmMain.h"
 
 namespace veldran {

@@ -43,9 +43,9 @@
 
 #include "TimedCommand.h"
 #include "platform/CodePage932.h"
-#include "platform/qt/FontChoice.h"
-#include "platform/qt/QtPlatform.h"
-#include "platform/qt/SurfaceWidget.h"
+#include "qt/FontChoice.h"
+#include "qt/QtPlatform.h"
+#include "qt/SurfaceWidget.h"
 
 namespace veldran {
 namespace {

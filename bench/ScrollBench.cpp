@@ -40,9 +40,9 @@
 #include "TimedCommand.h"
 #include "files/FileLoading.h"
 #include "platform/ProcessInfo.h"
-#include "platform/qt/QtPlatform.h"
-#include "platform/qt/QtSurface.h"
-#include "platform/qt/SurfaceWidget.h"
+#include "qt/QtPlatform.h"
+#include "qt/QtSurface.h"
+#include "qt/SurfaceWidget.h"
 #include "shell/frmMain.h"
 
 namespace veldran {

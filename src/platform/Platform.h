@@ -2,7 +2,7 @@
 
 #pragma once
 // The thin layer under the whole program: one interface per GUI service. The program's logic
-// sees only these; platform/qt/ implements them with Qt 6 Widgets, tests/fake/ with a recorder.
+// sees only these; qt/ implements them with Qt 6 Widgets, tests/fake/ with a recorder.
 //
 // Texts are UTF-8 (`std::string`) unless a parameter says otherwise; file names are the bytes
 // the operating system uses. Pixel units are those of the window's client area.

@@ -8,8 +8,8 @@
 
 #include "platform/EndingSignals.h"
 #include "platform/ProcessInfo.h"
-#include "platform/qt/QtPlatform.h"
-#include "platform/qt/QtTranslations.h"
+#include "qt/QtPlatform.h"
+#include "qt/QtTranslations.h"
 #include "settings/SettingsFile.h"
 #include "shell/frmMain.h"
 

@@ -35,9 +35,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/qt/FontChoice.h"
-#include "platform/qt/QtDialogs.h"
-#include "platform/qt/QtTranslations.h"
+#include "qt/FontChoice.h"
+#include "qt/QtDialogs.h"
+#include "qt/QtTranslations.h"
 
 namespace veldran::test {
 

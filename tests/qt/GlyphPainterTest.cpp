@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "platform/qt/GlyphPainter.h"
+#include "qt/GlyphPainter.h"
 
 #include <gtest/gtest.h>
 

@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/qt/FontChoice.h"
-#include "platform/qt/GlyphPainter.h"
-#include "platform/qt/SurfaceWidget.h"
+#include "qt/FontChoice.h"
+#include "qt/GlyphPainter.h"
 #include "qt/PlatformFixture.h"
+#include "qt/SurfaceWidget.h"
 
 namespace veldran::test {
 namespace {

@@ -24,10 +24,10 @@
 #include <vector>
 
 #include "core/Markers.h"
-#include "platform/qt/QtPlatform.h"
 #include "qt/GridTextCheck.h"
 #include "qt/PlatformFixture.h"
 #include "qt/ProgramFixture.h"
+#include "qt/QtPlatform.h"
 #include "settings/MenuItems.h"
 
 namespace veldran::test {

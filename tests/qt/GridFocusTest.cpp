@@ -13,8 +13,8 @@
 #include <QTest>
 #include <QWindow>
 
-#include "platform/qt/SurfaceWidget.h"
 #include "qt/PlatformFixture.h"
+#include "qt/SurfaceWidget.h"
 
 namespace veldran::test {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <linux/input-event-codes.h>
 
-#include "platform/qt/KeyMap.h"
+#include "qt/KeyMap.h"
 
 namespace veldran {
 namespace {

@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/qt/QtPlatform.h"
-#include "platform/qt/QtStatusBar.h"
 #include "qt/ProgramFixture.h"
+#include "qt/QtPlatform.h"
+#include "qt/QtStatusBar.h"
 #include "shell/MenuTree.h"
 #include "status/StatusPanels.h"
 

@@ -39,9 +39,9 @@
 #include <string>
 
 #include "fake/FakePlatform.h"
-#include "platform/qt/QtMenus.h"
-#include "platform/qt/QtPlatform.h"
 #include "qt/NextDialog.h"
+#include "qt/QtMenus.h"
+#include "qt/QtPlatform.h"
 #include "qt/RecordingSink.h"
 
 namespace veldran {

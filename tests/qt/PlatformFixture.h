@@ -8,7 +8,7 @@
 #include <QTest>
 #include <memory>
 
-#include "platform/qt/QtPlatform.h"
+#include "qt/QtPlatform.h"
 #include "qt/RecordingSink.h"
 
 namespace veldran::test {

@@ -19,7 +19,7 @@
 
 #include "fake/TempDir.h"
 #include "files/FileLoading.h"
-#include "platform/qt/QtPlatform.h"
+#include "qt/QtPlatform.h"
 #include "shell/frmMain.h"
 
 namespace veldran::test {

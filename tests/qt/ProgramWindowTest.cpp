@@ -19,9 +19,9 @@
 #include "core/DataChange.h"
 #include "core/Markers.h"
 #include "files/FileLoading.h"
-#include "platform/qt/QtPlatform.h"
 #include "qt/NextDialog.h"
 #include "qt/ProgramFixture.h"
+#include "qt/QtPlatform.h"
 #include "settings/SettingsFile.h"
 #include "shell/MenuTree.h"
 

@@ -10,8 +10,8 @@
 #include <QSlider>
 #include <QWindow>
 
-#include "platform/qt/QtMenus.h"
 #include "qt/PlatformFixture.h"
+#include "qt/QtMenus.h"
 
 namespace veldran::test {
 namespace {

@@ -21,12 +21,12 @@
 #include <utility>
 #include <vector>
 
-#include "platform/qt/QtPlatform.h"
-#include "platform/qt/QtSurface.h"
-#include "platform/qt/SinkLink.h"
-#include "platform/qt/SurfaceWidget.h"
 #include "qt/ProgramFixture.h"
+#include "qt/QtPlatform.h"
+#include "qt/QtSurface.h"
 #include "qt/ScrollCheck.h"
+#include "qt/SinkLink.h"
+#include "qt/SurfaceWidget.h"
 #include "shell/MenuTree.h"
 
 namespace veldran {

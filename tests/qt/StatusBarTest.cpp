@@ -15,8 +15,8 @@
 #include <functional>
 #include <set>
 
-#include "platform/qt/QtStatusBar.h"
 #include "qt/PlatformFixture.h"
+#include "qt/QtStatusBar.h"
 
 namespace veldran::test {
 namespace {

@@ -10,9 +10,9 @@
 #include <limits>
 #include <vector>
 
-#include "platform/qt/FontChoice.h"
-#include "platform/qt/SurfaceWidget.h"
+#include "qt/FontChoice.h"
 #include "qt/PlatformFixture.h"
+#include "qt/SurfaceWidget.h"
 
 namespace veldran::test {
 namespace {

@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "qt/QtClipboard.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QString>
+#include <cstdint>
+#include <new>
+#include <span>
+
+#include "platform/PageFaulter.h"
+
+namespace veldran {
+
+void QtClipboard::readText(const std::function<void(std::u16string_view)>& use) const {
+    // While the program owns the clipboard this shares the text it put there: no copy.
+    const QString text = QGuiApplication::clipboard()->text();
+    use(std::u16string_view(reinterpret_cast<const char16_t*>(text.constData()),
+                            static_cast<std::size_t>(text.size())));
+}
+
+void QtClipboard::writeText(std::size_t maxUnits,
+                            const std::function<std::size_t(std::span<char16_t>)>& fill) {
+    if (maxUnits > static_cast<std::size_t>(PTRDIFF_MAX) / sizeof(QChar)) throw std::bad_alloc();
+    QString text(static_cast<qsizetype>(maxUnits), Qt::Uninitialized);
+    // Qt reports a failed allocation by throwing, where exceptions are on; be sure either way.
+    if (text.size() != static_cast<qsizetype>(maxUnits) || (maxUnits > 0 && text.isNull())) {
+        throw std::bad_alloc();
+    }
+    std::size_t written = 0;
+    {
+        // The fresh block's pages, ahead of the filling.
+        const PageFaulter ahead(
+            std::span(reinterpret_cast<std::uint8_t*>(text.data()), maxUnits * sizeof(QChar)));
+        written = fill(std::span<char16_t>(reinterpret_cast<char16_t*>(text.data()), maxUnits));
+    }
+    // Shrinking keeps the block: no second copy of a large text.
+    text.truncate(static_cast<qsizetype>(written));
+    QGuiApplication::clipboard()->setText(text);
+}
+
+}  // namespace veldran

@@ -1,0 +1,207 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "qt/QtDialogs.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontDialog>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QHash>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <algorithm>
+
+#include "qt/FontChoice.h"
+
+namespace veldran {
+
+namespace {
+
+// Qt's own dialogs everywhere: a desktop's native ones would speak the desktop's language, and
+// a native open dialog takes no new name.
+constexpr QFileDialog::Options kFileDialogOptions = QFileDialog::DontUseNativeDialog;
+
+// The open dialog that also takes a name that does not exist yet and, as a save dialog does,
+// asks before an existing file is taken.
+class OpenToSaveDialog final : public QFileDialog {
+public:
+    OpenToSaveDialog(QWidget* parent, const QString& title, const QString& folder)
+        : QFileDialog(parent, title, folder) {
+        setOptions(kFileDialogOptions);
+        setAcceptMode(QFileDialog::AcceptOpen);
+        setFileMode(QFileDialog::AnyFile);
+    }
+
+    void accept() override {
+        const QStringList files = selectedFiles();
+        // A folder is opened by the dialog itself.
+        if (!files.isEmpty()) {
+            const QFileInfo target(files.front());
+            if (target.exists() && !target.isDir() && !replaceConfirmed(target)) return;
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    [[nodiscard]] bool replaceConfirmed(const QFileInfo& target) {
+        // Qt's own question, so that it speaks the language of Qt's other texts.
+        const QString question =
+            QCoreApplication::translate("QFileDialog",
+                                        "%1 already exists.\nDo you want to replace it?")
+                .arg(target.fileName());
+        return QMessageBox::warning(this, windowTitle(), question,
+                                    QMessageBox::Yes | QMessageBox::No,
+                                    QMessageBox::No) == QMessageBox::Yes;
+    }
+};
+
+// The dialog finds a font's style in its list by name, and a font without one by a generic name
+// ("Normal") that a family may not have: DejaVu Sans Mono's upright style is "Book". It then
+// takes the family's first style, which may be oblique, and OK would change the font. The preset
+// names the style it is drawn in.
+QFont withStyleName(QFont font) {
+    if (font.styleName().isEmpty()) font.setStyleName(QFontInfo(font).styleName());
+    return font;
+}
+
+// The font dialog of the grid: it offers the monospace families, at any size, and has no effects
+// section: underline and strike-out stay as preset.
+class GridFontDialog final : public QFontDialog {
+public:
+    GridFontDialog(const QFont& initial, QWidget* parent) : QFontDialog(parent) {
+        setOption(QFontDialog::DontUseNativeDialog);
+        setCurrentFont(withStyleName(initial));
+        hideEffects();
+        if (QListView* families = familyList()) {
+            hideOtherFamilies(*families);
+            // The list is filled again when the writing system changes.
+            connect(families->model(), &QAbstractItemModel::modelReset, families,
+                    [this, families] { hideOtherFamilies(*families); });
+        }
+    }
+
+    void accept() override {
+        // A family the list does not offer can still be preset.
+        if (!isMonospace(currentFont().family())) {
+            QApplication::beep();
+            return;
+        }
+        QFontDialog::accept();
+    }
+
+private:
+    // The group of check boxes; the sample beside it keeps the height they shared.
+    void hideEffects() {
+        const QList<QGroupBox*> boxes = findChildren<QGroupBox*>();
+        int height = 0;
+        for (QGroupBox* box : boxes) {
+            if (!box->findChild<QCheckBox*>()) continue;
+            height = std::max(height, box->sizeHint().height());
+            box->hide();
+        }
+        for (QGroupBox* box : boxes) {
+            if (!box->findChild<QCheckBox*>()) box->setMinimumHeight(height);
+        }
+    }
+
+    // The list whose rows are font families, beside the lists of styles and sizes.
+    [[nodiscard]] QListView* familyList() const {
+        const QStringList installed = QFontDatabase::families();
+        for (QListView* list : findChildren<QListView*>()) {
+            const QAbstractItemModel* model = list->model();
+            if (model && model->rowCount() > 0 &&
+                installed.contains(model->index(0, 0).data().toString())) {
+                return list;
+            }
+        }
+        return nullptr;
+    }
+
+    void hideOtherFamilies(QListView& list) {
+        const QAbstractItemModel& model = *list.model();
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const QString family = model.index(row, 0).data().toString();
+            auto known = monospace_.constFind(family);
+            if (known == monospace_.cend()) known = monospace_.insert(family, isMonospace(family));
+            list.setRowHidden(row, !*known);
+        }
+    }
+
+    QHash<QString, bool> monospace_;
+};
+
+}  // namespace
+
+QtDialogs::QtDialogs(QWidget& parent, const FontStyle& font) : parent_(parent), font_(font) {}
+
+void QtDialogs::setFileDialogTitle(const std::string& title) {
+    fileTitle_ = QString::fromUtf8(title);
+}
+
+std::optional<std::string> QtDialogs::chosen(const QString& path) {
+    if (path.isEmpty()) return std::nullopt;
+    lastFolder_ = QFileInfo(path).absolutePath();
+    return QFile::encodeName(path).toStdString();
+}
+
+// Any name comes back, also one that does not exist: the program answers it with its own
+// message, as it answers every file it cannot open.
+std::optional<std::string> QtDialogs::showOpen() {
+    QFileDialog dialog(&parent_, fileTitle_, lastFolder_);
+    dialog.setOptions(kFileDialogOptions);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const QStringList files = dialog.selectedFiles();
+    if (files.isEmpty()) return std::nullopt;
+    return chosen(files.front());
+}
+
+std::optional<std::string> QtDialogs::showOpenToSave() {
+    OpenToSaveDialog dialog(&parent_, fileTitle_, lastFolder_);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const QStringList files = dialog.selectedFiles();
+    if (files.isEmpty()) return std::nullopt;
+    return chosen(files.front());
+}
+
+std::optional<std::string> QtDialogs::showSave() {
+    // Qt's save dialog asks before replacing an existing file unless told not to.
+    return chosen(QFileDialog::getSaveFileName(&parent_, fileTitle_, lastFolder_, QString(),
+                                               nullptr, kFileDialogOptions));
+}
+
+bool QtDialogs::showFont() {
+    GridFontDialog dialog(toQFont(font_), &parent_);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    FontStyle picked = fontStyleFrom(dialog.currentFont(), font_.colour);
+    // The dialog offers no effects and no colour: they stay as preset.
+    picked.underline = font_.underline;
+    picked.strikeOut = font_.strikeOut;
+    font_ = picked;
+    return true;
+}
+
+std::string QtDialogs::inputBox(const std::string& prompt, const std::string& title,
+                                const std::string& defaultAnswer) {
+    bool ok = false;
+    // The prompt's label names the answer box as its buddy, which makes an "&" an access key:
+    // doubled, "&H" shows and reads as it is written.
+    QString label = QString::fromUtf8(prompt);
+    label.replace(u'&', QStringLiteral("&&"));
+    const QString answer =
+        QInputDialog::getText(&parent_, QString::fromUtf8(title), label, QLineEdit::Normal,
+                              QString::fromUtf8(defaultAnswer), &ok);
+    return ok ? answer.toUtf8().toStdString() : std::string();
+}
+
+}  // namespace veldran
