@@ -167,11 +167,10 @@ private:
         };
         for (int offset = 0; offset < count; ++offset) {
             const QRect box = text.characterRect(offset);
-            const bool inside =
-                fits(box.x(), box.width(), bounds.left(), bounds.left() + bounds.width(),
-                     args[5].toUInt()) &&
-                fits(box.y(), box.height(), bounds.top(), bounds.top() + bounds.height(),
-                     args[6].toUInt());
+            const bool inside = fits(box.x(), box.width(), bounds.left(),
+                                     bounds.left() + bounds.width(), args[5].toUInt()) &&
+                                fits(box.y(), box.height(), bounds.top(),
+                                     bounds.top() + bounds.height(), args[6].toUInt());
             if (!inside) {
                 close(offset);
             } else if (start < 0) {
