@@ -3,6 +3,7 @@
 #include "qt/AccessibilityBus.h"
 
 #include <QAccessible>
+#include <QAction>
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -16,6 +17,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <iterator>
+#include <optional>
 
 #include "qt/SurfaceWidget.h"
 
@@ -57,6 +59,8 @@ const QDBusArgument& operator>>(const QDBusArgument& in, TextRange& range) {
 const QString kBusConnection = QStringLiteral("a11y");
 const QString kObjectsPath = QStringLiteral("/org/a11y/atspi/accessible");
 const QString kTextInterface = QStringLiteral("org.a11y.atspi.Text");
+const QString kAccessibleInterface = QStringLiteral("org.a11y.atspi.Accessible");
+constexpr uint kCheckMenuItemRole = 8;  // ATSPI_ROLE_CHECK_MENU_ITEM
 
 using AttributeSet = QMap<QString, QString>;
 
@@ -84,15 +88,18 @@ AttributeSet attributeSet(const QString& joined) {
     return set;
 }
 
-class TextFront final : public QDBusVirtualObject {
+class BusFront final : public QDBusVirtualObject {
 public:
-    explicit TextFront(QDBusVirtualObject* bridge) : QDBusVirtualObject(bridge), bridge_(bridge) {}
+    explicit BusFront(QDBusVirtualObject* bridge) : QDBusVirtualObject(bridge), bridge_(bridge) {}
 
     [[nodiscard]] QString introspect(const QString& path) const override {
         return bridge_->introspect(path);
     }
 
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        if (message.interface() == kAccessibleInterface && isCheckItem(message.path()))
+            if (const auto answer = checkItemRole(message.member()))
+                return connection.send(message.createReply(*answer));
         if (message.interface() == kTextInterface) {
             QAccessibleInterface* node = objectAt(message.path());
             QAccessibleTextInterface* text = node != nullptr ? node->textInterface() : nullptr;
@@ -122,6 +129,24 @@ public:
     }
 
 private:
+    // A menu item that can be checked, which Qt gives as a plain item with a "checked" state
+    // while checked and nothing while not, so that a screen reader cannot tell it is off.
+    static bool isCheckItem(const QString& path) {
+        QAccessibleInterface* node = objectAt(path);
+        const auto* action = node != nullptr ? qobject_cast<QAction*>(node->object()) : nullptr;
+        return action != nullptr && action->isCheckable() && node->role() == QAccessible::MenuItem;
+    }
+
+    // A check item's role, by number, name and name in the user's language.
+    static std::optional<QVariant> checkItemRole(const QString& member) {
+        if (member == QLatin1String("GetRole")) return QVariant(kCheckMenuItemRole);
+        if (member == QLatin1String("GetRoleName"))
+            return QVariant(QStringLiteral("check menu item"));
+        if (member == QLatin1String("GetLocalizedRoleName"))
+            return QVariant(QCoreApplication::translate("QSpiAccessibleBridge", "check menu item"));
+        return std::nullopt;
+    }
+
     static bool isGrid(QAccessibleInterface& node) {
         return qobject_cast<SurfaceWidget*>(node.object()) != nullptr;
     }
@@ -270,9 +295,9 @@ void putFrontBeforeBridge() {
     QDBusConnection bus(kBusConnection);
     if (!bus.isConnected()) return;
     auto* bridge = qobject_cast<QDBusVirtualObject*>(bus.objectRegisteredAt(kObjectsPath));
-    if (bridge == nullptr || dynamic_cast<TextFront*>(bridge) != nullptr) return;
+    if (bridge == nullptr || dynamic_cast<BusFront*>(bridge) != nullptr) return;
     bus.unregisterObject(kObjectsPath);
-    auto* front = new TextFront(bridge);
+    auto* front = new BusFront(bridge);
     if (!bus.registerVirtualObject(kObjectsPath, front, QDBusConnection::SubPath)) {
         delete front;
         (void)bus.registerVirtualObject(kObjectsPath, bridge, QDBusConnection::SubPath);

@@ -45,9 +45,8 @@ public:
         QAccessible::State s = QAccessibleWidget::state();
         s.multiLine = true;
         s.selectableText = true;
-        // Typed keys change bytes only while direct input is on.
-        s.readOnly = !grid()->takesEveryKey();
-        s.editable = !s.readOnly;
+        // The entry dialog, a paste and direct input write any byte.
+        s.editable = true;
         return s;
     }
 

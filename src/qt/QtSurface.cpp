@@ -228,15 +228,7 @@ GridText QtSurface::describeText() const {
 }
 
 void QtSurface::setTakesEveryKey(bool on) {
-    if (widget_.takesEveryKey() == on) return;
-    widget_.setTakesEveryKey(on);
-    if (QAccessible::isActive()) {
-        QAccessible::State changed;
-        changed.readOnly = true;
-        changed.editable = true;
-        QAccessibleStateChangeEvent event(&widget_, changed);
-        QAccessible::updateAccessibility(&event);
-    }
+    if (widget_.takesEveryKey() != on) widget_.setTakesEveryKey(on);
 }
 
 }  // namespace veldran
