@@ -10,7 +10,10 @@ namespace veldran {
 
 GridText::GridText(std::span<const SurfaceFrame::Row* const> rows, const TextMarks& marks,
                    int width, int cellWidth, int lineHeight)
-    : cellWidth_(cellWidth), lineHeight_(lineHeight), right_(std::min(width, marks.columnsRight)) {
+    : cellWidth_(cellWidth),
+      lineHeight_(lineHeight),
+      right_(std::min(width, marks.columnsRight)),
+      hasCursor_(marks.hasCaret) {
     std::size_t total = 0;
     for (const SurfaceFrame::Row* row : rows) total += row->text.size() + 1;
     text_.reserve(total);

@@ -49,6 +49,8 @@ public:
     // Where nothing more is read: what is drawn from here on repeats the next row.
     [[nodiscard]] int right() const { return right_; }
 
+    // Whether there is a cursor, drawn or not.
+    [[nodiscard]] bool hasCursor() const { return hasCursor_; }
     // -1 while there is no cursor or its row is not drawn.
     [[nodiscard]] int caret() const { return caret_; }
     // The cursor's address and byte while there is a caret and it stands on a byte; -1 else.
@@ -82,6 +84,7 @@ private:
     int cellWidth_ = 1;
     int lineHeight_ = 0;
     int right_ = 0;
+    bool hasCursor_ = false;
     int caret_ = -1;
     std::int64_t caretAddress_ = -1;
     int caretByte_ = -1;

@@ -9,6 +9,8 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QMap>
 #include <QPoint>
@@ -31,10 +33,17 @@ struct TextRange {
     QString content;
 };
 
+// An object on the bus, as events name the application they come from.
+struct ObjectReference {
+    QString service;
+    QDBusObjectPath path;
+};
+
 }  // namespace
 }  // namespace veldran
 
 Q_DECLARE_METATYPE(veldran::TextRange)
+Q_DECLARE_METATYPE(veldran::ObjectReference)
 
 namespace veldran {
 namespace {
@@ -44,6 +53,20 @@ QDBusArgument& operator<<(QDBusArgument& out, const TextRange& range) {
     out << range.start << range.end << range.content << QDBusVariant(0);
     out.endStructure();
     return out;
+}
+
+QDBusArgument& operator<<(QDBusArgument& out, const ObjectReference& reference) {
+    out.beginStructure();
+    out << reference.service << reference.path;
+    out.endStructure();
+    return out;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& in, ObjectReference& reference) {
+    in.beginStructure();
+    in >> reference.service >> reference.path;
+    in.endStructure();
+    return in;
 }
 
 const QDBusArgument& operator>>(const QDBusArgument& in, TextRange& range) {
@@ -58,6 +81,8 @@ const QDBusArgument& operator>>(const QDBusArgument& in, TextRange& range) {
 // serves every object ("<path>/<id>", the id of QAccessible::uniqueId), and the text interface.
 const QString kBusConnection = QStringLiteral("a11y");
 const QString kObjectsPath = QStringLiteral("/org/a11y/atspi/accessible");
+const QString kRootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
+const QString kObjectEvents = QStringLiteral("org.a11y.atspi.Event.Object");
 const QString kTextInterface = QStringLiteral("org.a11y.atspi.Text");
 const QString kAccessibleInterface = QStringLiteral("org.a11y.atspi.Accessible");
 constexpr uint kCheckMenuItemRole = 8;  // ATSPI_ROLE_CHECK_MENU_ITEM
@@ -319,12 +344,28 @@ void guardAccessibilityBus() {
     static const bool installed = [] {
         qDBusRegisterMetaType<AttributeSet>();
         qDBusRegisterMetaType<TextRange>();
+        qDBusRegisterMetaType<ObjectReference>();
         qDBusRegisterMetaType<QList<TextRange>>();
         QAccessible::installActivationObserver(&watch);
         return true;
     }();
     (void)installed;
     if (QAccessible::isActive()) watch.accessibilityActiveChanged(true);
+}
+
+void tellDescriptionChanged(QObject* object, const QString& description) {
+    QDBusConnection bus(kBusConnection);
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(object);
+    if (!bus.isConnected() || node == nullptr) return;
+    // As the bridge sends every event: (kind, detail1, detail2, value, application).
+    QDBusMessage event = QDBusMessage::createSignal(
+        kObjectsPath + u'/' + QString::number(QAccessible::uniqueId(node)), kObjectEvents,
+        QStringLiteral("PropertyChange"));
+    event.setArguments({QStringLiteral("accessible-description"), 0, 0,
+                        QVariant::fromValue(QDBusVariant(description)),
+                        QVariant::fromValue(
+                            ObjectReference{bus.baseService(), QDBusObjectPath(kRootPath)})});
+    (void)bus.send(event);
 }
 
 }  // namespace veldran

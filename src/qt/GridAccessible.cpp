@@ -69,6 +69,8 @@ public:
     void setCursorPosition(int) override {}
 
     [[nodiscard]] QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Description && !grid()->caretReading().isEmpty())
+            return grid()->caretReading();
         return QAccessibleWidget::text(t);
     }
     [[nodiscard]] QString text(int startOffset, int endOffset) const override {

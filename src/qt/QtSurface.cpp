@@ -12,6 +12,7 @@
 #include <cstring>
 #include <utility>
 
+#include "qt/CaretReading.h"
 #include "qt/FontChoice.h"
 #include "qt/GridAccessible.h"
 #include "qt/SurfaceWidget.h"
@@ -41,6 +42,7 @@ QtSurface::QtSurface(SurfaceWidget& widget, const FontStyle& font)
     setFont(font);
     widget_.setDrawing(this);
     widget_.setTextSource(this);
+    caretReader_ = new CaretReader(widget_);
 }
 
 void QtSurface::clear() {
@@ -207,6 +209,7 @@ void QtSurface::setTextMarks(const TextMarks& marks) {
     const GridText before = std::exchange(text_, describeText());
     announceGridChange(&widget_, textKnown_ ? &before : nullptr, text_);
     textKnown_ = true;
+    caretReader_->redrawn();
 }
 
 const GridText& QtSurface::gridText() {

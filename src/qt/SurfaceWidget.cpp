@@ -16,6 +16,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "qt/FileDrop.h"
 #include "qt/InputBits.h"
@@ -141,6 +142,7 @@ void SurfaceWidget::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void SurfaceWidget::mousePressEvent(QMouseEvent* event) {
+    lastKeyMovedByCharacter_ = false;
     const int button = buttonMaskFor(event->button());
     if (button == 0) {
         event->ignore();
@@ -170,6 +172,13 @@ bool SurfaceWidget::event(QEvent* event) {
 
 // Auto-repeats included: a held arrow key keeps moving the cursor.
 void SurfaceWidget::keyPressEvent(QKeyEvent* event) {
+    static constexpr int kByCharacter[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Home, Qt::Key_End};
+    const Qt::KeyboardModifiers held =
+        event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    lastKeyMovedByCharacter_ = held == Qt::NoModifier && std::find(std::begin(kByCharacter),
+                                                                   std::end(kByCharacter),
+                                                                   event->key()) !=
+                                                             std::end(kByCharacter);
     const int key = virtualKeyFor(*event);
     const int shift = shiftMaskFor(event->modifiers());
     if (takesEveryKey_) pressedHere_.insert(key);
@@ -192,6 +201,7 @@ bool SurfaceWidget::focusNextPrevChild(bool next) {
 
 // Only the frame changes with the focus: the image needs no repaint.
 void SurfaceWidget::focusInEvent(QFocusEvent*) {
+    lastKeyMovedByCharacter_ = false;
     if (focusFrame_ == nullptr) return;
     focusFrame_->cover(geometry());
     focusFrame_->raise();

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# What a blind user hears from the real program with Orca's default settings, read from Orca's
+# own log of what it spoke (speech-dispatcher's dummy module in place of a voice): every move of
+# the cursor speaks the character there (for a pair's trail byte the pair's character) and then
+# the cursor's address and byte.
+# Usage: screen_reader_speech.sh path/to/veldran   (DISPLAY must name a running X server)
+# Exits 77 when no accessibility bus can be started here, or Orca is not installed.
+set -euo pipefail
+
+exe="$1"
+# shellcheck source=lib/atspi.sh
+source "$(dirname "$0")/lib/atspi.sh"
+[ -x /usr/bin/orca ] || skip "Orca is not installed (orca)"
+command -v speech-dispatcher > /dev/null || skip "speech-dispatcher is not installed"
+
+# Orca keeps its state under HOME and the voice's settings under XDG_CONFIG_HOME.
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
+export LANG=ja_JP.UTF-8
+openbox > "$work/openbox.log" 2>&1 &
+wm=$!
+trap 'kill "$wm" 2>/dev/null || true; cleanup' EXIT
+
+# 日本語 in Shift_JIS, then printable ASCII, each byte its own character.
+file="$work/speech.bin"
+"$python" -c '
+import sys
+body = "日本語".encode("cp932") + bytes(0x21 + i % 94 for i in range(300))
+open(sys.argv[1], "wb").write(body)' "$file"
+
+"$python" - "$exe" "$file" "$work" <<'PYTHON'
+import subprocess
+import sys
+
+from atspi_window import application, fail, named, pyatspi, wait_for
+from orca_speech import Orca
+
+exe, path, work = sys.argv[1:4]
+body = open(path, "rb").read()
+orca = Orca(work)
+program = subprocess.Popen([exe, path])
+try:
+    app = wait_for("the program on the accessibility bus", lambda: application(program.pid))
+    grid = wait_for("an object named データ", lambda: named(app, "データ"))
+    window = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "speech"],
+                            check=True, capture_output=True, text=True).stdout.split()[0]
+    subprocess.run(["xdotool", "windowactivate", "--sync", window], check=False)
+    orca.wait_said(lambda said: any(s.startswith("データ") for s in said),
+                   "Orca to present the grid")
+    text = grid.queryText()
+    content = text.getText(0, -1)
+    cols = content.index("\n") - 3 + 6  # the first row: three pairs, then single bytes
+
+    def hex_(n):
+        return "&H%X" % n
+
+    def reading(address, character=None):
+        numbers = "%s, %s" % (hex_(address), hex_(body[address]))
+        return numbers if character is None else "%s, %s" % (character, numbers)
+
+    def heard(key, expected):
+        said = orca.after("key", key)
+        if said != expected:
+            fail("after %s Orca said %r, not %r" % (key, said, expected))
+        return said
+
+    # Orca takes a text without a caret to stand at its start, so it says nothing of the first
+    # key's caret: the character is in the reading.
+    heard("Right", [reading(0, "日")])
+    # A pair's trail byte has the pair's offset: no caret move for Orca to speak.
+    heard("Right", [reading(1, "日")])
+    heard("Right", ["本", reading(2)])
+    heard("Left", ["日", reading(1)])
+    heard("End", [content[cols - 1 - 3], reading(cols - 1)])
+    heard("Home", ["日", reading(0)])
+    # Down speaks the row Orca moved to, and then the character with the numbers.
+    said = orca.after("key", "Down")
+    row = content.split("\n")[1]
+    if said[-1:] != [reading(cols, chr(body[cols]))] or row not in said:
+        fail("after Down Orca said %r" % said)
+    print("OK: Orca said %r for the moves" % said)
+finally:
+    program.terminate()
+    program.wait()
+    orca.stop()
+PYTHON
