@@ -127,12 +127,11 @@ protected:
         QTest::keyClick(platform.mainWindowWidget()->windowHandle(), key, modifiers);
     }
     // Row r of the file as the letters give it; row 0 holds the pair. The program draws each
-    // row with the next row's first byte after it, which is read only where it shows.
+    // row with the next row's first byte after it, which is read in the next row only.
     QString expectedRow(std::int64_t r) {
         QString row;
         const std::int64_t cols = s().Cols;
-        const bool peekShows = cols * s().CellWidth < platform.surface().width();
-        for (std::int64_t j = 0; j < cols + (peekShows ? 1 : 0); ++j) {
+        for (std::int64_t j = 0; j < cols; ++j) {
             const std::int64_t i = r * cols + j;
             if (i == 3) row += QChar(0x3042);
             if (i == 3 || i == 4) continue;
