@@ -361,10 +361,10 @@ void tellDescriptionChanged(QObject* object, const QString& description) {
     QDBusMessage event = QDBusMessage::createSignal(
         kObjectsPath + u'/' + QString::number(QAccessible::uniqueId(node)), kObjectEvents,
         QStringLiteral("PropertyChange"));
-    event.setArguments({QStringLiteral("accessible-description"), 0, 0,
-                        QVariant::fromValue(QDBusVariant(description)),
-                        QVariant::fromValue(
-                            ObjectReference{bus.baseService(), QDBusObjectPath(kRootPath)})});
+    event.setArguments(
+        {QStringLiteral("accessible-description"), 0, 0,
+         QVariant::fromValue(QDBusVariant(description)),
+         QVariant::fromValue(ObjectReference{bus.baseService(), QDBusObjectPath(kRootPath)})});
     (void)bus.send(event);
 }
 

@@ -16,7 +16,6 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 
 #include "qt/FileDrop.h"
 #include "qt/InputBits.h"
@@ -36,6 +35,23 @@ bool carriesFiles(const QMimeData* data) {
 void acceptAsCopy(QDropEvent& event) {
     event.setDropAction(Qt::CopyAction);
     event.accept();
+}
+
+// A key by the platform's scan code, which tells apart keys that give one code (the two
+// Shifts, the two Ctrls); by its virtual key where the platform gives no scan code. A press and
+// its auto-repeats are one key.
+qint64 pressedKey(const QKeyEvent& event) {
+    if (event.nativeScanCode() != 0) return qint64{1} << 32 | event.nativeScanCode();
+    return virtualKeyFor(event);
+}
+
+// Left, Right, Home or End by itself.
+bool movesByCharacter(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers held =
+        event.modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    const int key = event.key();
+    return held == Qt::NoModifier && (key == Qt::Key_Left || key == Qt::Key_Right ||
+                                      key == Qt::Key_Home || key == Qt::Key_End);
 }
 
 }  // namespace
@@ -165,30 +181,24 @@ void SurfaceWidget::mouseDoubleClickEvent(QMouseEvent*) {
 // shortcut runs; it still counts as pressed here.
 bool SurfaceWidget::event(QEvent* event) {
     if (event->type() == QEvent::ShortcutOverride && takesEveryKey_) {
-        pressedHere_.insert(virtualKeyFor(*static_cast<QKeyEvent*>(event)));
+        pressedHere_.insert(pressedKey(*static_cast<QKeyEvent*>(event)));
     }
     return QWidget::event(event);
 }
 
 // Auto-repeats included: a held arrow key keeps moving the cursor.
 void SurfaceWidget::keyPressEvent(QKeyEvent* event) {
-    static constexpr int kByCharacter[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Home, Qt::Key_End};
-    const Qt::KeyboardModifiers held =
-        event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
-    lastKeyMovedByCharacter_ = held == Qt::NoModifier && std::find(std::begin(kByCharacter),
-                                                                   std::end(kByCharacter),
-                                                                   event->key()) !=
-                                                             std::end(kByCharacter);
+    lastKeyMovedByCharacter_ = movesByCharacter(*event);
     const int key = virtualKeyFor(*event);
     const int shift = shiftMaskFor(event->modifiers());
-    if (takesEveryKey_) pressedHere_.insert(key);
+    if (takesEveryKey_) pressedHere_.insert(pressedKey(*event));
     link_.send([&](WindowEvents& sink) { sink.surfaceKeyDown(key, shift); });
 }
 
 void SurfaceWidget::keyReleaseEvent(QKeyEvent* event) {
     if (event->isAutoRepeat()) return;
     const int key = virtualKeyFor(*event);
-    if (takesEveryKey_ && !pressedHere_.remove(key)) return;
+    if (takesEveryKey_ && !pressedHere_.remove(pressedKey(*event))) return;
     const int shift = shiftMaskFor(event->modifiers());
     link_.send([&](WindowEvents& sink) { sink.surfaceKeyUp(key, shift); });
 }
