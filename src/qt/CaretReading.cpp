@@ -50,7 +50,6 @@ void CaretReader::tell() {
     if (!text.hasCursor()) {
         // Once a cursor was told, its going is told too.
         if (address_ < 0) return;
-        offset_ = -1;
         address_ = byte_ = -1;
         grid_.setCaretReading(QStringLiteral("カーソルなし"));
         tellDescriptionChanged(&grid_, grid_.caretReading());
@@ -60,8 +59,7 @@ void CaretReader::tell() {
     if (text.caret() < 0 || text.caretAddress() < 0) return;
     if (text.caretAddress() == address_ && text.caretByte() == byte_ && text.caret() == offset_)
         return;
-    const bool characterSpoken =
-        grid_.lastKeyMovedByCharacter() && offset_ >= 0 && text.caret() != offset_;
+    const bool characterSpoken = grid_.lastKeyMovedByCharacter() && text.caret() != offset_;
     offset_ = text.caret();
     address_ = text.caretAddress();
     byte_ = text.caretByte();

@@ -34,8 +34,9 @@ private:
 
     SurfaceWidget& grid_;
     bool pending_ = false;
-    // What was last told: where the caret stood and what it read.
-    int offset_ = -1;
+    // What was last told: where the caret stood and what it read. A screen reader takes a text
+    // without a caret to have it at 0, and the caret to stay where it was when it goes.
+    int offset_ = 0;
     std::int64_t address_ = -1;
     int byte_ = -1;
 };

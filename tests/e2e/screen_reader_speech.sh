@@ -65,13 +65,12 @@ try:
             fail("after %s Orca said %r, not %r" % (key, said, expected))
         return said
 
-    # Orca takes a text without a caret to stand at its start, so it says nothing of the first
-    # key's caret: the character is in the reading.
-    heard("Right", [reading(0, "日")])
-    # A pair's trail byte has the pair's offset: no caret move for Orca to speak.
+    # The first key moves from the first byte shown onto 日's trail byte, which has the pair's
+    # offset, where Orca takes a text without a caret to stand: it says nothing of the caret.
     heard("Right", [reading(1, "日")])
     heard("Right", ["本", reading(2)])
     heard("Left", ["日", reading(1)])
+    heard("Left", [reading(0, "日")])
     heard("End", [content[cols - 1 - 3], reading(cols - 1)])
     heard("Home", ["日", reading(0)])
     # Down speaks the row Orca moved to, and then the character with the numbers.

@@ -331,7 +331,8 @@ TEST_F(ProgramGrid, TheGridsDescriptionReadsTheCursorAfterEachMove) {
         QString reading;
     };
     const Case cases[] = {
-        {Qt::Key_Right, letter(0)},  // the first key places the cursor
+        {Qt::Key_Right, numbers(1)},  // from the first byte shown: the caret leaves 0
+        {Qt::Key_Left, numbers(0)},
         {Qt::Key_Right, numbers(1)},
         {Qt::Key_End, numbers(cols - 1)},
         {Qt::Key_Home, numbers(0)},
@@ -348,6 +349,9 @@ TEST_F(ProgramGrid, TheGridsDescriptionReadsTheCursorAfterEachMove) {
     }
     form.menuClick(MenuId::Edit, edit_item::kClearMarkers);
     EXPECT_EQ(told(), QStringLiteral("カーソルなし"));
+    // A screen reader takes the caret to stand where it last was: it speaks the move to byte 0.
+    press(Qt::Key_Home);
+    EXPECT_EQ(told(), numbers(0));
     EXPECT_EQ(before, QStringLiteral("データ表示領域"));
 }
 
