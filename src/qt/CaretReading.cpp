@@ -28,7 +28,7 @@ QString hex(std::int64_t n) {
 QString caretReading(const GridText& text, bool withCharacter) {
     const int caret = text.caret();
     if (caret < 0 || caret >= text.length() || text.caretAddress() < 0) return {};
-    const QString numbers = hex(text.caretAddress()) + QStringLiteral(", ") + hex(text.caretByte());
+    QString numbers = hex(text.caretAddress()) + QStringLiteral(", ") + hex(text.caretByte());
     if (!withCharacter) return numbers;
     return characterName(text.text()[static_cast<std::size_t>(caret)]) + QStringLiteral(", ") +
            numbers;

@@ -318,7 +318,7 @@ TEST_F(ProgramGrid, TheGridsDescriptionReadsTheCursorAfterEachMove) {
     };
     const std::int64_t cols = s().Cols;
     const auto numbers = [](std::int64_t address) {
-        const int byte = address == 3 ? 0x82 : address == 4 ? 0xA0 : 'a' + address % 26;
+        const std::int64_t byte = address == 3 ? 0x82 : address == 4 ? 0xA0 : 'a' + address % 26;
         return QStringLiteral("&H%1, &H%2")
             .arg(QString::number(address, 16).toUpper(), QString::number(byte, 16).toUpper());
     };
