@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/EditorState.h"
 #include "platform/Platform.h"
@@ -17,6 +18,12 @@ inline constexpr char16_t kOtherControlGlyph = u'.';        // other control cod
 // at the end of the buffer or before a zero byte) or two (an undefined pair).
 inline constexpr char16_t kUndefinedCellGlyph = u'?';
 inline constexpr char16_t kUndefinedPairGlyph = u'\u30FB';
+
+// The row that starts at byte `rowStart` as it is drawn: a character for each cell or pair of
+// cells, and the cell each starts in, up to and including cell Cols (the strip right of the
+// whole columns, which shows the next row's first byte). Reads only bytes already there.
+void rowText(const EditorState& state, std::int64_t rowStart, std::u16string& text,
+             std::vector<std::int32_t>& cells);
 
 // Rebuilds RowText and RowCells for the visible grid: Rows + 1 lines of up to Cols + 1 cells.
 void buildRowText(EditorState& state);

@@ -3,7 +3,7 @@
 # What a blind user hears from the real program with Orca's default settings, read from Orca's
 # own log of what it spoke (speech-dispatcher's dummy module in place of a voice): every move of
 # the cursor speaks the character there (for a pair's trail byte the pair's character) and then
-# the cursor's address and byte.
+# the cursor's address and byte; Ctrl+Left and Ctrl+Right move by the words Orca speaks.
 # Usage: screen_reader_speech.sh path/to/veldran   (DISPLAY must name a running X server)
 # Exits 77 when no accessibility bus can be started here, or Orca is not installed.
 set -euo pipefail
@@ -48,6 +48,7 @@ try:
     subprocess.run(["xdotool", "windowactivate", "--sync", window], check=False)
     orca.wait_said(lambda said: any(s.startswith("データ") for s in said),
                    "Orca to present the grid")
+    words = []
     text = grid.queryText()
     content = text.getText(0, -1)
     cols = content.index("\n") - 3 + 6  # the first row: three pairs, then single bytes
@@ -73,12 +74,19 @@ try:
     heard("Left", [reading(0, "日")])
     heard("End", [content[cols - 1 - 3], reading(cols - 1)])
     heard("Home", ["日", reading(0)])
+    # Ctrl+Right goes past the word 日本語 to the punctuation after it, Ctrl+Left back; Orca
+    # speaks a word of its own finding there, then the reading.
+    for key, expected in (("ctrl+Right", reading(6, "!")), ("ctrl+Left", reading(0, "日"))):
+        said = orca.after("key", key)
+        if len(said) != 2 or said[1] != expected:
+            fail("after %s Orca said %r" % (key, said))
+        words.append(said)
     # Down speaks the row Orca moved to, and then the character with the numbers.
     said = orca.after("key", "Down")
     row = content.split("\n")[1]
     if said[-1:] != [reading(cols, chr(body[cols]))] or row not in said:
         fail("after Down Orca said %r" % said)
-    print("OK: Orca said %r for the moves" % said)
+    print("OK: Orca said %r after Ctrl+arrows, %r after Down" % (words, said))
 finally:
     program.terminate()
     program.wait()

@@ -75,8 +75,10 @@ class Orca:
             time.sleep(0.05)
         fail("timed out waiting for %s; Orca said %r" % (what, said))
 
-    def after(self, *xdotool):
-        """What Orca says after an xdotool command, once it falls silent."""
+    def after(self, *xdotool, echo=False):
+        """What Orca says after an xdotool command, once it falls silent; without `echo`, less
+        its echo of the keys pressed (a key's name and a blank: "left control ")."""
         self.quiet(0.3)
         subprocess.run(["xdotool", *xdotool], check=True)
-        return self.quiet()
+        said = self.quiet()
+        return said if echo else [s for s in said if not s.endswith(" ")]
