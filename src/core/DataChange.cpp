@@ -17,6 +17,19 @@ void DataChange(EditorState& state, std::int64_t DataAddress, std::uint8_t Chang
     state.UndoStack.push(DataAddress, old);
     state.ValueDelta += static_cast<std::int64_t>(ChangeValue) - old;
     state.DataBuffer[static_cast<std::size_t>(DataAddress)] = ChangeValue;
+    noteWritten(state, DataAddress, 1);
+}
+
+void noteWritten(EditorState& state, std::int64_t first, std::int64_t count) {
+    if (count <= 0) return;
+    if (state.WrittenCount == 0) {
+        state.WrittenFirst = first;
+        state.WrittenCount = count;
+        return;
+    }
+    const std::int64_t end = std::max(state.WrittenFirst + state.WrittenCount, first + count);
+    state.WrittenFirst = std::min(state.WrittenFirst, first);
+    state.WrittenCount = end - state.WrittenFirst;
 }
 
 namespace {
@@ -57,6 +70,7 @@ std::size_t changeBytes(EditorState& state, std::int64_t first, std::span<const 
     state.ValueDelta += static_cast<std::int64_t>(byteSum(bytes.data(), count)) -
                         static_cast<std::int64_t>(byteSum(target, count));
     std::memmove(target, bytes.data(), count);
+    noteWritten(state, first, static_cast<std::int64_t>(count));
     return count;
 }
 

@@ -21,6 +21,7 @@
 #include <iterator>
 #include <optional>
 
+#include "qt/PanelRow.h"
 #include "qt/SurfaceWidget.h"
 
 namespace veldran {
@@ -86,6 +87,7 @@ const QString kObjectEvents = QStringLiteral("org.a11y.atspi.Event.Object");
 const QString kTextInterface = QStringLiteral("org.a11y.atspi.Text");
 const QString kAccessibleInterface = QStringLiteral("org.a11y.atspi.Accessible");
 constexpr uint kCheckMenuItemRole = 8;  // ATSPI_ROLE_CHECK_MENU_ITEM
+constexpr uint kStaticRole = 116;       // ATSPI_ROLE_STATIC
 
 using AttributeSet = QMap<QString, QString>;
 
@@ -122,9 +124,12 @@ public:
     }
 
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
-        if (message.interface() == kAccessibleInterface && isCheckItem(message.path()))
-            if (const auto answer = checkItemRole(message.member()))
-                return connection.send(message.createReply(*answer));
+        if (message.interface() == kAccessibleInterface) {
+            std::optional<QVariant> answer;
+            if (isCheckItem(message.path())) answer = checkItemRole(message.member());
+            if (isDescribedPanel(message.path())) answer = describedPanelRole(message.member());
+            if (answer) return connection.send(message.createReply(*answer));
+        }
         if (message.interface() == kTextInterface) {
             QAccessibleInterface* node = objectAt(message.path());
             QAccessibleTextInterface* text = node != nullptr ? node->textInterface() : nullptr;
@@ -169,6 +174,22 @@ private:
             return QVariant(QStringLiteral("check menu item"));
         if (member == QLatin1String("GetLocalizedRoleName"))
             return QVariant(QCoreApplication::translate("QSpiAccessibleBridge", "check menu item"));
+        return std::nullopt;
+    }
+
+    // A status panel that holds a bare number, whose description says what it is. A screen
+    // reader speaks no description of a label, so such a panel is a static text instead.
+    static bool isDescribedPanel(const QString& path) {
+        QAccessibleInterface* node = objectAt(path);
+        return node != nullptr && dynamic_cast<PanelLabel*>(node->object()) != nullptr &&
+               !node->text(QAccessible::Description).isEmpty();
+    }
+
+    static std::optional<QVariant> describedPanelRole(const QString& member) {
+        if (member == QLatin1String("GetRole")) return QVariant(kStaticRole);
+        if (member == QLatin1String("GetRoleName")) return QVariant(QStringLiteral("static"));
+        if (member == QLatin1String("GetLocalizedRoleName"))
+            return QVariant(QCoreApplication::translate("QSpiAccessibleBridge", "static"));
         return std::nullopt;
     }
 

@@ -3,7 +3,9 @@
 # What a blind user hears from the real program with Orca's default settings, read from Orca's
 # own log of what it spoke (speech-dispatcher's dummy module in place of a voice): every move of
 # the cursor speaks the character there (for a pair's trail byte the pair's character) and then
-# the cursor's address and byte; Ctrl+Left and Ctrl+Right move by the words Orca speaks.
+# the cursor's address and byte; Ctrl+Left and Ctrl+Right move by the words Orca speaks; flat
+# review hears what a panel's number is; an edit is heard with where, what and the new value
+# total; the end of a save and of a load are heard once each.
 # Usage: screen_reader_speech.sh path/to/veldran   (DISPLAY must name a running X server)
 # Exits 77 when no accessibility bus can be started here, or Orca is not installed.
 set -euo pipefail
@@ -86,7 +88,38 @@ try:
     row = content.split("\n")[1]
     if said[-1:] != [reading(cols, chr(body[cols]))] or row not in said:
         fail("after Down Orca said %r" % said)
-    print("OK: Orca said %r after Ctrl+arrows, %r after Down" % (words, said))
+    moves = said
+
+    def heard_once(what, utterance, said):
+        if said.count(utterance) != 1:
+            fail("%s: Orca said %r, not %r once" % (what, said, utterance))
+
+    # Flat review to the status bar's last panel, then that panel alone: its number, and what
+    # it is the number of.
+    orca.after("key", "KP_Subtract")
+    orca.after("key", "Insert+KP_Page_Up")
+    panel = orca.after("key", "Insert+KP_Begin")
+    orca.after("key", "KP_Subtract")
+    if "カーソル位置の値（10進）" not in panel:
+        fail("the last panel reads %r" % panel)
+    # An edit at the cursor by the entry dialog: where, what and the new total, once.
+    orca.after("key", "Return")
+    orca.after("type", "&H7E")
+    edit = orca.after("key", "Return")
+    total = 0x7E - body[cols]
+    heard_once("after the entry dialog's OK",
+               "notification &H%X に 7E を書き込み、Value:%+d." % (cols, total), edit)
+    # The end of a save and of a load, once each, and none of the texts before them.
+    saved = orca.after("key", "ctrl+s")
+    heard_once("after Ctrl+S", "notification Saving File... Done.", saved)
+    orca.after("key", "ctrl+o")
+    orca.after("type", path)
+    loaded = orca.after("key", "Return")
+    heard_once("after the open dialog's OK", "notification Loading File... Done.", loaded)
+    if any("Loading File... " in s and "Done" not in s for s in loaded + saved):
+        fail("a progress text was spoken: %r" % (loaded + saved))
+    print("OK: Orca said %r after Ctrl+arrows, %r after Down; %r for the last panel; %r after an"
+          " edit, %r after a save, %r after a load" % (words, moves, panel, edit, saved, loaded))
 finally:
     program.terminate()
     program.wait()
