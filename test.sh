@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, checks the formatting and the includes, builds the Debug
 # configuration with AddressSanitizer and UndefinedBehaviorSanitizer (the build also checks the
-# layering: an include that points upwards does not compile), runs clang-tidy, runs every test,
-# then builds the fuzz targets with clang and runs each for a short while from its corpus.
+# layering: an include that points upwards does not compile), runs clang-tidy (again only over
+# what changed since its last clean run, unless VELDRAN_LINT=all), runs every test, then builds
+# the fuzz targets with clang, lints them, and runs each for a short while from its corpus.
 # Usage: ./test.sh [ctest arguments]   (VELDRAN_FUZZ_SECONDS=0 leaves the fuzz run out)
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -21,5 +22,6 @@ ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" "$@"
 fuzz_seconds="${VELDRAN_FUZZ_SECONDS:-20}"
 if [ "$fuzz_seconds" -gt 0 ]; then
     fuzz/build.sh build/fuzz
+    ./scripts/lint.sh build/fuzz fuzz
     fuzz/run.sh build/fuzz "$fuzz_seconds"
 fi

@@ -35,6 +35,7 @@
 
 #include "platform/FileSave.h"
 
+// NOLINTBEGIN(bugprone-reserved-identifier): the names that -Wl,--wrap gives the calls.
 extern "C" {
 ssize_t __real_write(int fd, const void* data, std::size_t count);
 ssize_t __real_pwrite(int fd, const void* data, std::size_t count, off_t offset);
@@ -50,6 +51,7 @@ int __real_fsetxattr(int fd, const char* name, const void* value, std::size_t si
 int __real_fchmod(int fd, mode_t mode);
 int __real_fchown(int fd, uid_t owner, gid_t group);
 }
+// NOLINTEND(bugprone-reserved-identifier)
 
 namespace {
 
@@ -143,6 +145,7 @@ int openFault(int flags) {
 
 }  // namespace
 
+// NOLINTBEGIN(bugprone-reserved-identifier): the names that -Wl,--wrap gives the calls.
 extern "C" {
 
 ssize_t __wrap_write(int fd, const void* data, std::size_t count) {
@@ -223,6 +226,7 @@ int __wrap_fchown(int fd, uid_t owner, gid_t group) {
 }
 
 }  // extern "C"
+// NOLINTEND(bugprone-reserved-identifier)
 
 namespace {
 
@@ -252,7 +256,8 @@ Bytes pattern(std::size_t size, std::uint8_t seed) {
     for (std::size_t i = 0; i < kBlock; ++i) block[i] = static_cast<std::uint8_t>(seed + i * 13);
     Bytes bytes(size);
     for (std::size_t at = 0; at < size; at += kBlock) {
-        std::copy_n(block.begin(), std::min(kBlock, size - at), bytes.begin() + at);
+        std::copy_n(block.begin(), std::min(kBlock, size - at),
+                    bytes.begin() + static_cast<std::ptrdiff_t>(at));
     }
     return bytes;
 }
