@@ -4,8 +4,8 @@
 # configuration with AddressSanitizer and UndefinedBehaviorSanitizer (the build also checks the
 # layering: an include that points upwards does not compile), runs clang-tidy (again only over
 # what changed since its last clean run, unless VELDRAN_LINT=all), runs every test, then builds
-# the fuzz targets with clang, lints them, and runs each for a short while from its corpus. Builds and tests
-# run as many jobs at once as the processors this process may use (nproc).
+# the fuzz targets with clang, lints them, and runs each for a short while from its corpus.
+# Builds and tests run as many jobs at once as there are processors this process may use.
 # Usage: ./test.sh [ctest arguments]   (VELDRAN_FUZZ_SECONDS=0 leaves the fuzz run out)
 set -euo pipefail
 cd "$(dirname "$0")"
