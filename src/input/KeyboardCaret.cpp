@@ -34,7 +34,7 @@ std::optional<std::int64_t> moved(const EditorState& state, int key, bool ctrl, 
         case vk::kHome:
             return ctrl ? 0 : rowStart;
         case vk::kEnd:
-            return ctrl ? std::int64_t{state.LastIndex()} : rowStart + cols - 1;
+            return ctrl ? state.LastIndex() : rowStart + cols - 1;
         default:
             return std::nullopt;
     }
@@ -52,7 +52,7 @@ bool bgWork_KeyDown(EditorState& state, Platform& platform, int KeyCode, int Shi
     if (opensEntryDialog(KeyCode, Shift)) {
         const std::int64_t p = markerIndex(state, cursor);
         if (cursor.Active && p >= 0 && p <= state.LastIndex()) {
-            openEntryDialog(state, platform, static_cast<std::int32_t>(p));
+            openEntryDialog(state, platform, p);
         }
         return false;
     }
@@ -64,7 +64,7 @@ bool bgWork_KeyDown(EditorState& state, Platform& platform, int KeyCode, int Shi
     if (!to) return false;
     if (!cursor.Active) {
         // The first movement only places the cursor, on the first byte of the top row.
-        to = std::int64_t{state.TopRow} * state.Cols;
+        to = state.TopRow * state.Cols;
     }
     const std::int64_t target = std::clamp<std::int64_t>(*to, 0, state.LastIndex());
     moveMarkerTo(state, which, target);

@@ -61,7 +61,7 @@ void buildRowText(EditorState& state) {
         std::vector<std::int32_t>& cells = state.RowCells[r];
         text.clear();
         cells.clear();
-        const std::int64_t rowStart = (static_cast<std::int64_t>(state.TopRow) + r) * cols;
+        const std::int64_t rowStart = (state.TopRow + r) * cols;
         if (rowStart > last || rowStart < 0) continue;
         for (std::int32_t j = 0; j <= cols; ++j) {
             const std::int64_t a = rowStart + j;

@@ -116,7 +116,7 @@ protected:
     QAccessibleTextInterface& text() { return *textOf(grid); }
     // The move is sent to the grid alone: moving the shared pointer would hide the same move
     // from a later test.
-    void clickCell(std::int32_t index, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    void clickCell(std::int64_t index, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         const QPointF at = cellCentre(index);
         QMouseEvent move(QEvent::MouseMove, at, grid->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
                          modifiers);
@@ -222,7 +222,7 @@ TEST_F(ProgramGrid, ScrollingIsAnnouncedAsTheRowsThatLeaveAndThoseThatCome) {
     Listening listening;
     // As a screen reader does when the grid gets the focus.
     QString before = text().text(0, -1);
-    const std::int32_t top = s().TopRow;
+    const std::int64_t top = s().TopRow;
     for (int i = 0; i < 3 && s().TopRow == top; ++i) {
         heard.clear();
         before = text().text(0, -1);
@@ -243,7 +243,7 @@ TEST_F(ProgramGrid, ScrollingIsAnnouncedAsTheRowsThatLeaveAndThoseThatCome) {
         SCOPED_TRACE(key);
         heard.clear();
         before = text().text(0, -1);
-        const std::int32_t from = s().TopRow;
+        const std::int64_t from = s().TopRow;
         press(key);
         ASSERT_NE(s().TopRow, from);
         EXPECT_EQ(appliedTo(before), text().text(0, -1));
