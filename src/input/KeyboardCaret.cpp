@@ -58,14 +58,20 @@ bool bgWork_KeyDown(EditorState& state, Platform& platform, int KeyCode, int Shi
     }
     const bool extend = (Shift & kShiftMask) != 0;
     const bool ctrl = (Shift & kCtrlMask) != 0;
-    const int which = extend && cursor.Active ? 1 : 0;
-    const Marker& from = which == 1 && state.Markers[1].Active ? state.Markers[1] : cursor;
-    std::optional<std::int64_t> to = moved(state, KeyCode, ctrl, markerIndex(state, from));
-    if (!to) return false;
     if (!cursor.Active) {
-        // The first movement only places the cursor, on the first byte of the top row.
-        to = state.TopRow * state.Cols;
+        // Without a cursor a movement key acts as if the cursor stood on the first byte shown,
+        // so that the first key moves as every later one does (and a screen reader hears it).
+        const std::int64_t topLeft =
+            std::clamp<std::int64_t>(state.TopRow * state.Cols, 0, state.LastIndex());
+        if (!moved(state, KeyCode, ctrl, topLeft)) return false;
+        moveMarkerTo(state, 0, topLeft);
+        cursor.Active = true;
+        state.Markers[1].Active = false;
     }
+    const int which = extend ? 1 : 0;
+    const Marker& from = which == 1 && state.Markers[1].Active ? state.Markers[1] : cursor;
+    const std::optional<std::int64_t> to = moved(state, KeyCode, ctrl, markerIndex(state, from));
+    if (!to) return false;
     const std::int64_t target = std::clamp<std::int64_t>(*to, 0, state.LastIndex());
     moveMarkerTo(state, which, target);
     state.Markers[static_cast<std::size_t>(which)].Active = true;

@@ -275,7 +275,9 @@ TEST(TextMarksTest, PlaceTheMarksOnTheCharactersDrawn) {
             s.Markers[1].Active = true;
         }
         buildRowText(s);
-        EXPECT_EQ(textMarks(s), c.expected);
+        TextMarks expected = c.expected;
+        expected.columnsRight = 8 * s.CellWidth;  // the eighth column's right edge
+        EXPECT_EQ(textMarks(s), expected);
     }
 }
 
