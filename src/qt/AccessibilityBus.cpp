@@ -389,4 +389,10 @@ void tellDescriptionChanged(QObject* object, const QString& description) {
     (void)bus.send(event);
 }
 
+bool accessibilityFrontInPlace() {
+    const QDBusConnection bus(kBusConnection);
+    return bus.isConnected() &&
+           dynamic_cast<BusFront*>(bus.objectRegisteredAt(kObjectsPath)) != nullptr;
+}
+
 }  // namespace veldran

@@ -25,4 +25,9 @@ void guardAccessibilityBus();
 // descriptions that change go out here and not through Qt. Without a bus it does nothing.
 void tellDescriptionChanged(QObject* object, const QString& description);
 
+// Whether the front stands before Qt's bridge on the accessibility bus. False without a bus, and
+// also where Qt's bridge is not where the front looks for it (a connection or a path of Qt's
+// renamed), in which case the front does nothing: a test on a real bus fails by this.
+[[nodiscard]] bool accessibilityFrontInPlace();
+
 }  // namespace veldran
