@@ -226,8 +226,8 @@ GridText QtSurface::describeText() const {
     if (!pending_.cleared())
         for (const SurfaceFrame::Row& row : shown_.rows()) rows.push_back(&row);
     for (const SurfaceFrame::Row& row : pending_.rows()) rows.push_back(&row);
-    return GridText(rows, marks_, widget_.canvasSize().width(), glyphs_.cellWidth(),
-                    glyphs_.lineHeight());
+    return GridText(rows, marks_, widget_.canvasSize().width(), widget_.canvasSize().height(),
+                    glyphs_.cellWidth(), glyphs_.lineHeight());
 }
 
 void QtSurface::setTakesEveryKey(bool on) {

@@ -130,6 +130,21 @@ for clip, box, expected in [
                   box + (pyatspi.DESKTOP_COORDS, clip, clip))[0]
     if [tuple(r[:3]) for r in ranges] != expected:
         fail("the ranges in %r, clipped %d, are %r" % (box, clip, ranges))
+# Every character's box lies in the grid (none over the slider) and on no other's: each byte
+# is read once, the strip right of the whole columns in the next row only.
+gx, gy, gw, gh = grid.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+boxes = {}
+for offset in range(length):
+    if content[offset] == "\n":
+        continue
+    bx, by, bw, bh = text.getCharacterExtents(offset, pyatspi.DESKTOP_COORDS)
+    if bw <= 0 or bx < gx or by < gy or bx + bw > gx + gw or by + bh > gy + gh:
+        fail("the box of %r at %d, %r, is not in the grid %r"
+             % (content[offset], offset, (bx, by, bw, bh), (gx, gy, gw, gh)))
+    for cell in range(bx, bx + bw):
+        if (cell, by) in boxes:
+            fail("the boxes of offsets %d and %d overlap" % (boxes[(cell, by)], offset))
+        boxes[(cell, by)] = offset
 for offset in (0, 4, length - 1):
     if call(grid, "org.a11y.atspi.Text", "GetCharacterAtOffset", "(i)", (offset,))[0] != \
             ord(content[offset]):
