@@ -179,10 +179,11 @@ private:
 
     // A status panel that holds a bare number, whose description says what it is. A screen
     // reader speaks no description of a label, so such a panel is a static text instead.
+    // Its own description: Qt gives a cut text's tool tip as the description of any other.
     static bool isDescribedPanel(const QString& path) {
         QAccessibleInterface* node = objectAt(path);
-        return node != nullptr && dynamic_cast<PanelLabel*>(node->object()) != nullptr &&
-               !node->text(QAccessible::Description).isEmpty();
+        const auto* panel = node != nullptr ? dynamic_cast<PanelLabel*>(node->object()) : nullptr;
+        return panel != nullptr && !panel->accessibleDescription().isEmpty();
     }
 
     static std::optional<QVariant> describedPanelRole(const QString& member) {
