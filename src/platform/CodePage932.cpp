@@ -49,6 +49,7 @@ CodePage932::CodePage932()
         for (int b = 0; b < 256; ++b) {
             if (single_[b] != kSubstitute) reverse_[single_[b]] = static_cast<std::uint16_t>(b);
         }
+        prepareBlockScan();
         return;
     }
 
@@ -87,6 +88,7 @@ CodePage932::CodePage932()
     asciiSame_ = true;
     for (unsigned b = 0; b < 0x80; ++b)
         asciiSame_ = asciiSame_ && single_[b] == b && reverse_[b] == b;
+    prepareBlockScan();
 }
 
 namespace {
@@ -151,7 +153,7 @@ std::u16string CodePage932::decode(std::span<const std::uint8_t> bytes) const {
     return text;
 }
 
-std::size_t CodePage932::decodeInto(std::span<const std::uint8_t> bytes, char16_t* out) const {
+std::size_t CodePage932::decodeOneByOne(std::span<const std::uint8_t> bytes, char16_t* out) const {
     char16_t* const start = out;
     const std::size_t n = bytes.size();
     for (std::size_t i = 0; i < n; ++i) {
@@ -183,7 +185,7 @@ char16_t CodePage932::charAt(std::span<const std::uint8_t> bytes, std::size_t& i
     return kSubstitute;
 }
 
-std::size_t CodePage932::roundTripLength(std::span<const std::uint8_t> bytes) const {
+std::size_t CodePage932::roundTripLengthOneByOne(std::span<const std::uint8_t> bytes) const {
     const std::size_t n = bytes.size();
     std::size_t length = 0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -200,8 +202,8 @@ std::size_t CodePage932::roundTripLength(std::span<const std::uint8_t> bytes) co
     return length;
 }
 
-std::size_t CodePage932::roundTripInto(std::span<const std::uint8_t> bytes,
-                                       std::uint8_t* out) const {
+std::size_t CodePage932::roundTripOneByOne(std::span<const std::uint8_t> bytes,
+                                           std::uint8_t* out) const {
     std::uint8_t* const start = out;
     const std::size_t n = bytes.size();
     for (std::size_t i = 0; i < n; ++i) {

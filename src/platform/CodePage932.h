@@ -102,8 +102,19 @@ public:
     [[nodiscard]] std::size_t roundTripLength(std::span<const std::uint8_t> bytes) const;
     std::size_t roundTripInto(std::span<const std::uint8_t> bytes, std::uint8_t* out) const;
 
+    // Whether the bulk conversions above read 64 bytes at a time (the tables have the shape of
+    // glibc's CP932) rather than one character at a time.
+    [[nodiscard]] bool scansInBlocks() const { return blockScan_; }
+
 private:
     CodePage932();
+    // Fills the tables the block scan reads, and says whether it may.
+    void prepareBlockScan();
+    // One character at a time: what the block scan must give, and what runs without it.
+    std::size_t decodeOneByOne(std::span<const std::uint8_t> bytes, char16_t* out) const;
+    [[nodiscard]] std::size_t roundTripLengthOneByOne(std::span<const std::uint8_t> bytes) const;
+    std::size_t roundTripOneByOne(std::span<const std::uint8_t> bytes, std::uint8_t* out) const;
+
     [[nodiscard]] static constexpr int leadSlot(std::uint8_t lead) {
         return lead <= 0x9F ? lead - 0x81 : lead - 0xE0 + 31;
     }
@@ -125,6 +136,15 @@ private:
     char16_t single_[256];
     std::vector<char16_t> double_;        // kLeadCount * 256 entries
     std::vector<std::uint16_t> reverse_;  // 65536 entries: Shift_JIS code for a BMP character
+
+    // For the block scan, indexed by a byte and the byte after it (b0 << 8 | b1):
+    bool blockScan_ = false;
+    // two bits each: 1 when b0 is a lead byte that forms a character with b1, 2 when that
+    // character's code is not b0 b1 (the code page has a second code for it);
+    std::vector<std::uint8_t> pairKinds_;  // 16384 bytes
+    // the character read there, for a lead byte that starts a pair or, with b1 = 0, for any
+    // byte read alone.
+    std::vector<char16_t> units_;  // 65536 entries
 };
 
 }  // namespace veldran

@@ -281,6 +281,71 @@ TEST(CodePage932Test, BulkConversionsGiveWhatOneCharacterAtATimeGives) {
     }
 }
 
+// The bulk conversions of bytes against one character at a time, over the whole of a buffer.
+void expectBulkMatchesOneByOne(const Bytes& bytes) {
+    const std::u16string text = decodedOneByOne(bytes);
+    std::u16string units(bytes.size() + 1, u'\uEEEE');
+    ASSERT_EQ(cp().decodeInto(bytes, units.data()), text.size());
+    ASSERT_EQ(units[text.size()], u'\uEEEE') << "wrote past the text";
+    units.resize(text.size());
+    ASSERT_TRUE(units == text);
+
+    Bytes back;
+    for (const char16_t c : text) {
+        const Bytes one = cp().encode(std::u16string(1, c));
+        back.insert(back.end(), one.begin(), one.end());
+    }
+    ASSERT_EQ(cp().roundTripLength(bytes), back.size());
+    Bytes direct(back.size() + 1, 0xEE);
+    ASSERT_EQ(cp().roundTripInto(bytes, direct.data()), back.size());
+    ASSERT_EQ(direct.back(), 0xEE) << "wrote past the length";
+    direct.pop_back();
+    ASSERT_EQ(direct, back);
+}
+
+// Every pair of bytes, alone, and each followed by a blank in one long buffer, which puts the
+// pairs at every place of the 64-byte blocks the scan reads (64 and 3 share no factor), across
+// block boundaries too.
+TEST(CodePage932Test, BlockScanGivesWhatOneCharacterAtATimeGivesForEveryPair) {
+    EXPECT_TRUE(cp().scansInBlocks());
+    Bytes all;
+    for (unsigned pair = 0; pair < 0x10000; ++pair) {
+        const Bytes two{static_cast<std::uint8_t>(pair >> 8), static_cast<std::uint8_t>(pair)};
+        SCOPED_TRACE(hex(two));
+        expectBulkMatchesOneByOne(two);
+        all.insert(all.end(), {two[0], two[1], 0x20});
+    }
+    expectBulkMatchesOneByOne(all);
+    // Without the blanks, each pair's second byte may begin the next character.
+    Bytes dense;
+    for (unsigned pair = 0; pair < 0x10000; ++pair)
+        dense.insert(dense.end(),
+                     {static_cast<std::uint8_t>(pair >> 8), static_cast<std::uint8_t>(pair)});
+    expectBulkMatchesOneByOne(dense);
+}
+
+// Random buffers of any length: any bytes, and bytes drawn from those where the code page turns
+// (leads, trails that are leads too, unmapped bytes, recoded rows, the substitute's own code), so
+// that long runs of leads cross the blocks' edges.
+TEST(CodePage932Test, BlockScanGivesWhatOneCharacterAtATimeGivesForRandomBuffers) {
+    const std::uint8_t turns[] = {0x81, 0x45, 0x82, 0xA0, 0x87, 0x88, 0x9F, 0xE0, 0xEA, 0xED,
+                                  0xEE, 0xFA, 0xFC, 0x40, 0x7F, 0x80, 0xFD, 0xFF, 0x00, 0x41};
+    std::mt19937 random(28);
+    for (int round = 0; round < 400; ++round) {
+        Bytes bytes(random() % 700);
+        for (std::uint8_t& b : bytes) {
+            b = round % 2 == 0 ? static_cast<std::uint8_t>(random())
+                               : turns[random() % std::size(turns)];
+        }
+        SCOPED_TRACE(hex(bytes));
+        expectBulkMatchesOneByOne(bytes);
+    }
+    Bytes leads(1000, 0x88);
+    expectBulkMatchesOneByOne(leads);
+    leads.push_back(0x41);
+    expectBulkMatchesOneByOne(leads);
+}
+
 TEST(CodePage932Test, EncodeUtf8ReadsTheTextAsUtf8) {
     const struct {
         const char* name;
