@@ -3,12 +3,15 @@
 #include "input/DataStock.h"
 
 #include <algorithm>
+#include <functional>
+#include <numeric>
 #include <span>
 #include <string_view>
 #include <vector>
 
 #include "core/DataChange.h"
 #include "core/Markers.h"
+#include "platform/BulkWork.h"
 #include "platform/CodePage932.h"
 #include "platform/PageFaulter.h"
 #include "view/BringIn.h"
@@ -57,6 +60,20 @@ void pasteText(EditorState& state, Platform& platform, std::u16string_view text)
     }
 }
 
+// A large selection in pieces that convert side by side, and where each piece's conversion goes:
+// at[i] is the offset of piece i's result, at.back() the whole result's length.
+struct Pieces {
+    Pieces(std::span<const std::uint8_t> bytes,
+           const std::function<std::size_t(std::span<const std::uint8_t>)>& length)
+        : pieces(CodePage932::splitAtCharacters(bytes, bulkPieces(bytes.size()))),
+          at(pieces.size() + 1, 0) {
+        forEachPiece(pieces.size(), [&](std::size_t i) { at[i + 1] = length(pieces[i]); });
+        std::partial_sum(at.begin(), at.end(), at.begin());
+    }
+    std::vector<std::span<const std::uint8_t>> pieces;
+    std::vector<std::size_t> at;
+};
+
 }  // namespace
 
 void copyToStock(EditorState& state, Platform& platform) {
@@ -69,7 +86,15 @@ void copyToStock(EditorState& state, Platform& platform) {
         // paste needs of it. Built whole before the old stock goes, so that a failed
         // allocation leaves everything as it was.
         const CodePage932& codePage = CodePage932::instance();
-        const std::size_t length = codePage.roundTripLength(bytes);
+        const Pieces pieces(bytes, [&](std::span<const std::uint8_t> piece) {
+            return codePage.roundTripLength(piece);
+        });
+        const std::size_t length = pieces.at.back();
+        const auto fill = [&](std::uint8_t* out) {
+            forEachPiece(pieces.pieces.size(), [&](std::size_t i) {
+                (void)codePage.roundTripInto(pieces.pieces[i], out + pieces.at[i]);
+            });
+        };
         // The stock keeps no more than the larger of the selection and its round trip.
         const std::size_t bound = std::max(length, bytes.size());
         if (length <= state.DataStock.capacity() && state.DataStock.capacity() <= bound) {
@@ -77,12 +102,12 @@ void copyToStock(EditorState& state, Platform& platform) {
             // it needs no allocation, which cannot fail, and no fresh pages, each of which may
             // cost a fault of the machine below.
             state.DataStock.resize(length);
-            (void)codePage.roundTripInto(bytes, state.DataStock.data());
+            fill(state.DataStock.data());
         } else {
             BulkBytes stock(length);
             {
                 const PageFaulter ahead(stock);  // the fresh block's pages, ahead of the filling
-                (void)codePage.roundTripInto(bytes, stock.data());
+                fill(stock.data());
             }
             state.DataStock = std::move(stock);
         }
@@ -96,8 +121,15 @@ void copyToClipboard(EditorState& state, Platform& platform) {
                                                   static_cast<std::int64_t>(kBusyWorkBytes));
     const std::span<const std::uint8_t> bytes = selectedBytes(state, platform);
     if (!bytes.empty()) {
-        platform.clipboard().writeText(bytes.size(), [&](std::span<char16_t> out) {
-            return CodePage932::instance().decodeInto(bytes, out.data());
+        const CodePage932& codePage = CodePage932::instance();
+        const Pieces pieces(bytes, [&](std::span<const std::uint8_t> piece) {
+            return codePage.decodedLength(piece);
+        });
+        platform.clipboard().writeText(pieces.at.back(), [&](std::span<char16_t> out) {
+            forEachPiece(pieces.pieces.size(), [&](std::size_t i) {
+                (void)codePage.decodeInto(pieces.pieces[i], out.data() + pieces.at[i]);
+            });
+            return pieces.at.back();
         });
     }
     hideSelectionEnd(state);

@@ -102,6 +102,15 @@ public:
     [[nodiscard]] std::size_t roundTripLength(std::span<const std::uint8_t> bytes) const;
     std::size_t roundTripInto(std::span<const std::uint8_t> bytes, std::uint8_t* out) const;
 
+    // The number of characters, and so of units, that decode gives for `bytes`.
+    [[nodiscard]] std::size_t decodedLength(std::span<const std::uint8_t> bytes) const;
+
+    // `bytes` cut into at most `count` pieces of about the same size, each beginning where a
+    // character of the whole begins (after a byte that is not a lead byte), so that each piece
+    // converts as it does within the whole and the pieces can be converted side by side.
+    [[nodiscard]] static std::vector<std::span<const std::uint8_t>> splitAtCharacters(
+        std::span<const std::uint8_t> bytes, std::size_t count);
+
     // Whether the bulk conversions above read 64 bytes at a time (the tables have the shape of
     // glibc's CP932) rather than one character at a time.
     [[nodiscard]] bool scansInBlocks() const { return blockScan_; }
@@ -145,6 +154,8 @@ private:
     // the character read there, for a lead byte that starts a pair or, with b1 = 0, for any
     // byte read alone.
     std::vector<char16_t> units_;  // 65536 entries
+    // Bit i: the rows that the scan's shape i describes have exactly those pairs, none recoded.
+    unsigned rowShapes_ = 0;
 };
 
 }  // namespace veldran

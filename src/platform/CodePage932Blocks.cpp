@@ -6,10 +6,12 @@
 // character, the pairs, and the bytes that stand alone for the substitute. Between those the
 // bytes are copied, or widened, many at a time.
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "platform/CodePage932.h"
 
@@ -35,6 +37,7 @@ struct Tables {
     const std::uint8_t* pairKinds;
     const char16_t* units;
     const std::uint16_t* reverse;
+    unsigned shapes;  // bit i: row shape i describes the table's rows
 };
 
 // One block's characters; bit i stands for byte i.
@@ -48,33 +51,93 @@ struct Block {
 
 struct ByteClasses {
     std::uint64_t leads = 0, unmapped = 0, high = 0;
+    // Lead bytes of the rows below that form a pair with the next byte, and the lead bytes of
+    // other rows that may (the next byte is in the trail range), to be looked up one by one.
+    std::uint64_t formsPair = 0, lookUp = 0;
 };
 
-// 64 bytes at `b`: the lead bytes, the single bytes without a character (0x80, 0xA0, 0xFD to
-// 0xFF) and the bytes from 0x80 on.
-[[gnu::always_inline]] inline ByteClasses classify(const std::uint8_t* b) {
+// Rows of the code page whose pairs a few byte ranges describe, as glibc's table has them (the
+// tables are checked against them, and a row that differs is looked up one pair at a time):
+// the kanji rows whose every trail byte forms a pair, hiragana and katakana.
+struct ByteRange {
+    std::uint8_t from, to;
+};
+struct RowShape {
+    ByteRange leads[5];
+    ByteRange trails[4];
+};
+constexpr ByteRange kNone{0xFF, 0x00};
+constexpr ByteRange kTrailLow{0x40, 0x7E};
+constexpr ByteRange kTrailHigh{0x80, 0xFC};
+constexpr RowShape kShapes[] = {
+    {{{0x89, 0x97}, {0x99, 0x9F}, {0xE0, 0xE9}, {0xF0, 0xF9}, {0xFB, 0xFB}},
+     {kTrailLow, kTrailHigh, kNone, kNone}},
+    {{{0x82, 0x82}, kNone, kNone, kNone, kNone},
+     {{0x4F, 0x58}, {0x60, 0x79}, {0x81, 0x9A}, {0x9F, 0xF1}}},
+    {{{0x83, 0x83}, kNone, kNone, kNone, kNone},
+     {kTrailLow, {0x80, 0x96}, {0x9F, 0xB6}, {0xBF, 0xD6}}},
+};
+constexpr unsigned kShapeCount = std::size(kShapes);
+
+constexpr bool inRanges(const ByteRange* ranges, std::size_t count, unsigned b) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (b >= ranges[i].from && b <= ranges[i].to) return true;
+    }
+    return false;
+}
+
+#ifdef __SSE2__
+// Lanes of `x` within the range: shifted so that the range begins at the lowest signed value.
+[[gnu::always_inline]] inline __m128i inRange(__m128i x, ByteRange r) {
+    const __m128i shifted = _mm_add_epi8(x, _mm_set1_epi8(static_cast<char>(0x80 - r.from)));
+    return _mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(r.to - r.from - 127)));
+}
+
+// Lanes of `x` within any of the ranges; the ranges are constants, the loop unrolled.
+template <std::size_t N>
+[[gnu::always_inline]] inline __m128i inAny(__m128i x, const ByteRange (&ranges)[N]) {
+    __m128i any = _mm_setzero_si128();
+#pragma GCC unroll 8
+    for (std::size_t i = 0; i < N; ++i) {
+        if (ranges[i].from <= ranges[i].to) any = _mm_or_si128(any, inRange(x, ranges[i]));
+    }
+    return any;
+}
+#endif
+
+// 64 bytes at `b`, and the byte after them: the lead bytes, the single bytes without a character
+// (0x80, 0xA0, 0xFD to 0xFF), the bytes from 0x80 on, and the pairs of the rows in `shapes`.
+[[gnu::always_inline]] inline ByteClasses classify(const std::uint8_t* b, unsigned shapes) {
     ByteClasses c;
 #ifdef __SSE2__
     const __m128i zero = _mm_setzero_si128();
     for (std::size_t k = 0; k < kBlock / 16; ++k) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * k));
-        // x - from, saturated past the width of the range, is zero inside it.
-        const auto inRange = [&](int from, int width) {
-            const __m128i shifted = _mm_sub_epi8(x, _mm_set1_epi8(static_cast<char>(from)));
-            return _mm_cmpeq_epi8(_mm_subs_epu8(shifted, _mm_set1_epi8(static_cast<char>(width))),
-                                  zero);
-        };
-        const __m128i lead = _mm_or_si128(inRange(0x81, 0x9F - 0x81), inRange(0xE0, 0xFC - 0xE0));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * k + 1));
+        const __m128i lead = _mm_or_si128(inRange(x, {0x81, 0x9F}), inRange(x, {0xE0, 0xFC}));
         const __m128i unmapped = _mm_or_si128(
             _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(static_cast<char>(0x80))),
                          _mm_cmpeq_epi8(x, _mm_set1_epi8(static_cast<char>(0xA0)))),
             _mm_cmpeq_epi8(_mm_max_epu8(x, _mm_set1_epi8(static_cast<char>(0xFD))), x));
+        const __m128i trail = _mm_or_si128(inRange(next, kTrailLow), inRange(next, kTrailHigh));
+        // Each row shape: its lead bytes, and those among them whose next byte completes a pair.
+        __m128i shaped = zero, pair = zero;
+        const auto addShape = [&](unsigned i, __m128i rowLead, __m128i rowTrail) {
+            if ((shapes >> i & 1) == 0) return;
+            shaped = _mm_or_si128(shaped, rowLead);
+            pair = _mm_or_si128(pair, _mm_and_si128(rowLead, rowTrail));
+        };
+        addShape(0, inAny(x, kShapes[0].leads), trail);
+        addShape(1, inAny(x, kShapes[1].leads), inAny(next, kShapes[1].trails));
+        addShape(2, inAny(x, kShapes[2].leads), inAny(next, kShapes[2].trails));
         const auto bits = [k](__m128i m) {
             return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(m))} << (16 * k);
         };
         c.leads |= bits(lead);
         c.unmapped |= bits(unmapped);
         c.high |= bits(x);
+        c.formsPair |= bits(pair);
+        c.lookUp |= bits(_mm_andnot_si128(shaped, _mm_and_si128(lead, trail)));
     }
 #else
     for (unsigned i = 0; i < kBlock; ++i) {
@@ -83,6 +146,8 @@ struct ByteClasses {
         if (b[i] == 0x80 || b[i] == 0xA0 || b[i] >= 0xFD) c.unmapped |= bit;
         if (b[i] >= 0x80) c.high |= bit;
     }
+    c.lookUp = c.leads;
+    (void)shapes;
 #endif
     return c;
 }
@@ -92,11 +157,11 @@ struct ByteClasses {
 // `trailFirst` says that byte 0 completes a pair begun before it, and is set for the next block.
 [[gnu::always_inline]] inline Block scanBlock(const Tables& t, const std::uint8_t* b,
                                               unsigned count, bool& trailFirst) {
-    const ByteClasses c = classify(b);
+    const ByteClasses c = classify(b, t.shapes);
     const std::uint64_t valid =
         count == kBlock ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
-    std::uint64_t formsPair = 0, other = 0;
-    for (std::uint64_t l = c.leads & valid; l != 0; l &= l - 1) {
+    std::uint64_t formsPair = c.formsPair & valid, other = 0;
+    for (std::uint64_t l = c.lookUp & valid; l != 0; l &= l - 1) {
         const int i = std::countr_zero(l);
         const unsigned at = unsigned{b[i]} << 8 | b[i + 1];
         const unsigned kind = t.pairKinds[at >> 2] >> (at & 3) * 2;
@@ -120,15 +185,15 @@ struct ByteClasses {
     return k;
 }
 
-// The bytes of a block that came before it, or the last bytes of a text, with the byte after
-// them, in a block of zeros that may be read whole.
+// The last bytes of a text, with the byte after them, in a block of zeros that may be read whole
+// (and 16 bytes past it, as the next bytes are).
 struct PaddedBlock {
     PaddedBlock(const std::uint8_t* b, std::size_t left)
         : count(static_cast<unsigned>(std::min<std::size_t>(left, kBlock))) {
         std::memcpy(bytes, b, std::min<std::size_t>(left, kBlock + 1));
     }
     unsigned count;
-    std::uint8_t bytes[kBlock + 16] = {};
+    std::uint8_t bytes[kBlock + 17] = {};
 };
 
 // A block's bytes with each byte that stands alone written as the substitute's two bytes.
@@ -286,9 +351,10 @@ void CodePage932::prepareBlockScan() {
             if (i == 0) continue;  // the lead stands alone
             const unsigned at = b0 << 8 | b1;
             const std::uint16_t code = reverse_[c];
-            // Every character of two bytes comes back as two bytes, and a lead before 0 (the
-            // end of a text) stands alone.
-            shaped = shaped && b1 != 0 && code != kNoCode && isLeadByte(code >> 8);
+            // Every character of two bytes comes back as two bytes, and has its second byte in
+            // the trail range (so a lead before 0, the end of a text, stands alone).
+            shaped = shaped && code != kNoCode && isLeadByte(code >> 8) &&
+                     inRanges(std::array{kTrailLow, kTrailHigh}.data(), 2, b1);
             units_[at] = c;
             const unsigned kind = 1u | (code != at ? 2u : 0u);
             pairKinds_[at >> 2] =
@@ -296,11 +362,22 @@ void CodePage932::prepareBlockScan() {
         }
     }
     blockScan_ = shaped;
+    rowShapes_ = 0;
+    for (unsigned i = 0; i < kShapeCount; ++i) {
+        const RowShape& shape = kShapes[i];
+        bool same = true;
+        for (unsigned at = 0; at < 0x10000 && same; ++at) {
+            if (!inRanges(shape.leads, std::size(shape.leads), at >> 8)) continue;
+            const unsigned kind = pairKinds_[at >> 2] >> (at & 3) * 2 & 3u;
+            same = kind == (inRanges(shape.trails, std::size(shape.trails), at & 0xFF) ? 1u : 0u);
+        }
+        if (same) rowShapes_ |= 1u << i;
+    }
 }
 
 std::size_t CodePage932::decodeInto(std::span<const std::uint8_t> bytes, char16_t* out) const {
     if (!blockScan_) return decodeOneByOne(bytes, out);
-    const Tables t{pairKinds_.data(), units_.data(), reverse_.data()};
+    const Tables t{pairKinds_.data(), units_.data(), reverse_.data(), rowShapes_};
     char16_t* const start = out;
     const std::uint8_t* const b = bytes.data();
     const std::size_t n = bytes.size();
@@ -318,9 +395,46 @@ std::size_t CodePage932::decodeInto(std::span<const std::uint8_t> bytes, char16_
     return static_cast<std::size_t>(out - start);
 }
 
+std::size_t CodePage932::decodedLength(std::span<const std::uint8_t> bytes) const {
+    const std::uint8_t* const b = bytes.data();
+    const std::size_t n = bytes.size();
+    if (!blockScan_) {
+        std::size_t length = 0;
+        for (std::size_t i = 0; i < n; ++i, ++length) (void)charAt(bytes, i);
+        return length;
+    }
+    const Tables t{pairKinds_.data(), units_.data(), reverse_.data(), rowShapes_};
+    std::size_t p = 0, length = 0;
+    bool trailFirst = false;
+    for (; p + kBlock < n; p += kBlock)
+        length +=
+            static_cast<std::size_t>(std::popcount(scanBlock(t, b + p, kBlock, trailFirst).starts));
+    if (p < n) {
+        const PaddedBlock last(b + p, n - p);
+        length += static_cast<std::size_t>(
+            std::popcount(scanBlock(t, last.bytes, last.count, trailFirst).starts));
+    }
+    return length;
+}
+
+std::vector<std::span<const std::uint8_t>> CodePage932::splitAtCharacters(
+    std::span<const std::uint8_t> bytes, std::size_t count) {
+    std::vector<std::span<const std::uint8_t>> pieces;
+    std::size_t from = 0;
+    for (std::size_t k = 1; k < count && from < bytes.size(); ++k) {
+        std::size_t at = std::max(from + 1, bytes.size() / count * k);
+        while (at < bytes.size() && isLeadByte(bytes[at - 1])) ++at;
+        if (at >= bytes.size()) break;
+        pieces.push_back(bytes.subspan(from, at - from));
+        from = at;
+    }
+    if (from < bytes.size() || pieces.empty()) pieces.push_back(bytes.subspan(from));
+    return pieces;
+}
+
 std::size_t CodePage932::roundTripLength(std::span<const std::uint8_t> bytes) const {
     if (!blockScan_) return roundTripLengthOneByOne(bytes);
-    const Tables t{pairKinds_.data(), units_.data(), reverse_.data()};
+    const Tables t{pairKinds_.data(), units_.data(), reverse_.data(), rowShapes_};
     const std::uint8_t* const b = bytes.data();
     const std::size_t n = bytes.size();
     std::size_t p = 0, length = n;
@@ -339,7 +453,7 @@ std::size_t CodePage932::roundTripLength(std::span<const std::uint8_t> bytes) co
 std::size_t CodePage932::roundTripInto(std::span<const std::uint8_t> bytes,
                                        std::uint8_t* out) const {
     if (!blockScan_) return roundTripOneByOne(bytes, out);
-    const Tables t{pairKinds_.data(), units_.data(), reverse_.data()};
+    const Tables t{pairKinds_.data(), units_.data(), reverse_.data(), rowShapes_};
     std::uint8_t* const start = out;
     const std::uint8_t* const b = bytes.data();
     const std::size_t n = bytes.size();

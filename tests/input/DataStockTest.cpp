@@ -273,6 +273,32 @@ TEST_F(DataStockTest, LongCopyAndPasteLeaveWhatOneChangePerByteLeaves) {
     }
 }
 
+// A selection large enough to be converted in pieces side by side gives the stock and the
+// clipboard text that one conversion of the whole gives.
+TEST_F(DataStockTest, ALargeCopyGivesWhatTheWholeConvertsTo) {
+    constexpr std::size_t kSize = std::size_t{17} << 20;
+    std::vector<std::uint8_t> bytes(kSize);
+    std::mt19937 random(40);
+    for (std::size_t i = 0; i < kSize; ++i) {
+        // Random bytes, and stretches of lead bytes only, where a cut has to move on.
+        bytes[i] = (i >> 16) % 3 == 1 ? static_cast<std::uint8_t>(0x81 + random() % 0x1F)
+                                      : static_cast<std::uint8_t>(random());
+    }
+    const CodePage932& codePage = CodePage932::instance();
+    const std::u16string text = codePage.decode(bytes);
+    const std::vector<std::uint8_t> back = codePage.encode(text);
+    EditorState state = fake::makeState(bytes, 16, 20, 50);
+    placeMatch(state, 0, static_cast<std::int64_t>(kSize));
+    copyToStock(state, p());
+    EXPECT_TRUE(
+        std::equal(state.DataStock.begin(), state.DataStock.end(), back.begin(), back.end()));
+    placeMatch(state, 0, static_cast<std::int64_t>(kSize));
+    copyToClipboard(state, p());
+    bool same = false;
+    h.platform.clipboard().readText([&](std::u16string_view copied) { same = copied == text; });
+    EXPECT_TRUE(same);
+}
+
 // A copy or paste of a large selection shows the busy pointer while it runs, a small one not.
 TEST_F(DataStockTest, LargeWorkShowsTheBusyPointer) {
     EditorState& state = s();

@@ -285,6 +285,7 @@ TEST(CodePage932Test, BulkConversionsGiveWhatOneCharacterAtATimeGives) {
 void expectBulkMatchesOneByOne(const Bytes& bytes) {
     const std::u16string text = decodedOneByOne(bytes);
     std::u16string units(bytes.size() + 1, u'\uEEEE');
+    ASSERT_EQ(cp().decodedLength(bytes), text.size());
     ASSERT_EQ(cp().decodeInto(bytes, units.data()), text.size());
     ASSERT_EQ(units[text.size()], u'\uEEEE') << "wrote past the text";
     units.resize(text.size());
@@ -344,6 +345,41 @@ TEST(CodePage932Test, BlockScanGivesWhatOneCharacterAtATimeGivesForRandomBuffers
     expectBulkMatchesOneByOne(leads);
     leads.push_back(0x41);
     expectBulkMatchesOneByOne(leads);
+}
+
+// Pieces cut where a character of the whole begins convert, one after the other, to what the
+// whole converts to; together they are the whole.
+TEST(CodePage932Test, PiecesCutAtCharactersConvertAsTheWhole) {
+    std::mt19937 random(77);
+    const Bytes leadsOnly(5000, 0x88);
+    for (int round = 0; round < 60; ++round) {
+        Bytes bytes(random() % 5000);
+        for (std::uint8_t& b : bytes) {
+            // Mostly lead bytes, so that a cut often has to move on.
+            b = random() % 8 == 0 ? static_cast<std::uint8_t>(random())
+                                  : static_cast<std::uint8_t>(0x81 + random() % 0x1F);
+        }
+        if (round == 0) bytes = leadsOnly;
+        const std::size_t count = 1 + random() % 9;
+        SCOPED_TRACE(testing::Message() << bytes.size() << " bytes in " << count << " pieces");
+        const auto pieces = CodePage932::splitAtCharacters(bytes, count);
+        ASSERT_FALSE(pieces.empty());
+        ASSERT_LE(pieces.size(), count);
+        std::u16string text;
+        Bytes back;
+        const std::uint8_t* next = bytes.data();
+        for (const auto piece : pieces) {
+            ASSERT_EQ(piece.data(), next);
+            next += piece.size();
+            text += cp().decode(piece);
+            Bytes out(cp().roundTripLength(piece));
+            (void)cp().roundTripInto(piece, out.data());
+            back.insert(back.end(), out.begin(), out.end());
+        }
+        ASSERT_EQ(next, bytes.data() + bytes.size());
+        EXPECT_TRUE(text == cp().decode(bytes));
+        EXPECT_EQ(back, cp().encode(text));
+    }
 }
 
 TEST(CodePage932Test, EncodeUtf8ReadsTheTextAsUtf8) {
