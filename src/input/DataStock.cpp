@@ -19,9 +19,6 @@
 namespace veldran {
 namespace {
 
-// Bytes converted at a time on their way into the buffer: small enough to stay in the cache.
-constexpr std::size_t kPieceBytes = std::size_t{64} << 10;
-
 // The selected bytes that lie in the buffer, brought in from a file still loading; empty when
 // none do.
 std::span<const std::uint8_t> selectedBytes(EditorState& state, Platform& platform) {
@@ -33,30 +30,44 @@ std::span<const std::uint8_t> selectedBytes(EditorState& state, Platform& platfo
 }
 
 // Writes the Shift_JIS bytes of a text at the cursor, stopping at the end of the buffer: what
-// one DataChange per byte leaves, written a piece at a time. The number of bytes is counted
-// first, so that each piece journals only what the journal keeps once the whole text is in.
+// one DataChange per byte leaves. The text is read once, in pieces side by side, each into its
+// own part of one block (two bytes a unit, so that every piece has room; the pages a piece does
+// not reach are never touched); then the pieces are written in order, each journaling only what
+// the journal keeps once the whole text is in.
 void pasteText(EditorState& state, Platform& platform, std::u16string_view text) {
     if (!state.Markers[0].Active || text.empty()) return;
     const std::int64_t c = markerIndex(state, state.Markers[0]);
     if (c < 0 || c > state.LastIndex()) return;
     const CodePage932& codePage = CodePage932::instance();
-    const std::size_t room = static_cast<std::size_t>(std::int64_t{state.LastIndex()} - c + 1);
-    const std::size_t total = codePage.encodedLength(text, room);
-    const BusyPointer busy(platform.window(), total >= kBusyWorkBytes);
+    const auto room = static_cast<std::size_t>(std::int64_t{state.LastIndex()} - c + 1);
+    // A unit gives at least one byte, a surrogate pair one: more of the text would fall past the
+    // end.
+    text = text.substr(0, std::min(text.size(), room * 2 + 2));
+    const BusyPointer busy(platform.window(), std::min(text.size(), room) >= kBusyWorkBytes);
+
+    const std::vector<std::u16string_view> pieces =
+        CodePage932::splitAtCharacters(text, bulkPieces(text.size() * sizeof(char16_t)));
+    BulkBytes encoded(text.size() * 2);
+    std::vector<std::span<const std::uint8_t>> bytes(pieces.size());
+    forEachPiece(pieces.size(), [&](std::size_t i) {
+        const auto at = static_cast<std::size_t>(pieces[i].data() - text.data()) * 2;
+        const std::span<std::uint8_t> out(encoded.data() + at, pieces[i].size() * 2);
+        bytes[i] = out.first(codePage.encodeInto(pieces[i], out).bytes);
+    });
+    std::size_t total = 0;
+    for (const auto piece : bytes) total += piece.size();
+    total = std::min(total, room);
+
     // The journal's room first: a paste that cannot journal writes nothing.
     state.UndoStack.reserve(total);
     if (total > 0) bringInShowingBusy(state, platform, c + static_cast<std::int64_t>(total) - 1);
-
-    std::vector<std::uint8_t> piece(kPieceBytes);
     std::size_t written = 0;
-    while (written < total) {
-        const CodePage932::EncodedPiece step = codePage.encodeInto(text, piece);
-        if (step.units == 0) break;  // cannot happen while the count holds
-        text.remove_prefix(step.units);
-        const std::size_t bytes = std::min(step.bytes, total - written);
-        written +=
-            changeBytes(state, c + static_cast<std::int64_t>(written),
-                        std::span<const std::uint8_t>(piece).first(bytes), total - written - bytes);
+    for (const auto piece : bytes) {
+        const std::span<const std::uint8_t> part =
+            piece.first(std::min(piece.size(), total - written));
+        written += changeBytes(state, c + static_cast<std::int64_t>(written), part,
+                               total - written - part.size());
+        if (written == total) break;
     }
 }
 

@@ -93,8 +93,10 @@ public:
     };
     [[nodiscard]] EncodedPiece encodeInto(std::u16string_view text,
                                           std::span<std::uint8_t> out) const;
-    // The number of bytes the text gives, counted no further than `limit`.
-    [[nodiscard]] std::size_t encodedLength(std::u16string_view text, std::size_t limit) const;
+    // `text` cut into at most `count` pieces of about the same size, none between the two units
+    // of a surrogate pair.
+    [[nodiscard]] static std::vector<std::u16string_view> splitAtCharacters(
+        std::u16string_view text, std::size_t count);
 
     // The bytes that the text of `bytes` gives when it is turned into bytes again, exactly
     // encode(decode(bytes)) without the text between: their number, and the bytes into `out`,
@@ -117,7 +119,7 @@ public:
 
 private:
     CodePage932();
-    // Fills the tables the block scan reads, and says whether it may.
+    // Fills the tables the bulk conversions read, and says whether the block scan may run.
     void prepareBlockScan();
     // One character at a time: what the block scan must give, and what runs without it.
     std::size_t decodeOneByOne(std::span<const std::uint8_t> bytes, char16_t* out) const;
@@ -154,6 +156,9 @@ private:
     // the character read there, for a lead byte that starts a pair or, with b1 = 0, for any
     // byte read alone.
     std::vector<char16_t> units_;  // 65536 entries
+    // For encodeInto: a unit's bytes (first in the low byte) and their number above them; 0 for
+    // a surrogate, which needs the unit after it.
+    std::vector<std::uint32_t> codeBytes_;  // 65536 entries
     // Bit i: the rows that the scan's shape i describes have exactly those pairs, none recoded.
     unsigned rowShapes_ = 0;
 };

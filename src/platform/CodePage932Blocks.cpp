@@ -306,9 +306,9 @@ void writeLate(LateByte& late) {
 
 // The units of the characters that begin in a block, one each.
 [[gnu::always_inline]] inline char16_t* decodeBlock(const Tables& t, const std::uint8_t* b,
-                                                    unsigned count, const Block& k, char16_t* out) {
+                                                    const Block& k, char16_t* out) {
 #ifdef __SSE2__
-    if (k.high == 0 && count == kBlock) {
+    if (k.high == 0 && k.starts == ~std::uint64_t{0}) {  // not after a pair's lead
         for (unsigned g = 0; g < kBlock; g += 16) {
             const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + g));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + g),
@@ -331,6 +331,18 @@ void writeLate(LateByte& late) {
 }  // namespace
 
 void CodePage932::prepareBlockScan() {
+    codeBytes_.assign(std::size_t{1} << 16, 0);
+    for (unsigned u = 0; u < 0x10000; ++u) {
+        if (u >= 0xD800 && u <= 0xDFFF) continue;
+        const std::uint16_t code = reverse_[u];
+        if (code == kNoCode) {
+            codeBytes_[u] = 1u << 16 | kMissingByte;
+        } else if (code < 0x100) {
+            codeBytes_[u] = 1u << 16 | code;
+        } else {
+            codeBytes_[u] = 2u << 16 | (code & 0xFFu) << 8 | code >> 8;
+        }
+    }
     pairKinds_.assign(std::size_t{1} << 14, 0);
     units_.assign(std::size_t{1} << 16, kSubstitute);
     bool shaped = asciiSame_ && reverse_[kSubstitute] == (kSubstituteLead << 8 | kSubstituteTrail);
@@ -385,12 +397,12 @@ std::size_t CodePage932::decodeInto(std::span<const std::uint8_t> bytes, char16_
     bool trailFirst = false;
     for (; p + kBlock < n; p += kBlock) {
         const Block k = scanBlock(t, b + p, kBlock, trailFirst);
-        out = decodeBlock(t, b + p, kBlock, k, out);
+        out = decodeBlock(t, b + p, k, out);
     }
     if (p < n) {
         const PaddedBlock last(b + p, n - p);
         const Block k = scanBlock(t, last.bytes, last.count, trailFirst);
-        out = decodeBlock(t, last.bytes, last.count, k, out);
+        out = decodeBlock(t, last.bytes, k, out);
     }
     return static_cast<std::size_t>(out - start);
 }

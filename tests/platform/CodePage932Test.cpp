@@ -262,7 +262,7 @@ TEST(CodePage932Test, BulkConversionsGiveWhatOneCharacterAtATimeGives) {
         direct.pop_back();
         EXPECT_EQ(direct, back);
 
-        // Encoding in pieces of any room, and counting with any limit.
+        // Encoding in pieces of any room.
         Bytes pieces;
         std::u16string_view rest = text;
         while (!rest.empty()) {
@@ -275,9 +275,6 @@ TEST(CodePage932Test, BulkConversionsGiveWhatOneCharacterAtATimeGives) {
             rest.remove_prefix(piece.units);
         }
         EXPECT_EQ(pieces, back);
-        const std::size_t limit = random() % (back.size() + 3);
-        EXPECT_EQ(cp().encodedLength(text, limit), std::min(limit, back.size()));
-        EXPECT_EQ(cp().encodedLength(text, back.size() + 5), back.size());
     }
 }
 
@@ -341,6 +338,13 @@ TEST(CodePage932Test, BlockScanGivesWhatOneCharacterAtATimeGivesForRandomBuffers
         SCOPED_TRACE(hex(bytes));
         expectBulkMatchesOneByOne(bytes);
     }
+    // A pair across two blocks whose second byte is ASCII, before a block of ASCII only.
+    for (const std::size_t at : {std::size_t{62}, std::size_t{63}, std::size_t{127}}) {
+        Bytes ascii(300, 'a');
+        ascii[at] = 0xE6;
+        ascii[at + 1] = 0x79;
+        expectBulkMatchesOneByOne(ascii);
+    }
     Bytes leads(1000, 0x88);
     expectBulkMatchesOneByOne(leads);
     leads.push_back(0x41);
@@ -379,6 +383,29 @@ TEST(CodePage932Test, PiecesCutAtCharactersConvertAsTheWhole) {
         ASSERT_EQ(next, bytes.data() + bytes.size());
         EXPECT_TRUE(text == cp().decode(bytes));
         EXPECT_EQ(back, cp().encode(text));
+    }
+}
+
+// A text cut for encoding side by side is never cut inside a surrogate pair, which is one
+// character ('?') whole and two ('??') cut.
+TEST(CodePage932Test, TextPiecesKeepSurrogatePairsWhole) {
+    std::mt19937 random(78);
+    for (int round = 0; round < 60; ++round) {
+        std::u16string text;
+        while (text.size() < 3000) text += random() % 2 == 0 ? u"\U0001F600" : u"あa";
+        const std::size_t count = 1 + random() % 9;
+        const auto pieces = CodePage932::splitAtCharacters(std::u16string_view(text), count);
+        ASSERT_LE(pieces.size(), count);
+        Bytes bytes;
+        std::size_t units = 0;
+        for (const std::u16string_view piece : pieces) {
+            ASSERT_EQ(piece.data(), text.data() + units);
+            units += piece.size();
+            const Bytes part = cp().encode(piece);
+            bytes.insert(bytes.end(), part.begin(), part.end());
+        }
+        EXPECT_EQ(units, text.size());
+        EXPECT_EQ(bytes, cp().encode(text));
     }
 }
 
