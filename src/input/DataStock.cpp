@@ -39,7 +39,7 @@ void pasteText(EditorState& state, Platform& platform, std::u16string_view text)
     const std::int64_t c = markerIndex(state, state.Markers[0]);
     if (c < 0 || c > state.LastIndex()) return;
     const CodePage932& codePage = CodePage932::instance();
-    const auto room = static_cast<std::size_t>(std::int64_t{state.LastIndex()} - c + 1);
+    const auto room = static_cast<std::size_t>(state.LastIndex() - c + 1);
     // A unit gives at least one byte, a surrogate pair one: more of the text would fall past the
     // end.
     text = text.substr(0, std::min(text.size(), room * 2 + 2));
@@ -150,7 +150,7 @@ void pasteFromStock(EditorState& state, Platform& platform) {
     if (!state.Markers[0].Active || state.DataStock.empty()) return;
     const std::int64_t c = markerIndex(state, state.Markers[0]);
     if (c < 0 || c > state.LastIndex()) return;
-    const std::int64_t room = std::int64_t{state.LastIndex()} - c + 1;
+    const std::int64_t room = state.LastIndex() - c + 1;
     const std::int64_t count = std::min<std::int64_t>(room, std::ssize(state.DataStock));
     const BusyPointer busy(platform.window(), count >= static_cast<std::int64_t>(kBusyWorkBytes));
     bringInShowingBusy(state, platform, c + count - 1);
