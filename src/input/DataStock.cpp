@@ -29,11 +29,16 @@ std::span<const std::uint8_t> selectedBytes(EditorState& state, Platform& platfo
                                             static_cast<std::size_t>(r.count));
 }
 
+// Units of a long paste's text encoded in one round, side by side, before they are written.
+constexpr std::size_t kRoundUnits = std::size_t{16} << 20;
+
 // Writes the Shift_JIS bytes of a text at the cursor, stopping at the end of the buffer: what
-// one DataChange per byte leaves. The text is read once, in pieces side by side, each into its
-// own part of one block (two bytes a unit, so that every piece has room; the pages a piece does
-// not reach are never touched); then the pieces are written in order, each journaling only what
-// the journal keeps once the whole text is in.
+// one DataChange per byte leaves. The text is read once, a round of some MiB at a time, in
+// pieces side by side (each into a block of its own with two bytes a unit, so that every piece
+// has room), and each round is written before the next is read. A round journals only what the
+// journal keeps once the whole text is in: the rest of the text gives at least a byte for every
+// two units, so a round that more than the journal's length surely follows journals nothing, and
+// the last round is cut so that no fewer follow it than that, or none.
 void pasteText(EditorState& state, Platform& platform, std::u16string_view text) {
     if (!state.Markers[0].Active || text.empty()) return;
     const std::int64_t c = markerIndex(state, state.Markers[0]);
@@ -44,30 +49,46 @@ void pasteText(EditorState& state, Platform& platform, std::u16string_view text)
     // end.
     text = text.substr(0, std::min(text.size(), room * 2 + 2));
     const BusyPointer busy(platform.window(), std::min(text.size(), room) >= kBusyWorkBytes);
-
-    const std::vector<std::u16string_view> pieces =
-        CodePage932::splitAtCharacters(text, bulkPieces(text.size() * sizeof(char16_t)));
-    BulkBytes encoded(text.size() * 2);
-    std::vector<std::span<const std::uint8_t>> bytes(pieces.size());
-    forEachPiece(pieces.size(), [&](std::size_t i) {
-        const auto at = static_cast<std::size_t>(pieces[i].data() - text.data()) * 2;
-        const std::span<std::uint8_t> out(encoded.data() + at, pieces[i].size() * 2);
-        bytes[i] = out.first(codePage.encodeInto(pieces[i], out).bytes);
-    });
-    std::size_t total = 0;
-    for (const auto piece : bytes) total += piece.size();
-    total = std::min(total, room);
-
+    const std::int32_t capacity = state.UndoStack.Capacity();
+    const std::size_t kept = capacity < 0 ? 0 : static_cast<std::size_t>(capacity) + 1;
     // The journal's room first: a paste that cannot journal writes nothing.
-    state.UndoStack.reserve(total);
-    if (total > 0) bringInShowingBusy(state, platform, c + static_cast<std::int64_t>(total) - 1);
+    state.UndoStack.reserve(std::min(kept, room));
+
+    std::vector<BulkBytes> blocks;
     std::size_t written = 0;
-    for (const auto piece : bytes) {
-        const std::span<const std::uint8_t> part =
-            piece.first(std::min(piece.size(), total - written));
-        written += changeBytes(state, c + static_cast<std::int64_t>(written), part,
-                               total - written - part.size());
-        if (written == total) break;
+    while (!text.empty() && written < room) {
+        std::size_t units = std::min(text.size(), kRoundUnits);
+        if (text.size() - units < 2 * kept + 2) units = text.size();
+        if (units < text.size() && text[units - 1] >= 0xD800 && text[units - 1] <= 0xDBFF) ++units;
+        const std::u16string_view round = text.substr(0, units);
+        text.remove_prefix(units);
+
+        const std::vector<std::u16string_view> pieces =
+            CodePage932::splitAtCharacters(round, bulkPieces(round.size() * sizeof(char16_t)));
+        blocks.resize(std::max(blocks.size(), pieces.size()));
+        for (std::size_t i = 0; i < pieces.size(); ++i) blocks[i].resize(pieces[i].size() * 2);
+        std::vector<std::span<const std::uint8_t>> bytes(pieces.size());
+        forEachPiece(pieces.size(), [&](std::size_t i) {
+            bytes[i] = std::span(blocks[i]).first(codePage.encodeInto(pieces[i], blocks[i]).bytes);
+        });
+        std::size_t roundBytes = 0;
+        for (const auto piece : bytes) roundBytes += piece.size();
+        roundBytes = std::min(roundBytes, room - written);
+        // The changes after this round: exactly the room left where the rest surely fills it,
+        // else at least one for every two units of the rest, which is more than the journal keeps.
+        const std::size_t roomAfter = room - written - roundBytes;
+        const std::size_t after = text.empty() ? 0 : std::min(roomAfter, text.size() / 2);
+
+        bringInShowingBusy(state, platform,
+                           c + static_cast<std::int64_t>(written + roundBytes) - 1);
+        std::size_t left = roundBytes;
+        for (const auto piece : bytes) {
+            const std::span<const std::uint8_t> part = piece.first(std::min(piece.size(), left));
+            left -= part.size();
+            written +=
+                changeBytes(state, c + static_cast<std::int64_t>(written), part, left + after);
+            if (left == 0) break;
+        }
     }
 }
 
