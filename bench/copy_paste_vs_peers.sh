@@ -192,7 +192,9 @@ for kind in $kinds; do
     for _ in $(seq 1 "$runs"); do
         echo "$kind dd $(dd_seconds "$file")" >> "$results"
         for program in veldran okteta; do
-            measure "$program" "$file" | sed "s/^/$kind $program /" >> "$results"
+            # A run that fails (the program ended, say, for want of memory) is left out.
+            measure "$program" "$file" | sed "s/^/$kind $program /" >> "$results" ||
+                echo "$kind: a run of $program failed" >&2
         done
     done
 done
