@@ -4,6 +4,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <utility>
 
 namespace veldran {
 
@@ -38,14 +39,36 @@ Announcer::Announcer(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::NoFocus);
     setGeometry(0, 0, 0, 0);
     hide();
+    releaser_.setSingleShot(true);
+    connect(&releaser_, &QTimer::timeout, this, [this] { release(); });
+}
+
+void Announcer::announce(const QString& message) {
+    if (!QAccessible::isActive()) return;
+    if (heldSince_.isValid() && heldSince_.elapsed() < heldFor_) {
+        waiting_.push_back(message);
+        return;
+    }
+    present(message);
+}
+
+void Announcer::holdFor(int ms) {
+    heldSince_.start();
+    heldFor_ = ms;
+    releaser_.start(ms);
+}
+
+void Announcer::release() {
+    heldSince_.invalidate();
+    const QStringList messages = std::exchange(waiting_, {});
+    for (const QString& message : messages) present(message);
 }
 
 // Coming into view again is what a screen reader hears: the same message twice is said twice.
-void Announcer::announce(const QString& message) {
-    if (!QAccessible::isActive()) return;
-    hide();
+void Announcer::present(const QString& message) {
+    QWidget::hide();
     message_ = message;
-    show();
+    QWidget::show();
 }
 
 }  // namespace veldran

@@ -2,7 +2,10 @@
 
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
+#include <QStringList>
+#include <QTimer>
 #include <QWidget>
 
 namespace veldran {
@@ -18,9 +21,20 @@ public:
 
     void announce(const QString& message);
     [[nodiscard]] const QString& message() const { return message_; }
+    // A closing dialog floods a screen reader with the events of its controls, and one that
+    // has too many waiting drops what comes among them: messages wait `ms` milliseconds, in
+    // order.
+    void holdFor(int ms);
 
 private:
+    void present(const QString& message);
+    void release();
+
     QString message_;
+    QStringList waiting_;
+    QElapsedTimer heldSince_;
+    int heldFor_ = 0;
+    QTimer releaser_;
 };
 
 }  // namespace veldran

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 
+#include "qt/Announcer.h"
+
 namespace veldran {
 
 FocusReturn::FocusReturn(QWidget& window) : window_(window.window()) {
@@ -12,6 +14,8 @@ FocusReturn::FocusReturn(QWidget& window) : window_(window.window()) {
 
 FocusReturn::~FocusReturn() {
     if (window_ == nullptr) return;
+    // Half a second covers the events of a closing file dialog even on a busy machine.
+    if (auto* announcer = window_->findChild<Announcer*>()) announcer->holdFor(500);
     // The window system is asked to activate the window; Qt is told at once as well, since the
     // window system, seeing the window already focused, may send nothing that tells it.
     window_->activateWindow();

@@ -63,7 +63,7 @@ try:
         return numbers if character is None else "%s, %s" % (character, numbers)
 
     def heard(key, expected):
-        said = orca.after("key", key)
+        said = orca.after("key", key, until=lambda said: expected[-1] in said)
         if said != expected:
             fail("after %s Orca said %r, not %r" % (key, said, expected))
         return said
@@ -79,43 +79,46 @@ try:
     # Ctrl+Right goes past the word 日本語 to the punctuation after it, Ctrl+Left back; Orca
     # speaks a word of its own finding there, then the reading.
     for key, expected in (("ctrl+Right", reading(6, "!")), ("ctrl+Left", reading(0, "日"))):
-        said = orca.after("key", key)
+        said = orca.after("key", key, until=lambda said, e=expected: e in said)
         if len(said) != 2 or said[1] != expected:
             fail("after %s Orca said %r" % (key, said))
         words.append(said)
     # Down speaks the row Orca moved to, and then the character with the numbers.
-    said = orca.after("key", "Down")
+    said = orca.after("key", "Down", until=lambda said: reading(cols, chr(body[cols])) in said)
     row = content.split("\n")[1]
     if said[-1:] != [reading(cols, chr(body[cols]))] or row not in said:
         fail("after Down Orca said %r" % said)
     moves = said
 
-    def heard_once(what, utterance, said):
+    def heard_once(what, utterance, *xdotool):
+        said = orca.after(*xdotool, until=lambda said: utterance in said)
         if said.count(utterance) != 1:
             fail("%s: Orca said %r, not %r once" % (what, said, utterance))
+        return said
 
     # Flat review to the status bar's last panel, then that panel alone: its number, and what
     # it is the number of.
-    orca.after("key", "KP_Subtract")
-    orca.after("key", "Insert+KP_Page_Up")
-    panel = orca.after("key", "Insert+KP_Begin")
-    orca.after("key", "KP_Subtract")
+    said_something = bool  # what Orca says there is its own
+    orca.after("key", "KP_Subtract", until=said_something)
+    orca.after("key", "Insert+KP_Page_Up", until=said_something)
+    panel = orca.after("key", "Insert+KP_Begin",
+                       until=lambda said: "カーソル位置の値（10進）" in said)
+    orca.after("key", "KP_Subtract", until=said_something)
     if "カーソル位置の値（10進）" not in panel:
         fail("the last panel reads %r" % panel)
     # An edit at the cursor by the entry dialog: where, what and the new total, once.
-    orca.after("key", "Return")
+    orca.after("key", "Return", until=lambda said: "データ入力 dialog." in said)
     orca.after("type", "&H7E")
-    edit = orca.after("key", "Return")
     total = 0x7E - body[cols]
-    heard_once("after the entry dialog's OK",
-               "notification &H%X に 7E を書き込み、Value:%+d." % (cols, total), edit)
+    edit = heard_once("after the entry dialog's OK",
+                      "notification &H%X に 7E を書き込み、Value:%+d." % (cols, total),
+                      "key", "Return")
     # The end of a save and of a load, once each, and none of the texts before them.
-    saved = orca.after("key", "ctrl+s")
-    heard_once("after Ctrl+S", "notification Saving File... Done.", saved)
-    orca.after("key", "ctrl+o")
+    saved = heard_once("after Ctrl+S", "notification Saving File... Done.", "key", "ctrl+s")
+    orca.after("key", "ctrl+o", until=lambda said: "ファイルの読込・保存 dialog." in said)
     orca.after("type", path)
-    loaded = orca.after("key", "Return")
-    heard_once("after the open dialog's OK", "notification Loading File... Done.", loaded)
+    loaded = heard_once("after the open dialog's OK", "notification Loading File... Done.",
+                        "key", "Return")
     if any("Loading File... " in s and "Done" not in s for s in loaded + saved):
         fail("a progress text was spoken: %r" % (loaded + saved))
     print("OK: Orca said %r after Ctrl+arrows, %r after Down; %r for the last panel; %r after an"

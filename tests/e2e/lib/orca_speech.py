@@ -12,7 +12,7 @@ import time
 from atspi_window import fail
 
 _HERE = os.path.dirname(os.path.abspath(__file__))
-_SPOKEN = re.compile(r"SPEECH OUTPUT: '(.*)' ?\{")
+_SPOKEN = re.compile(r"SPEECH OUTPUT: '(.*)' ?\[?\{")
 
 
 class Orca:
@@ -75,10 +75,16 @@ class Orca:
             time.sleep(0.05)
         fail("timed out waiting for %s; Orca said %r" % (what, said))
 
-    def after(self, *xdotool, echo=False):
-        """What Orca says after an xdotool command, once it falls silent; without `echo`, less
-        its echo of the keys pressed (a key's name and a blank: "left control ")."""
+    def after(self, *xdotool, echo=False, until=None):
+        """What Orca says after an xdotool command, once it falls silent (and, with `until`, once
+        that holds of what it said: a busy machine may fall silent for a while first); without
+        `echo`, less its echo of the keys pressed (a key's name and a blank: "left control ")."""
+        strip = (lambda said: said) if echo else \
+            (lambda said: [s for s in said if not s.endswith(" ")])
         self.quiet(0.3)
         subprocess.run(["xdotool", *xdotool], check=True)
-        said = self.quiet()
-        return said if echo else [s for s in said if not s.endswith(" ")]
+        if until is None:
+            return strip(self.quiet())
+        said = self.wait_said(lambda said: until(strip(said)), "Orca after %r" % (xdotool,),
+                              seconds=30)
+        return strip(said + self.quiet())
