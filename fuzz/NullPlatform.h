@@ -131,9 +131,10 @@ public:
 
 class CountingMessageBox final : public MessageBox {
 public:
-    void show(const std::string& text, const std::string&) override {
+    using MessageBox::show;
+    void show(const MessageText& message, const std::string&) override {
         ++shown;
-        last = text;
+        last = message.text;
     }
     int shown = 0;
     std::string last;

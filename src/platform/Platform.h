@@ -240,11 +240,21 @@ public:
                                                const std::string& defaultAnswer) = 0;
 };
 
+// What a message box says: its main text and, beneath it, what says more.
+struct MessageText {
+    std::string text;
+    std::string detail;  // why a command failed and on which file; empty for none
+    std::string list;    // one entry a line, too many for the box: shown where it scrolls
+};
+
 class MessageBox {
 public:
     virtual ~MessageBox() = default;
     // A modal box with an OK button.
-    virtual void show(const std::string& text, const std::string& title) = 0;
+    virtual void show(const MessageText& message, const std::string& title) = 0;
+    void show(const std::string& text, const std::string& title) {
+        show(MessageText{text, {}, {}}, title);
+    }
 };
 
 class Beep {

@@ -231,13 +231,15 @@ private:
 
 struct ShownMessage {
     std::string text, title;
+    std::string detail = {}, list = {};  // beneath the main text; behind the button for details
     bool operator==(const ShownMessage&) const = default;
 };
 
 class FakeMessageBox final : public MessageBox {
 public:
-    void show(const std::string& text, const std::string& title) override {
-        shown.push_back({text, title});
+    using MessageBox::show;
+    void show(const MessageText& message, const std::string& title) override {
+        shown.push_back({message.text, title, message.detail, message.list});
     }
     std::vector<ShownMessage> shown;
 };

@@ -25,7 +25,11 @@ namespace {
 using fake::bufferBytes;
 using fake::readFileBytes;
 
-const fake::ShownMessage kSaveFailed{"ファイルのセーブ失敗", "veldran"};
+// The save's failure, with its reason and the file's name beneath.
+fake::ShownMessage saveFailed(const std::string& reason, const std::string& name) {
+    return {"ファイルのセーブ失敗", "veldran",
+            name.empty() ? reason : reason + "\nファイル: " + name};
+}
 
 struct FileCommandsTest : fake::ProgramTest {
     FileCommandsTest() : ProgramTest({16, 20, /*maximized=*/true}) {}
@@ -56,7 +60,8 @@ TEST_F(FileCommandsTest, OpenEditSaveWritesExactlyTheBuffer) {
 TEST_F(FileCommandsTest, SaveWithoutANameAsksWithTheOpenDialog) {
     p().dialogs().openAnswers.push_back(std::nullopt);
     click(file_item::kSave);
-    EXPECT_EQ(messages(), (std::vector<fake::ShownMessage>{kSaveFailed}));
+    EXPECT_EQ(messages(), (std::vector<fake::ShownMessage>{
+                              saveFailed("保存先のファイル名が選ばれませんでした", "")}));
     EXPECT_EQ(p().dialogs().saveShown, 0);
     EXPECT_EQ(p().dialogs().openToSaveShown, 1);
 
@@ -108,7 +113,9 @@ TEST_F(FileCommandsTest, FailedSaveLeavesTheOldFileAsItWas) {
     p().dialogs().inputAnswers.push_back("200000");  // more than the file system holds
     click(file_item::kAddCapacity);
     click(file_item::kSave);
-    EXPECT_EQ(messages(), (std::vector<fake::ShownMessage>{kSaveFailed}));
+    EXPECT_EQ(
+        messages(),
+        (std::vector<fake::ShownMessage>{saveFailed("ディスクの空き容量が足りません", name)}));
     EXPECT_EQ(readFileBytes(name), std::vector<std::uint8_t>(1000, 'k'));
     EXPECT_EQ(p().statusBar().panelText(1), "Saving File...");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(mountPoint),
@@ -119,15 +126,26 @@ TEST_F(FileCommandsTest, FailedSaveLeavesTheOldFileAsItWas) {
 TEST_F(FileCommandsTest, ASaveRefusedAtOnceSaysSoWithoutSayingItIsSaving) {
     std::filesystem::create_directory(dir.file("folder"));
     ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0644), 0);
-    const std::string names[] = {dir.file("nowhere/new.bin"), dir.file("folder"), dir.file("fifo")};
+    constexpr const char* kNotRegular = "通常のファイルではありません（フォルダーやデバイスなど）";
+    const std::pair<std::string, const char*> cases[] = {
+        {dir.file("nowhere/new.bin"), "保存先のフォルダーが見つかりません"},
+        {dir.file("folder"), kNotRegular},
+        {dir.file("fifo"), kNotRegular},
+        {dir.file("folder/"), "ファイル名として使えない名前です"},
+        // As the name came, its line feed and its byte that is not UTF-8 shown as bytes.
+        {dir.file("nowhere/a\nb\xFF.bin"), "保存先のフォルダーが見つかりません"},
+    };
     loadWhole(dir.write("a.bin", std::string(100, 'a')));
-    for (const auto& name : names) {
+    for (const auto& [name, reason] : cases) {
         SCOPED_TRACE(name);
         p().messageBox().shown.clear();
         const auto panelBefore = p().statusBar().at(1).history;
         p().dialogs().saveAnswers.push_back(name);
         click(file_item::kSaveAs);
-        EXPECT_EQ(messages(), (std::vector<fake::ShownMessage>{kSaveFailed}));
+        std::string shown = name;
+        if (const auto at = shown.find("a\nb\xFF"); at != std::string::npos)
+            shown.replace(at, 4, "a\\x0Ab\\xFF");
+        EXPECT_EQ(messages(), (std::vector<fake::ShownMessage>{saveFailed(reason, shown)}));
         EXPECT_EQ(p().statusBar().at(1).history, panelBefore);
         EXPECT_EQ(p().window().caption(), dir.file("a.bin"));
     }

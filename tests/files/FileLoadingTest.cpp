@@ -173,18 +173,27 @@ TEST_F(LoadTest, UnopenableNamesFailAtOnceAndKeepTheDocumentAndItsName) {
     ::mkdir(dir.file("folder.d").c_str(), 0700);
     const std::string huge = dir.write("huge.bin", "");
     ASSERT_EQ(::truncate(huge.c_str(), std::int64_t{1} << 31), 0);
-    const std::string cases[] = {dir.file("missing.bin"),
-                                 dir.write("empty.bin", ""),
-                                 fifo,
-                                 dir.file("folder.d"),
-                                 "/dev/zero",
-                                 huge};
-    for (const std::string& name : cases) {
+    constexpr const char* kNotRegular = "通常のファイルではありません（フォルダーやデバイスなど）";
+    const std::pair<std::string, const char*> cases[] = {
+        {dir.file("missing.bin"), "ファイルが見つかりません"},
+        {dir.write("empty.bin", ""), "ファイルが空です（0 バイト）"},
+        {fifo, kNotRegular},
+        {dir.file("folder.d"), kNotRegular},
+        {"/dev/zero", kNotRegular},
+        {huge, "ファイルが大きすぎます"},
+        {dir.file("missing.d/a.bin"), "ファイルが見つかりません"},
+        {dir.file("doc.bin/a.bin"), "パスの途中にフォルダーでないものがあります"},
+        {std::string(5000, 'n'), "ファイル名が長すぎます"},
+    };
+    for (const auto& [name, reason] : cases) {
         SCOPED_TRACE(name);
         const auto start = std::chrono::steady_clock::now();
         fLoad(s(), p(), name);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));  // no hang
-        EXPECT_EQ(messages().back(), (fake::ShownMessage{"ファイルのオープン失敗", "veldran"}));
+        // The reason and the file's name beneath the fixed text.
+        EXPECT_EQ(messages().back(),
+                  (fake::ShownMessage{"ファイルのオープン失敗", "veldran",
+                                      std::string(reason) + "\nファイル: " + name}));
         EXPECT_FALSE(s().Loading);
         EXPECT_FALSE(p().loadTimer().isEnabled());
         EXPECT_EQ(bufferBytes(s()), edited);
@@ -279,7 +288,13 @@ TEST_F(LoadTest, FileThatShrinksDuringTheLoadFailsAndForgetsItsName) {
     ASSERT_EQ(s().LoadSource->ready(), readAhead);
     ASSERT_EQ(::truncate(name.c_str(), 15000), 0);
     tickToEnd();
-    EXPECT_EQ(messages(), (std::vector<fake::ShownMessage>{{"ファイルのオープン失敗", "veldran"}}));
+    EXPECT_EQ(
+        messages(),
+        (std::vector<fake::ShownMessage>{
+            {"ファイルのオープン失敗", "veldran",
+             "ファイルを最後まで読めませんでした（読み込み中に短くなったか、読み取りに失敗しま"
+             "した）\nファイル: " +
+                 name}}));
     EXPECT_FALSE(s().Loading);
     EXPECT_FALSE(s().LoadSource);
     EXPECT_FALSE(p().loadTimer().isEnabled());
