@@ -34,7 +34,7 @@ std::optional<std::int64_t> moved(const EditorState& state, int key, bool ctrl, 
         case vk::kHome:
             return ctrl ? 0 : rowStart;
         case vk::kEnd:
-            return ctrl ? std::int64_t{state.LastIndex()} : rowStart + cols - 1;
+            return ctrl ? state.LastIndex() : rowStart + cols - 1;
         default:
             return std::nullopt;
     }
@@ -52,7 +52,7 @@ bool bgWork_KeyDown(EditorState& state, Platform& platform, int KeyCode, int Shi
     if (opensEntryDialog(KeyCode, Shift)) {
         const std::int64_t p = markerIndex(state, cursor);
         if (cursor.Active && p >= 0 && p <= state.LastIndex()) {
-            openEntryDialog(state, platform, static_cast<std::int32_t>(p));
+            openEntryDialog(state, platform, p);
         }
         return false;
     }
@@ -62,7 +62,7 @@ bool bgWork_KeyDown(EditorState& state, Platform& platform, int KeyCode, int Shi
         // Without a cursor a movement key acts as if the cursor stood on the first byte shown,
         // so that the first key moves as every later one does (and a screen reader hears it).
         const std::int64_t topLeft =
-            std::clamp<std::int64_t>(std::int64_t{state.TopRow} * state.Cols, 0, state.LastIndex());
+            std::clamp<std::int64_t>(state.TopRow * state.Cols, 0, state.LastIndex());
         if (!moved(state, KeyCode, ctrl, topLeft)) return false;
         moveMarkerTo(state, 0, topLeft);
         cursor.Active = true;

@@ -103,7 +103,8 @@ void goToAddressCommand(EditorState& state, Platform& platform) {
         return;
     }
     placeMatch(state, *p, 1);
-    state.Markers[1].Col = state.Markers[1].Row = -1;
+    state.Markers[1].Col = -1;
+    state.Markers[1].Row = -1;
     (void)bringRowToMiddle(state, platform, state.Markers[0].Row);
     GraphChange(state, platform);
     caretReadout(state, platform);
