@@ -40,17 +40,20 @@ void keepColsWithinWindow(EditorState& state, Platform& platform) {
     state.Cols = std::min(state.Cols, colsForArea(state));
 }
 
-// Ends a load of `name` that could not go on, for `reason`, with CurrentFile naming what the
-// buffer holds, so that a save writes only where the caption says. Before the buffer was
-// re-created for the file it still holds the previous document and its name; after, it holds
-// zeros where the file did not arrive, and no name at all.
+// Ends a load of `name` that could not go on, for `reason`, with CurrentFile and the caption
+// naming what the buffer holds, so that a save writes only where the caption says. Before the
+// buffer was re-created for the file it still holds the previous document and its name; after,
+// it holds zeros where the file did not arrive, and no name at all, as at start-up.
 void failLoad(EditorState& state, Platform& platform, bool bufferReplaced,
               const std::string& reason, const std::string& name) {
     state.LoadSource.reset();
     state.Loading = false;
     state.LoadFailed = false;
     platform.loadTimer().setEnabled(false);
-    if (bufferReplaced) state.CurrentFile.clear();
+    if (bufferReplaced) {
+        state.CurrentFile.clear();
+        platform.window().setCaption(kProgramTitle);
+    }
     showFailure(platform, kOpenFailedMessage, reason, name);
 }
 

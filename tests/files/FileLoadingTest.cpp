@@ -228,6 +228,30 @@ TEST_F(LoadTest, OpenOfAnUnopenableFileLeavesSaveOnTheShownFile) {
     EXPECT_EQ(s().DataBuffer[7], 0x77);
 }
 
+// A file that comes short at the first read, after the buffer was made for it: its name is
+// forgotten, and the caption, which named the document before, names no file.
+TEST_F(LoadTest, AFileCutShortAtItsFirstReadLeavesTheBufferUnnamed) {
+    // sysfs says 4096 bytes for each of its files and gives a few.
+    const std::string shortFile = "/sys/kernel/uevent_seqnum";
+    struct stat info {};
+    if (::stat(shortFile.c_str(), &info) != 0 || info.st_size != 4096) {
+        GTEST_SKIP() << shortFile << " is not a file that says 4096 bytes here";
+    }
+    const std::string document = dir.write("a.bin", pattern(300));
+    fLoad(s(), p(), document);
+    tickToEnd();
+    ASSERT_EQ(p().window().caption(), document);
+    fLoad(s(), p(), shortFile);
+    EXPECT_EQ(
+        messages().back().detail,
+        "ファイルを最後まで読めませんでした（読み込み中に短くなったか、読み取りに失敗しました）"
+        "\nファイル: " +
+            shortFile);
+    EXPECT_EQ(s().LastIndex(), 4095);
+    EXPECT_EQ(s().CurrentFile, "");
+    EXPECT_EQ(p().window().caption(), "veldran");
+}
+
 TEST_F(LoadTest, ANameTooLongFailsWithoutTryingShorterOnes) {
     // Relative names: cut by one character at each end, this one would name the file beside it.
     const std::string inner(254, 'n');
@@ -299,8 +323,9 @@ TEST_F(LoadTest, FileThatShrinksDuringTheLoadFailsAndForgetsItsName) {
     EXPECT_FALSE(s().LoadSource);
     EXPECT_FALSE(p().loadTimer().isEnabled());
     // The buffer holds zeros where the file did not arrive: a save must not write them over
-    // the file without a name chosen again.
+    // the file without a name chosen again, and the caption names no file.
     EXPECT_EQ(s().CurrentFile, "");
+    EXPECT_EQ(p().window().caption(), "veldran");
     EXPECT_EQ(s().LastIndex(), static_cast<std::int64_t>(kSize - 1));
     const auto bytes = bufferBytes(s());
     // What arrived is the file's, in order, and then nothing did.
