@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -14,10 +15,14 @@
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QHash>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QListView>
+#include <QLocale>
 #include <QMessageBox>
+#include <QStyle>
+#include <QTreeView>
 #include <algorithm>
 
 #include "qt/FontChoice.h"
@@ -30,8 +35,37 @@ namespace {
 // a native open dialog takes no new name.
 constexpr QFileDialog::Options kFileDialogOptions = QFileDialog::DontUseNativeDialog;
 
+// The widest text each column of the file list shows, as the list's model writes them: the
+// size of a file, its kind and the time it changed, in the system's language.
+int widestText(const QFontMetrics& metrics, const QStringList& samples) {
+    int widest = 0;
+    for (const QString& sample : samples)
+        widest = std::max(widest, metrics.horizontalAdvance(sample));
+    return widest;
+}
+
+QStringList sampleTexts(int column) {
+    const QLocale locale = QLocale::system();
+    switch (column) {
+        case 1:  // 1,000 bytes is wider than any number of KiB, MiB...
+            return {locale.formattedDataSize(1000), locale.formattedDataSize(1023 * 1024 + 1000),
+                    locale.formattedDataSize((qint64{1023} << 20) + 1000000),
+                    locale.formattedDataSize((qint64{1023} << 30) + 1000000000)};
+        case 2:
+            return {QCoreApplication::translate("QAbstractFileIconProvider", "Folder"),
+                    QCoreApplication::translate("QAbstractFileIconProvider", "%1 File")
+                        .arg(QStringLiteral("jpeg"))};
+        case 3:
+            return {locale.toString(QDateTime(QDate(2000, 12, 28), QTime(23, 58)),
+                                    QLocale::ShortFormat)};
+        default:
+            return {};
+    }
+}
+
 // The open dialog that also takes a name that does not exist yet and, as a save dialog does,
-// asks before an existing file is taken.
+// asks before an existing file is taken. Its button says what it does, and it opens wide enough
+// for what its list's columns show ("1,000 バイト", "2000/12/28 23:58") beside a name.
 class OpenToSaveDialog final : public QFileDialog {
 public:
     OpenToSaveDialog(QWidget* parent, const QString& title, const QString& folder)
@@ -39,6 +73,13 @@ public:
         setOptions(kFileDialogOptions);
         setAcceptMode(QFileDialog::AcceptOpen);
         setFileMode(QFileDialog::AnyFile);
+        setLabelText(QFileDialog::Accept, QStringLiteral("保存(&S)"));
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QFileDialog::showEvent(event);
+        fitColumns();
     }
 
     void accept() override {
@@ -52,6 +93,34 @@ public:
     }
 
 private:
+    // Each column but the name's as wide as its heading and its widest text, and the dialog as
+    // wide as they need beside a name of some length; never narrower than it opened.
+    void fitColumns() {
+        auto* list = findChild<QTreeView*>(QStringLiteral("treeView"));
+        if (list == nullptr || list->model() == nullptr) return;
+        QHeaderView* header = list->header();
+        const QFontMetrics metrics(list->font());
+        const int padding =
+            2 * list->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) +
+            list->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) +
+            metrics.averageCharWidth() * 2;
+        int columns = 0;
+        for (int column = 1; column < header->count(); ++column) {
+            const QString heading = list->model()->headerData(column, Qt::Horizontal).toString();
+            const int width = std::max(widestText(metrics, sampleTexts(column)),
+                                       metrics.horizontalAdvance(heading)) +
+                              padding;
+            if (header->sectionSize(column) < width) header->resizeSection(column, width);
+            columns += header->sectionSize(column);
+        }
+        const int name = std::max(header->sectionSize(0), metrics.averageCharWidth() * 24);
+        header->resizeSection(0, name);
+        // What lies beside the list's columns: the side bar, the frames, the scroll bar.
+        const int around = width() - list->viewport()->width();
+        const int wanted = around + name + columns;
+        if (wanted > width()) resize(wanted, height());
+    }
+
     [[nodiscard]] bool replaceConfirmed(const QFileInfo& target) {
         // Qt's own question, so that it speaks the language of Qt's other texts.
         const QString question =
