@@ -24,6 +24,7 @@
 #include <QStyle>
 #include <QTreeView>
 #include <algorithm>
+#include <cstdlib>
 
 #include "qt/FontChoice.h"
 
@@ -149,6 +150,13 @@ public:
     GridFontDialog(const QFont& initial, QWidget* parent) : QFontDialog(parent) {
         setOption(QFontDialog::DontUseNativeDialog);
         setCurrentFont(withStyleName(initial));
+        family_ = currentFont().family();
+        style_ = currentFont().styleName();
+        shape_ = shapeOf(family_, style_);
+        // Queued: the dialog goes on choosing after it says the font changed, and only its
+        // final choice is to be judged. Every such call then reads the font as it stands.
+        connect(this, &QFontDialog::currentFontChanged, this, &GridFontDialog::keepShape,
+                Qt::QueuedConnection);
         hideEffects();
         if (QListView* families = familyList()) {
             hideOtherFamilies(*families);
@@ -168,6 +176,57 @@ public:
     }
 
 private:
+    // What a style is, whatever a family calls it: "Book", "Regular", "Roman" and "Medium" are
+    // all upright, of about the normal weight; "Italic" and "Oblique" are both slanted (which
+    // QFontDatabase::italic does not say of an oblique style).
+    struct Shape {
+        bool slanted = false;
+        int weight = QFont::Normal;
+        bool operator==(const Shape&) const = default;
+    };
+    [[nodiscard]] static Shape shapeOf(const QString& family, const QString& style) {
+        return {QFontDatabase::font(family, style, 12).style() != QFont::StyleNormal,
+                QFontDatabase::weight(family, style)};
+    }
+
+    // Another family keeps the style the user had: where it has no style of that name, the
+    // dialog would take the family's first, which may be oblique (DejaVu Sans Mono's list
+    // begins "Bold", "Bold Oblique", "Book", "Oblique"), and the grid would turn to it. Its style
+    // of the same slant and the nearest weight is taken instead.
+    void keepShape() {
+        const QFont font = currentFont();
+        const QString family = font.family();
+        if (family == family_) {
+            // The user's own choice of style; the same style again is the dialog repeating
+            // itself, or a new size.
+            if (font.styleName() != style_) shape_ = shapeOf(family, font.styleName());
+            style_ = font.styleName();
+            return;
+        }
+        family_ = family;
+        style_ = font.styleName();
+        if (shapeOf(family, style_) == shape_) return;
+        QString nearest;
+        int distance = 0;
+        for (const QString& style : QFontDatabase::styles(family)) {
+            const Shape shape = shapeOf(family, style);
+            const int d = (shape.slanted != shape_.slanted ? 10000 : 0) +
+                          std::abs(shape.weight - shape_.weight);
+            if (nearest.isEmpty() || d < distance) {
+                nearest = style;
+                distance = d;
+            }
+        }
+        if (nearest.isEmpty() || nearest == style_) return;
+        QFont kept = QFontDatabase::font(family, nearest, font.pointSize());
+        kept.setPointSizeF(font.pointSizeF());
+        kept.setUnderline(font.underline());
+        kept.setStrikeOut(font.strikeOut());
+        setCurrentFont(kept);
+        // As the dialog names it, which for an alias ("Monospace") may be no name at all.
+        style_ = currentFont().styleName();
+    }
+
     // The group of check boxes; the sample beside it keeps the height they shared.
     void hideEffects() {
         const QList<QGroupBox*> boxes = findChildren<QGroupBox*>();
@@ -206,6 +265,9 @@ private:
     }
 
     QHash<QString, bool> monospace_;
+    QString family_;  // the family and style the dialog showed last
+    QString style_;
+    Shape shape_;  // the style to keep when the family changes: the one the user had
 };
 
 }  // namespace
