@@ -246,7 +246,7 @@ bool FileSave::State::createCopyInStateFolder() {
         return refuse(reason::kNoPlaceForCopy);
     }
     workFolderName_ = folderPath(folder).value_or(*state);
-    const bool created = createWork(folder, 0600, [this] { return copyName(); });
+    const bool created = createWork(folder, kCopyMode, [this] { return copyName(); });
     if (!created) {
         ::close(folder);
         workFolder_ = -1;
@@ -303,7 +303,7 @@ void FileSave::State::reapplyMetadata() {
 bool FileSave::State::backUp() {
     if (!readable_) return refuse(reason::kOldBytesUnreadable);
     const auto newCopyName = [this] { return copyName(); };
-    if (!createWork(folder_, 0600, newCopyName)) {
+    if (!createWork(folder_, kCopyMode, newCopyName)) {
         if (!takesNoNewEntry(errno) || !createCopyInStateFolder()) return false;
     }
     std::vector<std::uint8_t> buffer(chunkFor(old_.st_size));
