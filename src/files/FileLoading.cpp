@@ -11,6 +11,7 @@
 
 #include "core/LoadedBytes.h"
 #include "files/FailureMessage.h"
+#include "files/MemoryNeed.h"
 #include "files/OldCopyNotice.h"
 #include "platform/FailureReason.h"
 #include "platform/FileAccess.h"
@@ -92,12 +93,18 @@ void fLoad(EditorState& state, Platform& platform, const std::string& FileName) 
         failLoad(state, platform, false, opened.isOpen() ? reason::kEmpty : opened.failure(), name);
         return;
     }
+    // Asked before anything is read or made: a file the machine cannot hold is refused at once,
+    // not by the kernel killing the program half way through its load.
+    if (const MemoryRoom room = memoryRoom(); !fitsInMemory(length, room)) {
+        failLoad(state, platform, false, noRoomReason(length, room), name);
+        return;
+    }
     n = std::min<std::int64_t>(n, length - 1);
     // Made before the buffer goes: a failure to allocate them must leave the old document.
     auto file = std::make_unique<ReadFile>(std::move(opened));
     state.ReadChunk.resize(std::max<std::size_t>(static_cast<std::size_t>(n) + 1, kLoadChunkSize));
     if (!state.DataBuffer.recreate(static_cast<std::size_t>(length))) {
-        failLoad(state, platform, false, reason::kNoMemory, name);
+        failLoad(state, platform, false, noMemoryReason(length), name);
         return;
     }
     state.CurrentFile = name;

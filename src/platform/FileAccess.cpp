@@ -81,7 +81,6 @@ ReadFile ReadFile::open(const std::string& name, OpenError& error) {
         return fail(openFailure(name, opened.error), reason::forError(opened.error));
     }
     file.fd_ = opened.fd;
-    if (opened.length >= kMaxFileLength) return fail(OpenError::TooLarge, reason::kTooLarge);
     file.length_ = opened.length;
     error = OpenError::None;
     return file;

@@ -16,6 +16,7 @@
 #include "core/DataChange.h"
 #include "core/LoadedBytes.h"
 #include "core/Markers.h"
+#include "fake/AddressSpace.h"
 #include "fake/Harness.h"
 #include "fake/ProgramTest.h"
 #include "fake/TestState.h"
@@ -171,29 +172,36 @@ TEST_F(LoadTest, UnopenableNamesFailAtOnceAndKeepTheDocumentAndItsName) {
     const std::string fifo = dir.file("pipe");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     ::mkdir(dir.file("folder.d").c_str(), 0700);
+    // More than any machine here holds: refused before a byte of it is read.
     const std::string huge = dir.write("huge.bin", "");
-    ASSERT_EQ(::truncate(huge.c_str(), std::int64_t{1} << 31), 0);
+    ASSERT_EQ(::truncate(huge.c_str(), std::int64_t{1} << 40), 0);
     constexpr const char* kNotRegular = "通常のファイルではありません（フォルダーやデバイスなど）";
-    const std::pair<std::string, const char*> cases[] = {
+    struct Case {
+        std::string name;
+        std::string reason;  // the line beneath the message, or where it is long its start
+    };
+    const Case cases[] = {
         {dir.file("missing.bin"), "ファイルが見つかりません"},
         {dir.write("empty.bin", ""), "ファイルが空です（0 バイト）"},
         {fifo, kNotRegular},
         {dir.file("folder.d"), kNotRegular},
         {"/dev/zero", kNotRegular},
-        {huge, "ファイルが大きすぎます"},
+        {huge, "メモリが足りません（ファイル 1.00 TiB、使えるメモリ "},
         {dir.file("missing.d/a.bin"), "ファイルが見つかりません"},
         {dir.file("doc.bin/a.bin"), "パスの途中にフォルダーでないものがあります"},
         {std::string(5000, 'n'), "ファイル名が長すぎます"},
     };
-    for (const auto& [name, reason] : cases) {
-        SCOPED_TRACE(name);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         const auto start = std::chrono::steady_clock::now();
-        fLoad(s(), p(), name);
+        fLoad(s(), p(), c.name);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));  // no hang
         // The reason and the file's name beneath the fixed text.
-        EXPECT_EQ(messages().back(),
-                  (fake::ShownMessage{"ファイルのオープン失敗", "veldran",
-                                      std::string(reason) + "\nファイル: " + name}));
+        const fake::ShownMessage shown = messages().back();
+        EXPECT_EQ(shown.text, "ファイルのオープン失敗");
+        EXPECT_EQ(shown.title, "veldran");
+        EXPECT_TRUE(shown.detail.starts_with(c.reason)) << shown.detail;
+        EXPECT_TRUE(shown.detail.ends_with("\nファイル: " + c.name)) << shown.detail;
         EXPECT_FALSE(s().Loading);
         EXPECT_FALSE(p().loadTimer().isEnabled());
         EXPECT_EQ(bufferBytes(s()), edited);
@@ -209,7 +217,51 @@ TEST_F(LoadTest, UnopenableNamesFailAtOnceAndKeepTheDocumentAndItsName) {
     h.form.menuClick(MenuId::File, file_item::kSave);
     EXPECT_EQ(fake::readFileBytes(document), edited);
     EXPECT_EQ(fake::readFileBytes(dir.file("empty.bin")), std::vector<std::uint8_t>{});
-    EXPECT_EQ(std::filesystem::file_size(huge), std::uintmax_t{1} << 31);
+    EXPECT_EQ(std::filesystem::file_size(huge), std::uintmax_t{1} << 40);
+}
+
+// Under an address-space limit, as `prlimit --as` sets one, a file beyond it is refused at once
+// with the limit's reason and the document kept, and one within it loads. In a child process,
+// which the limit would otherwise cripple; the child ends with the number of the first check
+// that failed.
+void loadUnderALimit(LoadTest& t) {
+    const auto check = [](bool ok, int step) {
+        if (!ok) ::_exit(step);
+    };
+    EditorState& s = t.s();
+    fake::FakePlatform& p = t.p();
+    const std::string document = t.dir.write("doc.bin", pattern(500));
+    fLoad(s, p, document);
+    t.tickToEnd();
+    const auto sparse = [&](const char* name, std::int64_t size) {
+        std::string file = t.dir.write(name, "");
+        check(::truncate(file.c_str(), size) == 0, 2);
+        return file;
+    };
+    const std::string large = sparse("large.bin", std::int64_t{1} << 30);
+    const std::string small = sparse("small.bin", std::int64_t{64} << 20);
+    // The program's reserve and the sanitizers' own needs, and room for the small file.
+    check(fake::limitAddressSpace(std::uint64_t{768} << 20), 3);
+
+    fLoad(s, p, large);
+    check(p.messageBox().shown.size() == 1, 4);
+    const fake::ShownMessage shown = p.messageBox().shown.back();
+    check(shown.text == "ファイルのオープン失敗" &&
+              shown.detail.starts_with("メモリが足りません（ファイル 1.00 GiB、"
+                                       "このプロセスに許されたメモリの残り "),
+          5);
+    check(!s.Loading && s.LastIndex() == 499 && s.CurrentFile == document, 6);
+    check(fake::bufferBytes(s) == pattern(500), 7);
+
+    fLoad(s, p, small);
+    t.tickToEnd();
+    check(p.messageBox().shown.size() == 1, 8);
+    check(s.LastIndex() == (std::int64_t{64} << 20) - 1 && s.CurrentFile == small, 9);
+    ::_exit(0);
+}
+
+TEST_F(LoadTest, AnAddressSpaceLimitRefusesAFileBeyondItAtOnce) {
+    EXPECT_EXIT(loadUnderALimit(*this), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(LoadTest, OpenOfAnUnopenableFileLeavesSaveOnTheShownFile) {
