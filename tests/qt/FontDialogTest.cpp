@@ -2,6 +2,8 @@
 
 // The grid's font dialog: every monospace family at every size, no effects, the preset kept.
 
+#include <QScreen>
+
 #include "qt/DialogFixture.h"
 
 namespace veldran::test {
@@ -293,6 +295,22 @@ TEST_F(GridFont, TakesEverySizeAsChosenOrTyped) {
             EXPECT_EQ(QString::fromStdString(dialogs.font().family), family);
             EXPECT_EQ(dialogs.font().pointSize, size) << "typed " << typed.toStdString();
         }
+    }
+}
+
+// What the README and the code say of the default: at 96 DPI the whole size nearest 10.5 pt whose
+// glyphs fill their cells is 12 pt, cells 8 px wide; 10 and 11 pt leave gaps.
+TEST_F(GridFont, TheDefaultIsTwelvePointAt96Dpi) {
+    if (QGuiApplication::primaryScreen()->logicalDotsPerInch() != 96)
+        GTEST_SKIP() << "the screen is not at 96 DPI";
+    const FontStyle chosen = defaultFontStyle();
+    EXPECT_EQ(QString::fromStdString(chosen.family), kMono);
+    EXPECT_EQ(chosen.pointSize, 12);
+    EXPECT_EQ(QFontMetricsF(toQFont(chosen)).horizontalAdvance(u' '), 8.0);
+    for (const int points : {10, 11}) {
+        QFont nearer(kMono);
+        nearer.setPointSize(points);
+        EXPECT_FALSE(keepsGridExact(nearer)) << points << " pt";
     }
 }
 
