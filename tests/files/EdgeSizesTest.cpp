@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -44,8 +45,11 @@ struct EdgeSizesTest : fake::ProgramTest, ::testing::WithParamInterface<std::int
     std::vector<std::int64_t> boundaries;  // 2^31 and 2^32 within the file, and its end
 
     void SetUp() override {
-        // The file's bytes, the sanitizers' shadow of them and the program beside.
-        const std::int64_t needed = size + size / 8 + (std::int64_t{512} << 20);
+        // The file's bytes, the sanitizers' shadow of them, the program, and room for the tests
+        // that run beside this one: a machine short of memory kills a process.
+        const std::int64_t needed = size + size / 8 + (std::int64_t{5} << 29);
+        // Should memory run out all the same, the kernel ends this test rather than a neighbour.
+        std::ofstream("/proc/self/oom_score_adj") << 1000;
         const MemoryRoom room = memoryRoom();
         if (room.bytes < needed) {
             GTEST_SKIP() << "a file of " << sizeText(size, true) << " needs "
