@@ -67,14 +67,14 @@ std::int64_t largeSize() {
     return (gib > 1 ? gib : 8) * kGiB;
 }
 
-// Byte i of the files: a xorshift stream, 8 bytes a step.
+// Byte i of the files: splitmix64 of i / 8, 8 bytes a step, so that bytes any stride apart are
+// as random as neighbours (the search samples the buffer at a stride of its size / 4096).
 void fillRandom(std::uint8_t* out, std::int64_t from, std::int64_t count) {
     for (std::int64_t i = 0; i < count; i += 8) {
-        std::uint64_t x = 0x9E3779B97F4A7C15u ^ static_cast<std::uint64_t>((from + i) / 8);
-        x ^= x << 13;
-        x ^= x >> 7;
-        x ^= x << 17;
-        x *= 0x2545F4914F6CDD1Du;
+        std::uint64_t x = static_cast<std::uint64_t>((from + i) / 8) * 0x9E3779B97F4A7C15u;
+        x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9u;
+        x = (x ^ (x >> 27)) * 0x94D049BB133111EBu;
+        x ^= x >> 31;
         std::memcpy(out + i, &x, 8);
     }
 }
@@ -141,17 +141,21 @@ LargeFiles& largeFiles() {
 }
 
 // Why the machine cannot hold the file twice (the buffer and the page cache) now, if it cannot.
-std::string memoryProblem(std::int64_t size) {
+// `cached`: the page cache must keep the file beside the buffer, so that a reference reads it
+// from memory (the cache counts as free memory until it is dropped).
+std::string memoryProblem(std::int64_t size, bool cached) {
     const MemoryRoom room = memoryRoom();
-    if (fitsInMemory(2 * size, room)) return {};
-    return "the file and its page cache need " + sizeText(2 * size + kProgramReserve, true) +
-           ", and " + sizeText(room.bytes, false) + " is free";
+    const std::int64_t needed = (cached ? 2 * size : size) + kGiB;
+    if (fitsInMemory(needed, room)) return {};
+    return "the file" + std::string(cached ? " and its page cache" : "") + " need " +
+           sizeText(needed + kProgramReserve, true) + ", and " + sizeText(room.bytes, false) +
+           " is free";
 }
 
-bool readyToRun(benchmark::State& bench) {
+bool readyToRun(benchmark::State& bench, bool cached = false) {
     const LargeFiles& files = largeFiles();
     std::string problem = files.problem();
-    if (problem.empty()) problem = memoryProblem(files.size());
+    if (problem.empty()) problem = memoryProblem(files.size(), cached);
     if (problem.empty()) return true;
     bench.SkipWithError(problem.c_str());
     return false;
@@ -240,7 +244,7 @@ void BM_LargeFirstScreen(benchmark::State& bench) {
 }
 
 void BM_LargeFullArrival(benchmark::State& bench) {
-    if (!readyToRun(bench)) return;
+    if (!readyToRun(bench, true)) return;
     const LargeFiles& files = largeFiles();
     Window window;
     // The file in the page cache for both.
