@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -84,6 +85,9 @@ void fillRandom(std::uint8_t* out, std::int64_t from, std::int64_t count) {
 class LargeFiles {
 public:
     explicit LargeFiles(std::int64_t size) : size_(size) {
+        // This process holds gigabytes on a machine others use too: should memory run out, the
+        // kernel ends it rather than theirs.
+        std::ofstream("/proc/self/oom_score_adj") << 1000;
         char pattern[] = "/tmp/veldran-largebench-XXXXXX";
         if (::mkdtemp(pattern) == nullptr) {
             problem_ = "no scratch folder";
