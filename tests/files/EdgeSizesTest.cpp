@@ -132,8 +132,12 @@ TEST_P(EdgeSizesTest, LoadReadEditSaveSearchGoToAndCopyAtTheEdges) {
             const std::int64_t row = at / 16;
             const bool shown = row >= s().TopRow && row <= s().TopRow + 20;
             const std::int64_t top = shown ? s().TopRow : std::min(row - 10, p().slider().max());
+            const std::int64_t from = s().Markers[0].Active ? cursor() : 0;
             menu(MenuId::Find, find_item::kGoToAddress,
                  "&H" + upperHex(static_cast<std::uint64_t>(at)));
+            // The prompt proposed where the cursor stood, in all its digits.
+            EXPECT_EQ(p().dialogs().prompts.back().defaultAnswer,
+                      "&H" + upperHex(static_cast<std::uint64_t>(from)));
             EXPECT_EQ(cursor(), at);
             EXPECT_EQ(s().TopRow, top);
             EXPECT_EQ(p().statusBar().panelText(9), upperHex(static_cast<std::uint64_t>(at)));
