@@ -20,6 +20,7 @@
 #include "fake/TestState.h"
 #include "files/FileLoading.h"
 #include "files/FileSaving.h"
+#include "files/MemoryNeed.h"
 #include "platform/OldCopies.h"
 #include "shell/MenuTree.h"
 
@@ -190,7 +191,8 @@ TEST_F(FileCommandsTest, AddCapacityGrowsPastTwoGiBButNotPastWhatTheMachineHolds
     EXPECT_EQ(s().LastIndex(), 1999);
     EXPECT_EQ(s().DataBuffer.size(), 2000u);
     // 1999 + 2147481649 is a buffer of 2 GiB and one byte; its new pages cost nothing until
-    // written.
+    // written, but the machine must have them.
+    if (!fitsInMemory(std::int64_t{1} << 31, memoryRoom())) GTEST_SKIP() << "no 2 GiB free here";
     p().dialogs().inputAnswers.push_back("2147481649");
     click(file_item::kAddCapacity);
     EXPECT_EQ(s().LastIndex(), std::int64_t{1} << 31);
