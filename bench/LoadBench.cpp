@@ -122,7 +122,7 @@ void endLoad(EditorState& state, Platform& platform) {
 // file. A load that fails shows a modal box, so every benchmark loads only files it has checked.
 struct RunningProgram {
     explicit RunningProgram(const std::string& appDirectory, const std::string& commandLine = {})
-        : form(platform, ProcessInfo{kProgramTitle, appDirectory, commandLine}) {
+        : form(platform, ProcessInfo{kProgramTitle, appDirectory, commandLine, ""}) {
         form.Form_Load();
         platform.show();
         runEventLoopFor(100);

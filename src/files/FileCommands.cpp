@@ -2,6 +2,7 @@
 
 #include "files/FileCommands.h"
 
+#include "core/BufferWrites.h"
 #include "core/NumberText.h"
 #include "core/Rounding.h"
 #include "files/FileLoading.h"
@@ -20,7 +21,8 @@ void MenuFile_Click(EditorState& state, Platform& platform, int Index) {
             if (const auto name = platform.dialogs().showOpen()) fLoad(state, platform, *name);
             break;
         case file_item::kRevert:
-            fLoad(state, platform, state.CurrentFile);
+            // The user's word to drop the changes: their record goes with them.
+            fLoad(state, platform, state.CurrentFile, PreviousChanges::GiveUp);
             break;
         case file_item::kSave:
             fSave(state, platform);
@@ -50,7 +52,7 @@ void addCapacityCommand(EditorState& state, Platform& platform) {
     const std::optional<std::int32_t> v = roundHalfEven32(state.LastIndex() + *added);
     // A buffer the program could not load again once saved is refused like one below a byte.
     if (!v || *v < 0 || *v > kMaxFileLength - 2) return;
-    if (!state.DataBuffer.resize(static_cast<std::size_t>(*v) + 1)) return;
+    if (!resizeBuffer(state, static_cast<std::size_t>(*v) + 1)) return;
 }
 
 void bgWork_OLEDragDrop(EditorState& state, Platform& platform,

@@ -45,13 +45,16 @@ namespace {
 }  // namespace
 
 ReadFile::ReadFile(ReadFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), length_(std::exchange(other.length_, 0)) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      length_(std::exchange(other.length_, 0)),
+      identity_(std::exchange(other.identity_, std::nullopt)) {}
 
 ReadFile& ReadFile::operator=(ReadFile&& other) noexcept {
     if (this != &other) {
         close();
         fd_ = std::exchange(other.fd_, -1);
         length_ = std::exchange(other.length_, 0);
+        identity_ = std::exchange(other.identity_, std::nullopt);
     }
     return *this;
 }
@@ -77,6 +80,7 @@ ReadFile ReadFile::open(const std::string& name, OpenError& error) {
     file.fd_ = opened.fd;
     if (opened.length >= kMaxFileLength) return fail(OpenError::TooLarge);
     file.length_ = opened.length;
+    file.identity_ = identityOf(opened.fd);
     error = OpenError::None;
     return file;
 }
@@ -89,6 +93,7 @@ void ReadFile::close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     length_ = 0;
+    identity_.reset();
 }
 
 }  // namespace veldran

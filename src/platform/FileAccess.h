@@ -5,10 +5,12 @@
 // never mapped: a file that shrinks under a mapping kills the process.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
 #include "platform/ByteSource.h"
+#include "platform/FileIdentity.h"
 
 namespace veldran {
 
@@ -42,6 +44,8 @@ public:
     [[nodiscard]] bool isOpen() const { return fd_ >= 0; }
     // The length the file had when it was opened.
     [[nodiscard]] std::int64_t length() const { return length_; }
+    // Which file it is and how it stood when it was opened.
+    [[nodiscard]] std::optional<FileIdentity> identity() const { return identity_; }
     // Reads up to `count` bytes from the current position; fewer only at the end of the file.
     // Returns the number read, or -1 on a read error.
     [[nodiscard]] std::int64_t read(std::uint8_t* destination, std::int64_t count) override;
@@ -50,6 +54,7 @@ public:
 private:
     int fd_ = -1;
     std::int64_t length_ = 0;
+    std::optional<FileIdentity> identity_;
 };
 
 }  // namespace veldran

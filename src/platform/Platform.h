@@ -240,11 +240,26 @@ public:
                                                const std::string& defaultAnswer) = 0;
 };
 
+// The button that closed a question's box.
+enum class Answer { Yes, No, Cancel };
+
 class MessageBox {
 public:
     virtual ~MessageBox() = default;
     // A modal box with an OK button.
     virtual void show(const std::string& text, const std::string& title) = 0;
+    // A modal question with the buttons Yes and No, and Cancel when `withCancel`. Escape or
+    // closing the box answers Cancel, or No where there is no Cancel.
+    [[nodiscard]] virtual Answer ask(const std::string& text, const std::string& title,
+                                     bool withCancel) = 0;
+};
+
+// Raises WindowEvents::noticed on the window's thread, soon after; callable from any thread.
+// Calls that come before the event do not raise it again.
+class Notifier {
+public:
+    virtual ~Notifier() = default;
+    virtual void notify() = 0;
 };
 
 class Beep {
@@ -285,6 +300,8 @@ public:
     virtual void sliderKeyUp(int keyCode, int shift) = 0;
     virtual void loadTimerTick() = 0;
     virtual void menuClick(MenuId menu, int index) = 0;
+    // Something another thread left for the window's (Notifier).
+    virtual void noticed() = 0;
 };
 
 class Platform {
@@ -300,6 +317,7 @@ public:
     [[nodiscard]] virtual MessageBox& messageBox() = 0;
     [[nodiscard]] virtual Beep& beep() = 0;
     [[nodiscard]] virtual Clipboard& clipboard() = 0;
+    [[nodiscard]] virtual Notifier& notifier() = 0;
     // Where events go; null until the program attaches itself.
     virtual void setEventSink(WindowEvents* sink) = 0;
 };

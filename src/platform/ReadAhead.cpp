@@ -15,8 +15,9 @@ constexpr std::int64_t kAll = std::numeric_limits<std::int64_t>::max();
 
 }  // namespace
 
-ReadAhead::ReadAhead(ReadFile file, std::int64_t length, std::span<std::uint8_t> destination)
-    : file_(std::move(file)), length_(length) {
+ReadAhead::ReadAhead(ReadFile file, std::int64_t length, std::span<std::uint8_t> destination,
+                     FileDigest digest)
+    : file_(std::move(file)), length_(length), digest_(std::move(digest)) {
     // A small rest needs one small block; the bytes are left uninitialised for the reader.
     const auto blockBytes = static_cast<std::size_t>(
         std::clamp<std::int64_t>(length_, 1, static_cast<std::int64_t>(kBlockBytes)));
@@ -57,6 +58,9 @@ void ReadAhead::readBlocks() {
         }
         const std::int64_t wanted = std::min(blockBytes, length_ - at);
         const std::int64_t got = file_.read(blocks_[slot].get(), wanted);
+        // Hashed on the reader's thread, while the loader copies the blocks before: the load does
+        // not wait for it.
+        if (got == wanted) digest_.add({blocks_[slot].get(), static_cast<std::size_t>(got)});
         const std::lock_guard lock(mutex_);
         if (got != wanted) {
             // An error, or a file that shrank: what did arrive is handed over, then the failure.
@@ -74,7 +78,14 @@ void ReadAhead::readBlocks() {
 }
 
 std::int64_t ReadAhead::read(std::uint8_t* destination, std::int64_t count) {
-    if (direct_) return file_.read(destination, count);
+    if (direct_) {
+        const std::int64_t got = file_.read(destination, count);
+        if (got > 0) {
+            digest_.add({destination, static_cast<std::size_t>(got)});
+            digested_ += got;
+        }
+        return got;
+    }
     if (count < 0) return -1;
     const auto blockBytes = static_cast<std::int64_t>(kBlockBytes);
     std::int64_t done = 0;
@@ -103,6 +114,17 @@ std::int64_t ReadAhead::ready() const {
     if (failed_) return kAll;  // so that the loader asks, and hears of the failure
     const std::int64_t faultedAhead = faulted == kAll ? kAll : faulted - taken_;
     return std::min(readTotal_ - taken_, faultedAhead);
+}
+
+std::optional<std::uint64_t> ReadAhead::digest() const {
+    if (direct_) {
+        if (digested_ != length_) return std::nullopt;
+        return digest_.value();
+    }
+    const std::lock_guard lock(mutex_);
+    // Once all has been read the reader no longer touches the digest: it was added to before.
+    if (failed_ || readTotal_ != length_) return std::nullopt;
+    return digest_.value();
 }
 
 }  // namespace veldran

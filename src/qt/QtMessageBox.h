@@ -12,6 +12,8 @@ class QtMessageBox final : public MessageBox {
 public:
     explicit QtMessageBox(QWidget& parent) : parent_(parent) {}
     void show(const std::string& text, const std::string& title) override;
+    [[nodiscard]] Answer ask(const std::string& text, const std::string& title,
+                             bool withCancel) override;
 
 private:
     QWidget& parent_;
