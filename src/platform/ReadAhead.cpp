@@ -58,18 +58,24 @@ void ReadAhead::readBlocks() {
         }
         const std::int64_t wanted = std::min(blockBytes, length_ - at);
         const std::int64_t got = file_.read(blocks_[slot].get(), wanted);
-        // Hashed on the reader's thread, while the loader copies the blocks before: the load does
-        // not wait for it.
-        if (got == wanted) digest_.add({blocks_[slot].get(), static_cast<std::size_t>(got)});
-        const std::lock_guard lock(mutex_);
-        if (got != wanted) {
-            // An error, or a file that shrank: what did arrive is handed over, then the failure.
-            if (got > 0) readTotal_ += got;
-            failed_ = true;
-            break;
+        {
+            const std::lock_guard lock(mutex_);
+            if (got != wanted) {
+                // An error, or a file that shrank: what did arrive is handed over, then the
+                // failure.
+                if (got > 0) readTotal_ += got;
+                failed_ = true;
+                break;
+            }
+            readTotal_ += got;
+            changed_.notify_all();
         }
-        readTotal_ += got;
-        changed_.notify_all();
+        // Hashed once handed over, while the loader copies it (only this thread refills the
+        // slot): neither the loader nor the next read waits for it.
+        digest_.add({blocks_[slot].get(), static_cast<std::size_t>(got)});
+        const std::lock_guard lock(mutex_);
+        digested_ += got;
+        if (digested_ == length_) changed_.notify_all();
     }
     const std::lock_guard lock(mutex_);
     ended_ = true;
@@ -121,9 +127,11 @@ std::optional<std::uint64_t> ReadAhead::digest() const {
         if (digested_ != length_) return std::nullopt;
         return digest_.value();
     }
-    const std::lock_guard lock(mutex_);
-    // Once all has been read the reader no longer touches the digest: it was added to before.
-    if (failed_ || readTotal_ != length_) return std::nullopt;
+    std::unique_lock lock(mutex_);
+    // All read, the last block may still be being hashed.
+    changed_.wait(
+        lock, [&] { return digested_ == length_ || failed_ || ended_ || readTotal_ < length_; });
+    if (failed_ || digested_ != length_) return std::nullopt;
     return digest_.value();
 }
 

@@ -57,7 +57,7 @@ private:
     const std::int64_t length_;
 
     mutable std::mutex mutex_;
-    std::condition_variable changed_;
+    mutable std::condition_variable changed_;
     std::vector<std::unique_ptr<std::uint8_t[]>> blocks_;  // byte i of the rest in i / kBlockBytes
     std::int64_t readTotal_ = 0;                           // bytes read from the file
     std::int64_t taken_ = 0;                               // bytes handed over by read()
@@ -66,7 +66,7 @@ private:
     bool stopping_ = false;
     bool direct_ = false;        // no thread could start: read() reads the file itself
     FileDigest digest_;          // the reader's, or read()'s when direct
-    std::int64_t digested_ = 0;  // when direct
+    std::int64_t digested_ = 0;  // bytes in the digest
 
     std::unique_ptr<PageFaulter> faulter_;  // none without a destination
     std::thread reader_;

@@ -21,6 +21,8 @@
 #include "files/FileSaving.h"
 #include "input/DirectInput.h"
 #include "input/MouseEntry.h"
+#include "platform/FileDigest.h"
+#include "platform/FileIdentity.h"
 #include "platform/RecordFiles.h"
 #include "settings/MenuItems.h"
 
@@ -355,6 +357,24 @@ TEST_F(RecoveryTest, ASaveOverAFileChangedByAnotherProgramAsksFirst) {
     EXPECT_EQ(run->p().messageBox().asked.size(), 2u);
     run->written();
     EXPECT_TRUE(records().empty());
+}
+
+// The load takes the file's digest as its reader thread reads it, whatever the file's length.
+TEST_F(RecoveryTest, TheLoadTakesTheDigestAndIdentityOfTheFile) {
+    auto run = start("");
+    for (const std::size_t size : {std::size_t{1}, std::size_t{321}, std::size_t{20'321},
+                                   std::size_t{3} << 20, (std::size_t{5} << 20) + 77}) {
+        SCOPED_TRACE(size);
+        Bytes bytes(size);
+        for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 31 + size);
+        const std::string file = dir.write("sized.bin", bytes);
+        run->loadWhole(file);
+        ASSERT_EQ(bufferBytes(run->s()), bytes);
+        EXPECT_EQ(run->s().DocumentDigest, digestOf(bytes));
+        ASSERT_TRUE(run->s().DocumentBase);
+        EXPECT_EQ(run->s().DocumentBase->path, fs::canonical(file).string());
+        EXPECT_EQ(run->s().DocumentBase->file, identityOf(file));
+    }
 }
 
 TEST_F(RecoveryTest, ClosingAsksNothingAndAnUnchangedDocumentLeavesNoRecord) {
