@@ -9,6 +9,7 @@
 #include "core/BufferWrites.h"
 #include "core/DataChange.h"
 #include "files/FileSaving.h"
+#include "files/MemoryNeed.h"
 #include "platform/FileIdentity.h"
 #include "platform/FileSave.h"
 #include "platform/ProcessInfo.h"
@@ -50,6 +51,8 @@ constexpr std::int64_t kReplayPiece = std::int64_t{1} << 20;
     // The journal's room first: a restore that cannot journal changes nothing.
     state.UndoStack.reserve(static_cast<std::size_t>(total));
     const auto size = static_cast<std::int64_t>(state.DataBuffer.size());
+    // Grown within what a load may take, as the add-capacity command was.
+    if (c.size > size && !fitsInMemory(c.size - size, memoryRoom())) return false;
     // Cut and grown as the document was; the bytes in between are zero, as then.
     if (c.zeroFrom < size && !resizeBuffer(state, static_cast<std::size_t>(c.zeroFrom))) {
         return false;

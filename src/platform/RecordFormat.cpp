@@ -11,7 +11,6 @@
 #include <limits>
 #include <map>
 
-#include "platform/FileAccess.h"
 #include "platform/OldCopies.h"
 #include "platform/Paths.h"
 #include "platform/RetryingIo.h"
@@ -31,6 +30,8 @@ constexpr std::size_t kSegmentTail = kSegmentFlagsBytes + 8;  // the flags and t
 // No file name is longer than the system takes; anything longer is not a header.
 constexpr std::size_t kLongestName = 4096;
 constexpr std::size_t kReadPiece = std::size_t{1} << 20;
+// Beyond any buffer a machine holds; a size past it is no record's.
+constexpr std::int64_t kLargestSize = std::int64_t{1} << 56;
 
 class Writer {
 public:
@@ -145,7 +146,7 @@ struct ParsedSegment {
     s.head.payload = i64At(head.data() + 48);
     const SegmentHead& h = s.head;
     // Every count checked against what the file can hold before anything is sized from it.
-    if (h.size < 1 || h.size >= kMaxFileLength || h.keptPrefix < 0 || h.keptPrefix > h.size ||
+    if (h.size < 1 || h.size >= kLargestSize || h.keptPrefix < 0 || h.keptPrefix > h.size ||
         h.rangeCount < 0 || h.payload < 0 || h.rangeCount > room / kRangeOverhead ||
         h.payload > room || h.rangeCount * kRangeOverhead + h.payload + kSegmentOverhead > room) {
         return std::nullopt;
@@ -288,8 +289,8 @@ std::optional<RecordContents> readRecord(int fd) {
     c.base.file = {u64At(header.data() + 32), u64At(header.data() + 40), i64At(header.data() + 48),
                    i64At(header.data() + 56), i64At(header.data() + 64)};
     c.base.path.assign(reinterpret_cast<const char*>(header.data() + kHeaderFixed), nameLength);
-    if (isFile == c.base.path.empty() || c.base.file.size < 1 ||
-        c.base.file.size >= kMaxFileLength || holdsNul(c.base.path)) {
+    if (isFile == c.base.path.empty() || c.base.file.size < 1 || c.base.file.size >= kLargestSize ||
+        holdsNul(c.base.path)) {
         return std::nullopt;
     }
 
