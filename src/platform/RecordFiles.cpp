@@ -133,9 +133,12 @@ void removeLeftovers(const std::string& folder) {
         const std::string path = joinPath(folder, name);
         const int fd = openEntry(path, O_RDONLY);
         if (fd < 0) continue;
-        // Under an exclusive lock of our own, no program is writing it, nor can start to.
+        // Under an exclusive lock of our own, no program is writing it, nor can start to. A
+        // record of another version is another program's to read.
+        const auto version = recordVersion(fd);
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            (name.ends_with(rewrite) || !readRecord(fd).has_value())) {
+            (name.ends_with(rewrite) ||
+             ((!version || *version == kRecordVersion) && !readRecord(fd).has_value()))) {
             (void)::unlink(path.c_str());
         }
         ::close(fd);

@@ -45,8 +45,8 @@ private:
 bool removeRecord(const std::string& path);
 
 // Removes what a program that ended left in `folder` that holds nothing of its own: rewrites
-// never renamed over their record (the record still holds all of it), and records without one
-// segment that counts. Records in use are left alone.
+// never renamed over their record (the record still holds all of it), and records of this
+// version without one segment that counts. Records in use, and of other versions, stay.
 void removeLeftovers(const std::string& folder);
 
 }  // namespace veldran

@@ -260,6 +260,15 @@ std::int64_t RecordContents::changedBytes() const {
     return total;
 }
 
+std::optional<std::uint32_t> recordVersion(int fd) {
+    std::array<std::uint8_t, 12> start{};
+    if (!readAt(fd, start.data(), start.size(), 0) ||
+        !std::equal(kHeaderMagic.begin(), kHeaderMagic.end(), start.begin())) {
+        return std::nullopt;
+    }
+    return u32At(start.data() + 8);
+}
+
 std::optional<RecordContents> readRecord(int fd) {
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;

@@ -95,6 +95,9 @@ struct RecordContents {
     [[nodiscard]] std::int64_t changedBytes() const;
 };
 
+// The version a record's header names; nothing when the file does not start as a record.
+[[nodiscard]] std::optional<std::uint32_t> recordVersion(int fd);
+
 // Reads a record from an open file; nothing when its header is not whole or not a version this
 // program reads, or no segment counts.
 [[nodiscard]] std::optional<RecordContents> readRecord(int fd);

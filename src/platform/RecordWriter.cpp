@@ -242,6 +242,8 @@ void RecordWriter::run() {
             if (!changed_.wait_until(lock, until, interrupted) || hurry_) {
                 const std::shared_ptr<Doc> d = current_;
                 record(*d, lock);
+                // A failed write is tried again after kRetry, hurried or not.
+                if (failing_) hurry_ = false;
             }
         } else {
             hurry_ = false;  // nothing left to hurry

@@ -265,12 +265,17 @@ TEST_F(RecordWriterTest, LeftoversThatHoldNothingOfTheirOwnAreRemoved) {
     dir.write("state/veldran/a.0123456789abcdef.ABCDEF.veldran-unsaved-new", "x");
     dir.write("state/veldran/b.0123456789abcdef.ABCDEF.veldran-unsaved",
               encodeRecordHeader({"/data/b", {1, 2, 10, 3, 4}}, 0));
+    // A later version's record, which this program cannot read.
+    Bytes later = encodeRecordHeader({"/data/c", {1, 2, 10, 3, 4}}, 0);
+    later[8] = 2;
+    dir.write("state/veldran/c.0123456789abcdef.ABCDEF.veldran-unsaved", later);
     Document doc(writer, Bytes(100, 0));
     doc.write(1, 1);
     writer.flush();
     removeLeftovers(folder);
     EXPECT_FALSE(fs::exists(rewrite));
     EXPECT_FALSE(fs::exists(empty));
+    EXPECT_TRUE(fs::exists(folder + "/c.0123456789abcdef.ABCDEF.veldran-unsaved"));
     EXPECT_TRUE(fs::exists(writer.currentRecord())) << "one in use stays";
 }
 
