@@ -6,6 +6,7 @@
 // what the targets check.
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -170,9 +171,15 @@ public:
 class NullClipboard final : public Clipboard {
 public:
     void readText(const std::function<void(std::u16string_view)>& use) const override { use({}); }
+    void readUtf8(const std::function<void(std::string_view)>& use) const override { use({}); }
     void writeText(std::size_t maxUnits,
                    const std::function<std::size_t(std::span<char16_t>)>& fill) override {
         std::u16string text(maxUnits, u'\0');
+        text.resize(fill(text));
+    }
+    void writeAsciiText(std::size_t maxChars,
+                        const std::function<std::size_t(std::span<char>)>& fill) override {
+        std::string text(maxChars, '\0');
         text.resize(fill(text));
     }
 };
