@@ -149,8 +149,18 @@ public:
         ++shown;
         last = message.text;
     }
+    [[nodiscard]] Answer ask(const std::string& text, const std::string&, bool) override {
+        ++shown;
+        last = text;
+        return Answer::No;
+    }
     int shown = 0;
     std::string last;
+};
+
+class NullNotifier final : public Notifier {
+public:
+    void notify() override {}
 };
 
 class CountingBeep final : public Beep {
@@ -187,6 +197,7 @@ public:
     [[nodiscard]] CountingMessageBox& messageBox() override { return messages_; }
     [[nodiscard]] CountingBeep& beep() override { return beep_; }
     [[nodiscard]] NullClipboard& clipboard() override { return clipboard_; }
+    [[nodiscard]] NullNotifier& notifier() override { return notifier_; }
     void setEventSink(WindowEvents*) override {}
 
 private:
@@ -200,6 +211,7 @@ private:
     CountingMessageBox messages_;
     CountingBeep beep_;
     NullClipboard clipboard_;
+    NullNotifier notifier_;
 };
 
 }  // namespace veldran::fuzz

@@ -2,6 +2,7 @@
 
 #include "files/FileCommands.h"
 
+#include "core/BufferWrites.h"
 #include "core/NumberText.h"
 #include "core/Rounding.h"
 #include "files/FileLoading.h"
@@ -20,7 +21,8 @@ void MenuFile_Click(EditorState& state, Platform& platform, int Index) {
             if (const auto name = platform.dialogs().showOpen()) fLoad(state, platform, *name);
             break;
         case file_item::kRevert:
-            fLoad(state, platform, state.CurrentFile);
+            // The user's word to drop the changes: their record goes with them.
+            fLoad(state, platform, state.CurrentFile, PreviousChanges::GiveUp);
             break;
         case file_item::kSave:
             fSave(state, platform);
@@ -53,7 +55,7 @@ void addCapacityCommand(EditorState& state, Platform& platform) {
     // Growing follows the limit of a load: what the machine cannot hold is refused at once.
     const std::int64_t growth = *v - state.LastIndex();
     if (growth > 0 && !fitsInMemory(growth, memoryRoom())) return;
-    if (!state.DataBuffer.resize(static_cast<std::size_t>(*v) + 1)) return;
+    if (!resizeBuffer(state, static_cast<std::size_t>(*v) + 1)) return;
 }
 
 void bgWork_OLEDragDrop(EditorState& state, Platform& platform,

@@ -9,12 +9,15 @@
 #include <new>
 #include <span>
 
+#include "core/BufferWrites.h"
 #include "core/LoadedBytes.h"
 #include "files/FailureMessage.h"
 #include "files/MemoryNeed.h"
 #include "files/OldCopyNotice.h"
 #include "platform/FailureReason.h"
+#include "files/Recovery.h"
 #include "platform/FileAccess.h"
+#include "platform/FileDigest.h"
 #include "platform/ProcessInfo.h"
 #include "platform/ReadAhead.h"
 #include "settings/SettingsFile.h"
@@ -54,6 +57,8 @@ void failLoad(EditorState& state, Platform& platform, bool bufferReplaced,
     if (bufferReplaced) {
         state.CurrentFile.clear();
         platform.window().setCaption(kProgramTitle);
+        // Not a file's bytes, nor any other base a record could restore them on.
+        forgetDocumentBase(state);
     }
     showFailure(platform, kOpenFailedMessage, reason, name);
 }
@@ -65,7 +70,8 @@ std::string extensionKey(const std::string& FileName) {
     return dot == std::string::npos ? FileName : FileName.substr(dot + 1);
 }
 
-void fLoad(EditorState& state, Platform& platform, const std::string& FileName) {
+void fLoad(EditorState& state, Platform& platform, const std::string& FileName,
+           PreviousChanges previous) {
     if (FileName.empty()) return;
 
     const std::string current = std::to_string(state.Cols);
@@ -103,10 +109,19 @@ void fLoad(EditorState& state, Platform& platform, const std::string& FileName) 
     // Made before the buffer goes: a failure to allocate them must leave the old document.
     auto file = std::make_unique<ReadFile>(std::move(opened));
     state.ReadChunk.resize(std::max<std::size_t>(static_cast<std::size_t>(n) + 1, kLoadChunkSize));
-    if (!state.DataBuffer.recreate(static_cast<std::size_t>(length))) {
+    ByteBuffer fresh;
+    if (!fresh.recreate(static_cast<std::size_t>(length))) {
         failLoad(state, platform, false, noMemoryReason(length), name);
         return;
     }
+    // A record of changes names the file by its absolute name; where that or the file's
+    // identity cannot be learnt, the changes are not recorded.
+    std::optional<RecordBase> base;
+    const auto identity = file->identity();
+    if (const auto absolute = absoluteFileName(name); absolute && identity) {
+        base = RecordBase{*absolute, *identity};
+    }
+    replaceBuffer(state, std::move(fresh), std::move(base), previous == PreviousChanges::Keep);
     state.CurrentFile = name;
 
     if (const std::int64_t got = file->read(state.ReadChunk.data(), n + 1); got != n + 1) {
@@ -115,6 +130,8 @@ void fLoad(EditorState& state, Platform& platform, const std::string& FileName) 
         return;
     }
     std::memcpy(state.DataBuffer.data(), state.ReadChunk.data(), static_cast<std::size_t>(n) + 1);
+    FileDigest digest;
+    digest.add(std::span(state.ReadChunk).first(static_cast<std::size_t>(n) + 1));
     state.LoadPos = n + 1;
     state.ReadChunk.resize(kLoadChunkSize);  // within what it already holds
 
@@ -123,7 +140,8 @@ void fLoad(EditorState& state, Platform& platform, const std::string& FileName) 
     try {
         state.LoadSource = std::make_unique<ReadAhead>(
             std::move(*file), rest,
-            std::span(state.DataBuffer.data() + state.LoadPos, static_cast<std::size_t>(rest)));
+            std::span(state.DataBuffer.data() + state.LoadPos, static_cast<std::size_t>(rest)),
+            std::move(digest));
     } catch (const std::bad_alloc&) {
         failLoad(state, platform, true, reason::kNoMemory, name);
         return;
@@ -155,7 +173,11 @@ bool loadChunk(EditorState& state, Platform& platform) {
     bar.setPanelText(1, "Loading File... Done");
     state.Loading = false;
     platform.loadTimer().setEnabled(false);
+    if (const auto digest = state.LoadSource ? state.LoadSource->digest() : std::nullopt) {
+        setDocumentDigest(state, *digest);
+    }
     state.LoadSource.reset();
+    offerRecovery(state, platform);
     return false;
 }
 

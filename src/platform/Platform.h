@@ -253,6 +253,9 @@ struct MessageText {
     std::string list;    // one entry a line, too many for the box: shown where it scrolls
 };
 
+// The button that closed a question's box.
+enum class Answer { Yes, No, Cancel };
+
 class MessageBox {
 public:
     virtual ~MessageBox() = default;
@@ -261,6 +264,18 @@ public:
     void show(const std::string& text, const std::string& title) {
         show(MessageText{text, {}, {}}, title);
     }
+    // A modal question with the buttons Yes and No, and Cancel when `withCancel`. Escape or
+    // closing the box answers Cancel, or No where there is no Cancel.
+    [[nodiscard]] virtual Answer ask(const std::string& text, const std::string& title,
+                                     bool withCancel) = 0;
+};
+
+// Raises WindowEvents::noticed on the window's thread, soon after; callable from any thread.
+// Calls that come before the event do not raise it again.
+class Notifier {
+public:
+    virtual ~Notifier() = default;
+    virtual void notify() = 0;
 };
 
 class Beep {
@@ -307,6 +322,8 @@ public:
     virtual void sliderKeyUp(int keyCode, int shift) = 0;
     virtual void loadTimerTick() = 0;
     virtual void menuClick(MenuId menu, int index) = 0;
+    // Something another thread left for the window's (Notifier).
+    virtual void noticed() = 0;
 };
 
 class Platform {
@@ -322,6 +339,7 @@ public:
     [[nodiscard]] virtual MessageBox& messageBox() = 0;
     [[nodiscard]] virtual Beep& beep() = 0;
     [[nodiscard]] virtual Clipboard& clipboard() = 0;
+    [[nodiscard]] virtual Notifier& notifier() = 0;
     // Where events go; null until the program attaches itself.
     virtual void setEventSink(WindowEvents* sink) = 0;
 };

@@ -21,6 +21,7 @@
 #include "qt/QtMainWindow.h"
 #include "qt/QtMenus.h"
 #include "qt/QtMessageBox.h"
+#include "qt/QtNotifier.h"
 #include "qt/QtSlider.h"
 #include "qt/QtStatusBar.h"
 #include "qt/QtSurface.h"
@@ -67,6 +68,7 @@ QtPlatform::QtPlatform() : frame_(std::make_unique<MainFrame>(link_)) {
     messageBox_ = std::make_unique<QtMessageBox>(frame);
     beep_ = std::make_unique<QtBeep>();
     clipboard_ = std::make_unique<QtClipboard>();
+    notifier_ = std::make_unique<QtNotifier>(link_, frame);
 
     const int width = twipsToPixelsX(kClientWidthTwips, frame);
     const int height = twipsToPixelsY(kClientHeightTwips, frame);
@@ -132,6 +134,9 @@ Beep& QtPlatform::beep() {
 }
 Clipboard& QtPlatform::clipboard() {
     return *clipboard_;
+}
+Notifier& QtPlatform::notifier() {
+    return *notifier_;
 }
 
 QMainWindow* QtPlatform::mainWindowWidget() const {

@@ -23,6 +23,7 @@ class QtClipboard;
 class QtDialogs;
 class QtMainWindow;
 class QtMessageBox;
+class QtNotifier;
 class QtSlider;
 class QtSurface;
 class QtStatusBar;
@@ -49,6 +50,7 @@ public:
     [[nodiscard]] MessageBox& messageBox() override;
     [[nodiscard]] Beep& beep() override;
     [[nodiscard]] Clipboard& clipboard() override;
+    [[nodiscard]] Notifier& notifier() override;
     void setEventSink(WindowEvents* sink) override { link_.attach(sink); }
 
     [[nodiscard]] QMainWindow* mainWindowWidget() const;
@@ -75,6 +77,7 @@ private:
     std::unique_ptr<QtMessageBox> messageBox_;
     std::unique_ptr<QtBeep> beep_;
     std::unique_ptr<QtClipboard> clipboard_;
+    std::unique_ptr<QtNotifier> notifier_;
 };
 
 }  // namespace veldran

@@ -6,9 +6,11 @@
 #include <stdexcept>
 #include <utility>
 
+#include "core/BufferWrites.h"
 #include "core/UndoRedo.h"
 #include "files/FileCommands.h"
 #include "files/FileLoading.h"
+#include "files/Recovery.h"
 #include "input/DirectInput.h"
 #include "input/KeyboardCaret.h"
 #include "input/MouseEntry.h"
@@ -73,14 +75,27 @@ void frmMain::Form_Load() {
     s.Cols = colsForArea(s);
     s.Rows = rowsForArea(s);
 
+    // Unsaved changes are kept from the first buffer on; a record that cannot be written is
+    // told once, on the window's thread.
+    if (!process_.recordFolder.empty()) {
+        record_ = std::make_unique<RecordWriter>(process_.recordFolder,
+                                                 [this] { platform_.notifier().notify(); });
+        s.Record = record_.get();
+    }
+
     // A screenful of bytes; without even that the program cannot run.
     // Indices 0 to Cols x Rows: one byte more than a screenful.
-    if (!s.DataBuffer.recreate(static_cast<std::size_t>(s.Cols) * s.Rows + 1)) {
-        throw std::bad_alloc();
-    }
+    ByteBuffer first;
+    const std::size_t size = static_cast<std::size_t>(s.Cols) * s.Rows + 1;
+    if (!first.recreate(size)) throw std::bad_alloc();
+    replaceBuffer(s, std::move(first),
+                  RecordBase{{}, FileIdentity{0, 0, static_cast<std::int64_t>(size), 0, 0}}, false);
 
     guarded([&] { fLoad(s, platform_, process_.commandLine); });
     Form_Resize(s, platform_);
+    // Records left by earlier runs are offered once the window is up.
+    startUpOffersDue_ = s.Record != nullptr;
+    if (startUpOffersDue_) platform_.notifier().notify();
 }
 
 void frmMain::resized() {
@@ -121,10 +136,22 @@ void frmMain::sliderKeyUp(int keyCode, int shift) {
 }
 void frmMain::loadTimerTick() {
     guarded([&] { fOpenTimer_Timer(state_, platform_); });
+    // The offers of start-up wait for the file of the command line, and its own offer.
+    if (startUpOffersDue_ && !state_.Loading) platform_.notifier().notify();
 }
 
 void frmMain::menuClick(MenuId menu, int index) {
     guarded([&] { dispatchMenu(menu, index); });
+}
+
+void frmMain::noticed() {
+    guarded([&] {
+        if (startUpOffersDue_ && !state_.Loading) {
+            startUpOffersDue_ = false;
+            offerStartUpRecords(state_, platform_, process_.commandLine.empty());
+        }
+        reportRecordTrouble(state_, platform_);
+    });
 }
 
 void frmMain::dispatchMenu(MenuId menu, int index) {

@@ -170,6 +170,18 @@ bool FakeMenus::isVisible(MenuId menu, int index) const {
     return item != nullptr && item->design.visible;
 }
 
+Answer FakeMessageBox::ask(const std::string& text, const std::string& title, bool withCancel) {
+    asked.push_back({text, title, withCancel});
+    if (answers.empty()) {
+        ADD_FAILURE() << "question asked without a scripted answer: " << text;
+        return withCancel ? Answer::Cancel : Answer::No;
+    }
+    const Answer answer = answers.front();
+    answers.pop_front();
+    if (answer == Answer::Cancel && !withCancel) ADD_FAILURE() << "no Cancel button: " << text;
+    return answer;
+}
+
 std::optional<std::string> FakeDialogs::nextOpenAnswer() {
     if (openAnswers.empty()) {
         ADD_FAILURE() << "open dialog shown without a scripted answer";

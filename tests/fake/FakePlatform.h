@@ -5,6 +5,7 @@
 // lets a test raise window events. Slider and window behave as the real ones do: setting a
 // value or a maximum raises the change event at once, a real client-size change the resize.
 
+#include <atomic>
 #include <deque>
 #include <map>
 #include <optional>
@@ -241,7 +242,24 @@ public:
     void show(const MessageText& message, const std::string& title) override {
         shown.push_back({message.text, title, message.detail, message.list});
     }
+    // Takes its answer from `answers`; a question without a scripted answer fails the test.
+    [[nodiscard]] Answer ask(const std::string& text, const std::string& title,
+                             bool withCancel) override;
+
     std::vector<ShownMessage> shown;
+    std::deque<Answer> answers;
+    struct Question {
+        std::string text, title;
+        bool withCancel = false;
+    };
+    std::vector<Question> asked;
+};
+
+// Counts the notices; the test raises the event itself (Harness::deliverNotices).
+class FakeNotifier final : public Notifier {
+public:
+    void notify() override { ++pending; }
+    std::atomic<int> pending{0};
 };
 
 class FakeBeep final : public Beep {
@@ -282,6 +300,7 @@ public:
     [[nodiscard]] FakeMessageBox& messageBox() override { return messageBox_; }
     [[nodiscard]] FakeBeep& beep() override { return beep_; }
     [[nodiscard]] FakeClipboard& clipboard() override { return clipboard_; }
+    [[nodiscard]] FakeNotifier& notifier() override { return notifier_; }
     void setEventSink(WindowEvents* sink) override { sink_ = sink; }
     [[nodiscard]] WindowEvents* sink() const { return sink_; }
 
@@ -297,6 +316,7 @@ private:
     FakeMessageBox messageBox_;
     FakeBeep beep_;
     FakeClipboard clipboard_;
+    FakeNotifier notifier_;
 };
 
 }  // namespace veldran::fake

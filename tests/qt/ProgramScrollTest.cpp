@@ -60,6 +60,7 @@ public:
     [[nodiscard]] MessageBox& messageBox() override { return real_.messageBox(); }
     [[nodiscard]] Beep& beep() override { return real_.beep(); }
     [[nodiscard]] Clipboard& clipboard() override { return real_.clipboard(); }
+    [[nodiscard]] Notifier& notifier() override { return real_.notifier(); }
     void setEventSink(WindowEvents* sink) override { real_.setEventSink(sink); }
 
 private:

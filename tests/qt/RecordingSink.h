@@ -25,6 +25,7 @@ struct Event {
         SliderKeyUp,
         TimerTick,
         MenuClick,
+        Noticed,
     };
     Kind kind = Kind::Resized;
     int button = 0;  // also the key code
@@ -64,6 +65,7 @@ public:
         add(of(Event::Kind::SliderKeyUp, keyCode, shift));
     }
     void loadTimerTick() override { add(of(Event::Kind::TimerTick)); }
+    void noticed() override { add(of(Event::Kind::Noticed)); }
     void menuClick(MenuId menu, int index) override {
         Event e = of(Event::Kind::MenuClick);
         e.menu = menu;
