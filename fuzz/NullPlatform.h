@@ -49,6 +49,7 @@ public:
     [[nodiscard]] FontStyle font() const override { return {}; }
     void setFont(const FontStyle&) override {}
     void setSize(int, int) override {}
+    void setLeft(int) override {}
     [[nodiscard]] int width() const override { return 0; }
     [[nodiscard]] int height() const override { return 0; }
     void setTextMarks(const TextMarks&) override {}
@@ -155,6 +156,28 @@ public:
     }
 };
 
+class NullHexPane final : public HexPane {
+public:
+    [[nodiscard]] NullSurface& surface() override { return surface_; }
+    void setShown(bool shown) override { shown_ = shown; }
+    [[nodiscard]] bool isShown() const override { return shown_; }
+    void setText(const PaneText&) override {}
+
+private:
+    NullSurface surface_;
+    bool shown_ = false;
+};
+
+class NullInspector final : public Inspector {
+public:
+    void setShown(bool shown) override { shown_ = shown; }
+    [[nodiscard]] bool isShown() const override { return shown_; }
+    void setRows(std::span<const InspectorRow>) override {}
+
+private:
+    bool shown_ = false;
+};
+
 class NullPlatform final : public Platform {
 public:
     [[nodiscard]] NullWindow& window() override { return window_; }
@@ -167,6 +190,8 @@ public:
     [[nodiscard]] CountingMessageBox& messageBox() override { return messages_; }
     [[nodiscard]] CountingBeep& beep() override { return beep_; }
     [[nodiscard]] NullClipboard& clipboard() override { return clipboard_; }
+    [[nodiscard]] NullHexPane& hexPane() override { return hexPane_; }
+    [[nodiscard]] NullInspector& inspector() override { return inspector_; }
     void setEventSink(WindowEvents*) override {}
 
 private:
@@ -180,6 +205,8 @@ private:
     CountingMessageBox messages_;
     CountingBeep beep_;
     NullClipboard clipboard_;
+    NullHexPane hexPane_;
+    NullInspector inspector_;
 };
 
 }  // namespace veldran::fuzz

@@ -8,6 +8,8 @@
 #include "files/FileSaving.h"
 #include "platform/FileAccess.h"
 #include "settings/MenuItems.h"
+#include "view/GridLayout.h"
+#include "view/HexLayout.h"
 
 namespace veldran {
 
@@ -50,7 +52,10 @@ void addCapacityCommand(EditorState& state, Platform& platform) {
     const std::optional<std::int32_t> v = roundHalfEven32(state.LastIndex() + *added);
     // A buffer the program could not load again once saved is refused like one below a byte.
     if (!v || *v < 0 || *v > kMaxFileLength - 2) return;
+    const std::int32_t digits = addressDigits(state.LastIndex());
     if (!state.DataBuffer.resize(static_cast<std::size_t>(*v) + 1)) return;
+    // Beside the hex pane the address may now take a digit more or fewer, which moves the pairs.
+    if (state.HexView && addressDigits(state.LastIndex()) != digits) Form_Resize(state, platform);
 }
 
 void bgWork_OLEDragDrop(EditorState& state, Platform& platform,

@@ -14,9 +14,12 @@
 #include "qt/FontChoice.h"
 #include "qt/GridAccessible.h"
 #include "qt/MainFrame.h"
+#include "qt/PaneAccessible.h"
 #include "qt/QtBeep.h"
 #include "qt/QtClipboard.h"
 #include "qt/QtDialogs.h"
+#include "qt/QtHexPane.h"
+#include "qt/QtInspector.h"
 #include "qt/QtLoadTimer.h"
 #include "qt/QtMainWindow.h"
 #include "qt/QtMenus.h"
@@ -47,6 +50,7 @@ QtPlatform::QtPlatform() : frame_(std::make_unique<MainFrame>(link_)) {
 
     QWidget* area = frame.centralArea();
     installGridAccessible();
+    installPaneAccessible();
     guardAccessibilityBus();
     surfaceWidget_ = new SurfaceWidget(link_, area);
     surfaceWidget_->setObjectName(QStringLiteral("bgWork"));
@@ -57,7 +61,11 @@ QtPlatform::QtPlatform() : frame_(std::make_unique<MainFrame>(link_)) {
     surface_ = std::make_unique<QtSurface>(*surfaceWidget_, design);
     slider_ = std::make_unique<QtSlider>(link_, area);
     surfaceWidget_->setWheelTarget(slider_->widget());
-    QWidget::setTabOrder(surfaceWidget_, slider_->widget());
+    hexPane_ = std::make_unique<QtHexPane>(link_, area, surfaceWidget_, design);
+    hexPane_->widget()->setWheelTarget(slider_->widget());
+    // Tab goes from the grid to the hex pane while it is shown, then to the slider.
+    QWidget::setTabOrder(surfaceWidget_, hexPane_->widget());
+    QWidget::setTabOrder(hexPane_->widget(), slider_->widget());
     status_ = std::make_unique<QtStatusBar>(*frame.statusBarWidget());
     window_->setBeforePaintNow([this] { status_->showPendingTexts(); });
     menus_ = std::make_unique<QtMenus>(link_, *frame.menuBar());
@@ -66,6 +74,7 @@ QtPlatform::QtPlatform() : frame_(std::make_unique<MainFrame>(link_)) {
     messageBox_ = std::make_unique<QtMessageBox>(frame);
     beep_ = std::make_unique<QtBeep>();
     clipboard_ = std::make_unique<QtClipboard>();
+    inspector_ = std::make_unique<QtInspector>(link_, frame);
 
     const int width = twipsToPixelsX(kDesignClientWidthTwips, frame);
     const int height = twipsToPixelsY(kDesignClientHeightTwips, frame);
@@ -132,6 +141,12 @@ Beep& QtPlatform::beep() {
 Clipboard& QtPlatform::clipboard() {
     return *clipboard_;
 }
+HexPane& QtPlatform::hexPane() {
+    return *hexPane_;
+}
+Inspector& QtPlatform::inspector() {
+    return *inspector_;
+}
 
 QMainWindow* QtPlatform::mainWindowWidget() const {
     return frame_.get();
@@ -147,6 +162,9 @@ QStatusBar* QtPlatform::statusBarWidget() const {
 }
 QMenuBar* QtPlatform::menuBarWidget() const {
     return frame_->menuBar();
+}
+QWidget* QtPlatform::hexPaneWidget() const {
+    return hexPane_->widget();
 }
 
 }  // namespace veldran

@@ -37,6 +37,10 @@ public:
     void sliderKeyUp(int keyCode, int shift) override;
     void loadTimerTick() override;
     void menuClick(MenuId menu, int index) override;
+    void hexMouseMove(int button, int shift, float x, float y) override;
+    void hexKeyDown(int keyCode, int shift) override;
+    void hexFocusOut() override;
+    void inspectorClosed() override;
 
 private:
     // Runs one handler. A failed allocation ends only the command that made it: every command
@@ -44,6 +48,8 @@ private:
     template <class Handler>
     void guarded(Handler&& handler);
     void dispatchMenu(MenuId menu, int index);
+    // Before anything but typing goes on: a hex digit typed alone is written.
+    void settleTypedNibble();
 
     Platform& platform_;
     ProcessInfo process_;

@@ -60,6 +60,8 @@ public:
     [[nodiscard]] MessageBox& messageBox() override { return real_.messageBox(); }
     [[nodiscard]] Beep& beep() override { return real_.beep(); }
     [[nodiscard]] Clipboard& clipboard() override { return real_.clipboard(); }
+    [[nodiscard]] HexPane& hexPane() override { return real_.hexPane(); }
+    [[nodiscard]] Inspector& inspector() override { return real_.inspector(); }
     void setEventSink(WindowEvents* sink) override { real_.setEventSink(sink); }
 
 private:
