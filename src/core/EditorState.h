@@ -32,9 +32,10 @@ struct EditorState {
     ~EditorState() { LoadSource.reset(); }
 
     // Index of the last byte of DataBuffer, one less than its size: the buffer is the one
-    // source of its length (-1 only before start-up makes the first buffer).
-    [[nodiscard]] std::int32_t LastIndex() const {
-        return static_cast<std::int32_t>(DataBuffer.size()) - 1;
+    // source of its length (-1 only before start-up makes the first buffer). Byte indices,
+    // counts of bytes and absolute rows are 64-bit throughout: a file may exceed 2 GiB.
+    [[nodiscard]] std::int64_t LastIndex() const {
+        return static_cast<std::int64_t>(DataBuffer.size()) - 1;
     }
 
     std::string IniFile;                     // settings: full path of the settings file
@@ -46,12 +47,10 @@ struct EditorState {
     std::string CurrentFile;                 // loading: name of the current file, as passed
     std::unique_ptr<ByteSource> LoadSource;  // loading: the file being loaded, while it is
     bool Loading = false;                    // loading: a chunked load is in progress
-    bool LoadFailed = false;  // loading: the file stopped delivering; the next tick ends it
-    // loading: next buffer index the loader fills. 64-bit: after the last chunk of a file of
-    // 2^31 - 1 bytes it lies past what 32 bits hold.
-    std::int64_t LoadPos = 0;
-    ByteBuffer DataBuffer;                // the document, indices 0 to LastIndex()
-    BulkBytes DataStock;                  // data stock: the bytes the copied text turns back into
+    bool LoadFailed = false;   // loading: the file stopped delivering; the next tick ends it
+    std::int64_t LoadPos = 0;  // loading: next buffer index the loader fills
+    ByteBuffer DataBuffer;     // the document, indices 0 to LastIndex()
+    BulkBytes DataStock;       // data stock: the bytes the copied text turns back into
     std::vector<std::uint8_t> ReadChunk;  // loading: the read buffer
     std::int16_t DisplayDigits = 0;       // status: bytes combined by the pointer readout, 1 to 4
     std::vector<std::u16string> RowText;  // rendering: text of each visible row, 0 to Rows
@@ -61,13 +60,13 @@ struct EditorState {
     ChangeStack UndoStack;        // undo journal
     ChangeStack RedoStack;        // redo journal
     std::int32_t PointerCol = 0;  // status: cell and byte index under the mouse pointer
-    std::int32_t PointerRow = 0;
-    std::int32_t PointerAddress = 0;
+    std::int32_t PointerRow = 0;  // visible row, 0 the top line of the area
+    std::int64_t PointerAddress = 0;
     std::int32_t AreaWidth = 0;  // layout: drawing area in pixels
     std::int32_t AreaHeight = 0;
     std::int32_t Cols = 0;       // layout: bytes per row
     std::int32_t Rows = 0;       // layout: whole rows that fit
-    std::int32_t TopRow = 0;     // layout: first row shown
+    std::int64_t TopRow = 0;     // layout: first row shown, absolute
     std::int32_t CellWidth = 0;  // layout: pixel size of one character cell
     std::int32_t CellHeight = 0;
 

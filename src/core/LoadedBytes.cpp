@@ -9,7 +9,7 @@ namespace veldran {
 
 bool copyNextChunk(EditorState& state) {
     if (state.LoadFailed) return false;
-    const std::int64_t remaining = std::int64_t{state.LastIndex()} - state.LoadPos + 1;
+    const std::int64_t remaining = state.LastIndex() - state.LoadPos + 1;
     const std::int64_t count = std::min<std::int64_t>(kLoadChunkSize, remaining);
     if (count > 0) {
         state.ReadChunk.resize(kLoadChunkSize);

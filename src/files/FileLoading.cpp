@@ -162,7 +162,7 @@ bool loadChunk(EditorState& state, Platform& platform) {
 // True when the next chunk can be copied without waiting for the disk.
 bool nextChunkReady(const EditorState& state) {
     if (state.LoadFailed || !state.LoadSource) return true;  // the chunk ends the load at once
-    const std::int64_t remaining = std::int64_t{state.LastIndex()} - state.LoadPos + 1;
+    const std::int64_t remaining = state.LastIndex() - state.LoadPos + 1;
     return state.LoadSource->ready() >= std::clamp<std::int64_t>(remaining, 0, kLoadChunkSize);
 }
 

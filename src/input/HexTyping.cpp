@@ -47,9 +47,9 @@ void follow(EditorState& state, Platform& platform) {
 void typeDigit(EditorState& state, Platform& platform, int digit) {
     Marker& cursor = state.Markers[0];
     if (!cursor.Active) {
-        // Without a cursor the digit goes to the first byte of the top row, as the first
-        // movement key places the cursor there.
-        moveMarkerTo(state, 0, std::int64_t{state.TopRow} * state.Cols);
+        // Without a cursor the digit goes to the first byte shown, which a movement key
+        // without a cursor acts from.
+        moveMarkerTo(state, 0, state.TopRow * state.Cols);
         cursor.Active = true;
         clearNibble(state);
     }
@@ -67,8 +67,7 @@ void typeDigit(EditorState& state, Platform& platform, int digit) {
         const std::uint8_t old = state.DataBuffer[static_cast<std::size_t>(p)];
         const int high = state.HexPending >= 0 ? state.HexPending : old >> 4;
         clearNibble(state);
-        DataChange(state, static_cast<std::int32_t>(p),
-                   static_cast<std::uint8_t>(high << 4 | digit));
+        DataChange(state, p, static_cast<std::uint8_t>(high << 4 | digit));
         advanceCursor(state);
     }
     follow(state, platform);
@@ -116,8 +115,7 @@ bool settleNibble(EditorState& state) {
     if (high >= 0 && p <= state.LastIndex()) {
         bringInThrough(state, p);
         const std::uint8_t old = state.DataBuffer[static_cast<std::size_t>(p)];
-        DataChange(state, static_cast<std::int32_t>(p),
-                   static_cast<std::uint8_t>(high << 4 | (old & 0xF)));
+        DataChange(state, p, static_cast<std::uint8_t>(high << 4 | (old & 0xF)));
     }
     return true;
 }

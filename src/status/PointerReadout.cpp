@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <string>
 
 #include "core/LoadedBytes.h"
@@ -48,11 +47,10 @@ void bgWork_MouseMove(EditorState& state, Platform& platform, float x, float y) 
     const std::int32_t py = wholePixels(y);
     state.PointerCol = px / state.CellWidth;
     state.PointerRow = py / state.CellHeight;
-    const std::int64_t address =
-        (static_cast<std::int64_t>(state.TopRow) + state.PointerRow) * state.Cols +
-        state.PointerCol;
-    state.PointerAddress = static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(address, -1, std::numeric_limits<std::int32_t>::max()));
+    // Far above the area, with a button held, the formula would name a byte before the first:
+    // all of those are -1.
+    state.PointerAddress = std::max<std::int64_t>(
+        (state.TopRow + state.PointerRow) * state.Cols + state.PointerCol, -1);
     // Beside the hex pane the grid ends with the cell after the last column; what lies right of
     // it is no byte's.
     if (state.HexView && state.PointerCol > state.Cols) state.PointerAddress = -1;
@@ -76,10 +74,7 @@ void bgHex_MouseMove(EditorState& state, Platform& platform, float x, float y) {
         return;
     }
     state.PointerCol = static_cast<std::int32_t>(at.col);
-    const std::int64_t address =
-        (static_cast<std::int64_t>(state.TopRow) + state.PointerRow) * state.Cols + at.col;
-    state.PointerAddress = static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(address, -1, std::numeric_limits<std::int32_t>::max()));
+    state.PointerAddress = (state.TopRow + state.PointerRow) * state.Cols + at.col;
     if (state.PointerAddress > state.LastIndex()) return;
     showReadout(state, platform, state.PointerAddress);
     if (!state.Markers[0].Active) showInspector(state, platform);

@@ -20,7 +20,7 @@ void measureArea(EditorState& state, Platform& platform);
 // The same for a buffer whose last index will be `lastIndex` (a file about to be loaded).
 [[nodiscard]] std::int32_t colsForArea(const EditorState& state, std::int64_t lastIndex);
 [[nodiscard]] std::int32_t rowsForArea(const EditorState& state);
-// The slider's maximum for the buffer and grid: never below 1.
-[[nodiscard]] std::int32_t sliderMaximum(const EditorState& state);
+// The slider's maximum for the buffer and grid, in rows: never below 1.
+[[nodiscard]] std::int64_t sliderMaximum(const EditorState& state);
 
 }  // namespace veldran

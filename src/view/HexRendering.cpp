@@ -33,7 +33,7 @@ void buildHexRowText(EditorState& state) {
     for (std::int32_t r = 0; r <= rows; ++r) {
         std::u16string& text = state.HexRowText[static_cast<std::size_t>(r)];
         text.clear();
-        const std::int64_t rowStart = (std::int64_t{state.TopRow} + r) * cols;
+        const std::int64_t rowStart = (state.TopRow + r) * cols;
         if (rowStart > last || rowStart < 0) continue;
         const std::int64_t count = std::min(cols, last - rowStart + 1);
         text.assign(static_cast<std::size_t>(layout.pairCell(count - 1) + 2), u' ');

@@ -16,6 +16,12 @@
 namespace veldran {
 namespace {
 
+// A marker's column and absolute row.
+using Place = std::pair<std::int32_t, std::int64_t>;
+Place place(const Marker& m) {
+    return {m.Col, m.Row};
+}
+
 struct HexPointerTest : fake::ProgramTest {
     HexPointerTest() {
         std::string bytes;
@@ -76,12 +82,12 @@ TEST_F(HexPointerTest, ClicksOverAPairMeanWhatTheyMeanOverItsCell) {
     h.form.hexMouseMove(0, 0, 34 * 8 + 2, 2 * 16 + 2);
     h.form.surfaceMouseDown(kButtonLeft, 0, 0, 0);
     EXPECT_TRUE(s().Markers[0].Active);
-    EXPECT_EQ(std::make_pair(s().Markers[0].Col, s().Markers[0].Row), std::make_pair(9, 2));
+    EXPECT_EQ(place(s().Markers[0]), Place(9, 2));
     // Shift+click on the blank after pair 3 of row 0.
     h.form.hexMouseMove(0, 0, 17 * 8 + 2, 2);
     h.form.surfaceMouseDown(kButtonLeft, kShiftMask, 0, 0);
     EXPECT_TRUE(s().Markers[1].Active);
-    EXPECT_EQ(std::make_pair(s().Markers[1].Col, s().Markers[1].Row), std::make_pair(3, 0));
+    EXPECT_EQ(place(s().Markers[1]), Place(3, 0));
 
     // A right click opens the entry dialog for the pair's byte.
     p().dialogs().inputAnswers.push_back("200");
@@ -96,7 +102,7 @@ TEST_F(HexPointerTest, ClicksOverAPairMeanWhatTheyMeanOverItsCell) {
     h.form.surfaceMouseDown(kButtonRight, 0, 0, 0);
     h.form.surfaceMouseDown(kButtonLeft, 0, 0, 0);
     EXPECT_EQ(p().dialogs().prompts.size(), 1u);
-    EXPECT_EQ(std::make_pair(s().Markers[0].Col, s().Markers[0].Row), std::make_pair(9, 2));
+    EXPECT_EQ(place(s().Markers[0]), Place(9, 2));
 
     h.form.surfaceDoubleClick();
     EXPECT_FALSE(s().Markers[0].Active);
@@ -104,13 +110,13 @@ TEST_F(HexPointerTest, ClicksOverAPairMeanWhatTheyMeanOverItsCell) {
 }
 
 TEST_F(HexPointerTest, TheKeyboardCaretMovesInTheHexPaneAsInTheGrid) {
-    h.form.hexKeyDown(vk::kRight, 0);  // the first key places the cursor
+    h.form.hexKeyDown(vk::kRight, 0);  // from the first byte shown, without a cursor yet
     h.form.hexKeyDown(vk::kRight, 0);
     h.form.hexKeyDown(vk::kDown, 0);
     h.form.hexKeyDown(vk::kRight, kShiftMask);
-    EXPECT_EQ(std::make_pair(s().Markers[0].Col, s().Markers[0].Row), std::make_pair(1, 1));
-    EXPECT_EQ(std::make_pair(s().Markers[1].Col, s().Markers[1].Row), std::make_pair(2, 1));
-    EXPECT_EQ(p().statusBar().panelText(9), "11") << "the cursor's readout";
+    EXPECT_EQ(place(s().Markers[0]), Place(2, 1));
+    EXPECT_EQ(place(s().Markers[1]), Place(3, 1));
+    EXPECT_EQ(p().statusBar().panelText(9), "12") << "the cursor's readout";
     h.form.hexKeyDown(vk::kEnd, kCtrlMask);
     EXPECT_EQ(s().Markers[0].Row * 16 + s().Markers[0].Col, 0x1233);
     EXPECT_EQ(s().TopRow, 0x123 - 19) << "the view follows";
