@@ -36,8 +36,9 @@ struct HexTypingTest : fake::ProgramTest {
     // A click on the pair of byte `index` of the first screen.
     void clickPair(int index) {
         const HexRowLayout layout{4, 16};
+        const int row = index / 16;
         h.form.hexMouseMove(0, 0, static_cast<float>(layout.pairCell(index % 16) * 8 + 3),
-                            static_cast<float>(index / 16 * 16 + 3));
+                            static_cast<float>(row * 16 + 3));
         h.form.surfaceMouseDown(kButtonLeft, 0, 0, 0);
     }
     // Keys pressed on the hex pane: digits, a-f as themselves, A-F with Shift, '<' Backspace.

@@ -54,7 +54,7 @@ TEST_F(HexPointerTest, EveryColumnOfTheHexPaneReadsItsPairsByte) {
     for (std::size_t cell = 0; cell < picture.size(); ++cell) {
         const char c = picture[cell];
         const int col = c >= 'A' ? c - 'A' + 10 : c - '0';
-        const std::string want = c == '.' ? "-" : upperHex(static_cast<std::uint64_t>(16 + col));
+        const std::string want = c == '.' ? "-" : upperHex(16 + static_cast<std::uint64_t>(col));
         for (const float dx : {0.0f, 7.4f}) {  // both edges of the cell
             EXPECT_EQ(addressAt(true, static_cast<float>(cell) * 8 + dx, 20), want)
                 << "cell " << cell;
@@ -70,7 +70,7 @@ TEST_F(HexPointerTest, EveryColumnOfTheTextPaneReadsItsByteAndNothingLiesBeyondI
     for (int col = 0; col <= 16; ++col) {
         // The cell after the last column holds the next row's first byte, as in the grid.
         EXPECT_EQ(addressAt(false, static_cast<float>(col * 8 + 4), 20),
-                  upperHex(static_cast<std::uint64_t>(16 + col)))
+                  upperHex(16 + static_cast<std::uint64_t>(col)))
             << col;
     }
     EXPECT_EQ(addressAt(false, 17 * 8 + 4, 20), "-");
