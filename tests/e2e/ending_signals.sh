@@ -81,9 +81,7 @@ for linked in yes no; do
         end_with TERM
         cmp -s "$large" "$work/x.bin" || cmp -s "$large" "$work/y.bin" ||
             fail "after SIGTERM $delay s into a save (second link: $linked) the file is torn"
-        left="$(find "$work" "${XDG_STATE_HOME:-$HOME/.local/state}/veldran" -maxdepth 1 \
-            -name '*veldran-*' 2>/dev/null | head -n 1 || true)"
-        [ -z "$left" ] || fail "a save under SIGTERM left $left"
+        no_copies_left "$work" "a save under SIGTERM"
     done
 done
 echo "OK: ${#signals[@]} signals end the program as before, and wait for a save to finish"
