@@ -8,11 +8,11 @@
 #include <cmath>
 #include <string>
 
-#include "core/LoadedBytes.h"
 #include "core/Markers.h"
 #include "core/NumberText.h"
 #include "platform/CodePage932.h"
 #include "platform/Utf.h"
+#include "view/BringIn.h"
 
 namespace veldran {
 namespace {
@@ -190,8 +190,9 @@ void showInspector(EditorState& state, Platform& platform) {
     if (p >= 0) {
         const std::int64_t count = std::min<std::int64_t>(static_cast<std::int64_t>(kMostBytes),
                                                           state.LastIndex() - p + 1);
-        // The file's bytes, also where the load has not got to yet.
-        bringInThrough(state, p + count - 1);
+        // The file's bytes, also where the load has not got to yet: a cursor kept from the
+        // document before may lie far ahead of it.
+        bringInShowingBusy(state, platform, p + count - 1);
         bytes = std::span(state.DataBuffer.data() + p, static_cast<std::size_t>(count));
     }
     platform.inspector().setRows(inspectorRows(p, bytes));

@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "core/Markers.h"
 #include "fake/ProgramTest.h"
 #include "fake/TestState.h"
 #include "platform/VirtualKeys.h"
 #include "settings/MenuItems.h"
+#include "view/RowRendering.h"
 
 namespace veldran {
 namespace {
@@ -165,6 +167,21 @@ TEST_F(InspectorTest, ItFollowsTheCaretTheEditsAndWithoutACaretThePointer) {
     h.form.surfaceKeyDown(vk::kLeft, 0);
     EXPECT_EQ(value("uint16 BE"), std::to_string(0x1314));
     EXPECT_EQ(value("int32 LE"), "（残り 2 バイト）");
+}
+
+TEST_F(InspectorTest, DuringALoadItReadsTheFilesBytesNotTheZerosBeforeThem) {
+    std::string bytes(200000, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + 1);
+    h.form.menuClick(MenuId::Option, option_item::kInspector);
+    fLoad(s(), p(), dir.write("big.bin", bytes));
+    ASSERT_TRUE(s().Loading);
+    ASSERT_LT(s().LoadPos, 150000);
+    moveMarkerTo(s(), 0, 150000);
+    s().Markers[0].Active = true;
+    GraphChange(s(), p());
+    EXPECT_EQ(value("uint8"), std::to_string(static_cast<std::uint8_t>(150000 * 7 + 1)));
+    EXPECT_EQ(value("uint16 LE"), std::to_string(static_cast<std::uint8_t>(150001 * 7 + 1) * 256 +
+                                                 static_cast<std::uint8_t>(150000 * 7 + 1)));
 }
 
 TEST(InspectorSettingTest, TheSettingsFileCanStartWithThePanelShown) {
