@@ -6,10 +6,10 @@
 //   the window as a paint event carries them ("repaint");
 // - a step one row down, from the slider's change to the window painted ("scroll").
 // Each figure is the time with the hex view on over the time with it off ("on_vs_off"), median,
-// low and high of rounds that take the two in turn; the target is 1.3 at most. The rows beside
-// the pane hold a quarter of the bytes, each cell a glyph of its own (two digits and a blank a
-// byte beside its text cell), so the view costs no more than the grid. Median (range) of the
-// medians of 5 runs on a 15-core virtual machine with a load average of about 40:
+// low and high of rounds that take the two in turn; the target is 1.3 at most. Beside the pane a
+// row holds about a quarter of the bytes, four cells a byte, one of them blank: the view draws
+// fewer glyphs than the grid alone. Median (range) of the medians of 5 runs on a 15-core virtual
+// machine with a load average of about 40:
 //                          repaint, on vs off     scroll, on vs off
 //     800x600, random      0.91 (0.68-1.17)       0.89 (0.83-1.01)
 //     800x600, text        0.86 (0.81-1.03)       0.95 (0.78-0.99)
