@@ -6,6 +6,7 @@
 // what the targets check.
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -74,16 +75,17 @@ public:
     [[nodiscard]] int width() const override { return 18; }
     void setLargeChange(int step) override { large_ = step; }
     [[nodiscard]] int largeChange() const override { return large_; }
-    void setMax(int m) override {
-        max_ = std::max(m, 0);
+    void setMax(std::int64_t m) override {
+        max_ = std::max<std::int64_t>(m, 0);
         value_ = std::min(value_, max_);
     }
-    [[nodiscard]] int max() const override { return max_; }
-    void setValue(int v) override { value_ = std::clamp(v, 0, max_); }
-    [[nodiscard]] int value() const override { return value_; }
+    [[nodiscard]] std::int64_t max() const override { return max_; }
+    void setValue(std::int64_t v) override { value_ = std::clamp<std::int64_t>(v, 0, max_); }
+    [[nodiscard]] std::int64_t value() const override { return value_; }
 
 private:
-    int large_ = 0, max_ = 1, value_ = 0;
+    int large_ = 0;
+    std::int64_t max_ = 1, value_ = 0;
 };
 
 class NullStatusBar final : public StatusBar {
@@ -160,9 +162,15 @@ public:
 class NullClipboard final : public Clipboard {
 public:
     void readText(const std::function<void(std::u16string_view)>& use) const override { use({}); }
+    void readUtf8(const std::function<void(std::string_view)>& use) const override { use({}); }
     void writeText(std::size_t maxUnits,
                    const std::function<std::size_t(std::span<char16_t>)>& fill) override {
         std::u16string text(maxUnits, u'\0');
+        text.resize(fill(text));
+    }
+    void writeAsciiText(std::size_t maxChars,
+                        const std::function<std::size_t(std::span<char>)>& fill) override {
+        std::string text(maxChars, '\0');
         text.resize(fill(text));
     }
 };

@@ -312,11 +312,17 @@ public:
     virtual ~Clipboard() = default;
     // Lends the clipboard's text (empty when it holds none) to `use` for the length of the call.
     virtual void readText(const std::function<void(std::u16string_view)>& use) const = 0;
+    // The same as UTF-8, without a conversion where the clipboard holds it so.
+    virtual void readUtf8(const std::function<void(std::string_view)>& use) const = 0;
     // Puts a text of at most `maxUnits` UTF-16 units on the clipboard: `fill` writes it into
     // the span it is given and returns the number of units written. Throws std::bad_alloc, with
     // the clipboard unchanged, when there is no memory for the text.
     virtual void writeText(std::size_t maxUnits,
                            const std::function<std::size_t(std::span<char16_t>)>& fill) = 0;
+    // The same for a text of ASCII characters only, one byte each, which the clipboard keeps
+    // as they are: a third of the memory of the same text in UTF-16 units.
+    virtual void writeAsciiText(std::size_t maxChars,
+                                const std::function<std::size_t(std::span<char>)>& fill) = 0;
 };
 
 // The window events, forwarded by the platform to the program.

@@ -255,8 +255,11 @@ public:
     void readText(const std::function<void(std::u16string_view)>& use) const override {
         use(std::u16string_view(text_.data(), text_.size()));
     }
+    void readUtf8(const std::function<void(std::string_view)>& use) const override { use(text()); }
     void writeText(std::size_t maxUnits,
                    const std::function<std::size_t(std::span<char16_t>)>& fill) override;
+    void writeAsciiText(std::size_t maxChars,
+                        const std::function<std::size_t(std::span<char>)>& fill) override;
 
     // The text as UTF-8, for tests.
     [[nodiscard]] std::string text() const;

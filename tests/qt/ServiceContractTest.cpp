@@ -264,6 +264,26 @@ TYPED_TEST(ServiceContract, TheClipboardGivesBackTheTextPutThere) {
     }
 }
 
+// A text put there as ASCII bytes reads back as text and as UTF-8; one put there as UTF-16
+// reads back as UTF-8 too.
+TYPED_TEST(ServiceContract, TheClipboardGivesTextAsUtf8AndTakesItAsAscii) {
+    Clipboard& clipboard = this->p().clipboard();
+    const std::string ascii = "7F 45 4C 46\n00";
+    clipboard.writeAsciiText(ascii.size() + 4, [&](std::span<char> out) {
+        EXPECT_EQ(out.size(), ascii.size() + 4);
+        std::copy(ascii.begin(), ascii.end(), out.begin());
+        return ascii.size();
+    });
+    EXPECT_EQ(clipboardText(clipboard), u"7F 45 4C 46\n00");
+    std::string utf8;
+    clipboard.readUtf8([&](std::string_view text) { utf8 = text; });
+    EXPECT_EQ(utf8, ascii);
+
+    writeClipboard(clipboard, u"Aあ", 2);
+    clipboard.readUtf8([&](std::string_view text) { utf8 = text; });
+    EXPECT_EQ(utf8, "A\xE3\x81\x82");
+}
+
 TYPED_TEST(ServiceContract, ALargeTextGoesThroughWhole) {
     Clipboard& clipboard = this->p().clipboard();
     std::u16string text(std::size_t{1} << 22, u'\0');  // a copy of 4 MiB of bytes
