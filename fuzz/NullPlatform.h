@@ -54,6 +54,7 @@ public:
     [[nodiscard]] FontStyle font() const override { return {}; }
     void setFont(const FontStyle&) override {}
     void setSize(int, int) override {}
+    void setLeft(int) override {}
     [[nodiscard]] int width() const override { return 0; }
     [[nodiscard]] int height() const override { return 0; }
     void setTextMarks(const TextMarks& marks) override { marks_ = marks; }
@@ -185,6 +186,28 @@ public:
     }
 };
 
+class NullHexPane final : public HexPane {
+public:
+    [[nodiscard]] NullSurface& surface() override { return surface_; }
+    void setShown(bool shown) override { shown_ = shown; }
+    [[nodiscard]] bool isShown() const override { return shown_; }
+    void setText(const PaneText&) override {}
+
+private:
+    NullSurface surface_;
+    bool shown_ = false;
+};
+
+class NullInspector final : public Inspector {
+public:
+    void setShown(bool shown) override { shown_ = shown; }
+    [[nodiscard]] bool isShown() const override { return shown_; }
+    void setRows(std::span<const InspectorRow>) override {}
+
+private:
+    bool shown_ = false;
+};
+
 class NullPlatform final : public Platform {
 public:
     [[nodiscard]] NullWindow& window() override { return window_; }
@@ -198,6 +221,8 @@ public:
     [[nodiscard]] CountingBeep& beep() override { return beep_; }
     [[nodiscard]] NullClipboard& clipboard() override { return clipboard_; }
     [[nodiscard]] NullNotifier& notifier() override { return notifier_; }
+    [[nodiscard]] NullHexPane& hexPane() override { return hexPane_; }
+    [[nodiscard]] NullInspector& inspector() override { return inspector_; }
     void setEventSink(WindowEvents*) override {}
 
 private:
@@ -212,6 +237,8 @@ private:
     CountingBeep beep_;
     NullClipboard clipboard_;
     NullNotifier notifier_;
+    NullHexPane hexPane_;
+    NullInspector inspector_;
 };
 
 }  // namespace veldran::fuzz

@@ -90,6 +90,15 @@ struct EditorState {
     // Every write of the buffer goes through core/BufferWrites.h, which tells it.
     RecordWriter* Record = nullptr;
     bool RecordTroubleShown = false;  // files: the user was told that changes are not kept
+    // View: the hex pane left of the grid and the data inspector, from the Settings menu.
+    bool HexView = false;
+    bool InspectorShown = false;
+    std::vector<std::u16string> HexRowText;  // rendering: the hex pane's rows, 0 to Rows
+    // Input: hex digits typed on the hex pane. While HexNibbleAt is the cursor's byte the caret
+    // stands on that byte's low nibble, and HexPending holds the high nibble typed there and not
+    // yet written (-1 when the caret came back to the low nibble by Backspace).
+    std::int64_t HexNibbleAt = -1;
+    std::int32_t HexPending = -1;
 };
 
 }  // namespace veldran

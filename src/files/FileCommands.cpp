@@ -9,6 +9,8 @@
 #include "files/FileSaving.h"
 #include "files/MemoryNeed.h"
 #include "settings/MenuItems.h"
+#include "view/GridLayout.h"
+#include "view/HexLayout.h"
 
 namespace veldran {
 
@@ -55,7 +57,10 @@ void addCapacityCommand(EditorState& state, Platform& platform) {
     // Growing follows the limit of a load: what the machine cannot hold is refused at once.
     const std::int64_t growth = *v - state.LastIndex();
     if (growth > 0 && !fitsInMemory(growth, memoryRoom())) return;
+    const std::int32_t digits = addressDigits(state.LastIndex());
     if (!resizeBuffer(state, static_cast<std::size_t>(*v) + 1)) return;
+    // Beside the hex pane the address may now take a digit more or fewer, which moves the pairs.
+    if (state.HexView && addressDigits(state.LastIndex()) != digits) Form_Resize(state, platform);
 }
 
 void bgWork_OLEDragDrop(EditorState& state, Platform& platform,

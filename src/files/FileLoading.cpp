@@ -22,26 +22,34 @@
 #include "platform/ReadAhead.h"
 #include "settings/SettingsFile.h"
 #include "view/GridLayout.h"
+#include "view/HexLayout.h"
 #include "view/RowRendering.h"
 
 namespace veldran {
 namespace {
 
-void fitWindowWidth(EditorState& state, Platform& platform) {
+// `lastIndex` is the last index of the buffer the width is for: beside the hex pane a row also
+// holds the address, as wide as the last index needs, and each byte's pair.
+void fitWindowWidth(EditorState& state, Platform& platform, std::int64_t lastIndex) {
     MainWindow& window = platform.window();
     if (window.isMinimized() || window.isMaximized()) return;
     const double w = window.windowTextWidth(u" ");
     const double s = platform.slider().width();
-    window.setOuterWidthTwips(((state.Cols + 2.0) * w + s) * window.twipsPerPixelX());
+    const double cells =
+        state.HexView
+            ? static_cast<double>(HexRowLayout{addressDigits(lastIndex), state.Cols}.rowCells()) *
+                  state.CellWidth / w
+            : state.Cols;
+    window.setOuterWidthTwips(((cells + 2.0) * w + s) * window.twipsPerPixelX());
 }
 
 // A setting wider than the screen leaves the window narrower than it asked for: the grid holds
 // what the window got, not the setting, or the first step would read and draw rows that fit
 // nowhere.
-void keepColsWithinWindow(EditorState& state, Platform& platform) {
+void keepColsWithinWindow(EditorState& state, Platform& platform, std::int64_t lastIndex) {
     measureArea(state, platform);
     if (state.AreaWidth <= 0) return;  // minimised: the next layout decides
-    state.Cols = std::min(state.Cols, colsForArea(state));
+    state.Cols = std::min(state.Cols, colsForArea(state, lastIndex));
 }
 
 // Ends a load of `name` that could not go on, for `reason`, with CurrentFile and the caption
@@ -78,8 +86,9 @@ void fLoad(EditorState& state, Platform& platform, const std::string& FileName,
     const auto cols =
         settingToInteger(ReadINI("Expressions", extensionKey(FileName), current, state.IniFile));
     if (cols && *cols >= 1) state.Cols = *cols;  // anything else keeps the current width
-    fitWindowWidth(state, platform);
-    keepColsWithinWindow(state, platform);
+    const std::int32_t wanted = state.Cols;
+    fitWindowWidth(state, platform, state.LastIndex());
+    keepColsWithinWindow(state, platform, state.LastIndex());
 
     state.ValueDelta = 0;
     std::int64_t n = static_cast<std::int64_t>(state.Cols) * state.Rows;
@@ -104,6 +113,13 @@ void fLoad(EditorState& state, Platform& platform, const std::string& FileName,
     if (const MemoryRoom room = memoryRoom(); !fitsInMemory(length, room)) {
         failLoad(state, platform, false, noRoomReason(length, room), name);
         return;
+    }
+    // Beside the hex pane the width depends on the file's length too.
+    if (state.HexView && addressDigits(length - 1) != addressDigits(state.LastIndex())) {
+        state.Cols = wanted;
+        fitWindowWidth(state, platform, length - 1);
+        keepColsWithinWindow(state, platform, length - 1);
+        n = static_cast<std::int64_t>(state.Cols) * state.Rows;
     }
     n = std::min<std::int64_t>(n, length - 1);
     // Made before the buffer goes: a failure to allocate them must leave the old document.

@@ -21,6 +21,8 @@ class QtMenus;
 class QtBeep;
 class QtClipboard;
 class QtDialogs;
+class QtHexPane;
+class QtInspector;
 class QtMainWindow;
 class QtMessageBox;
 class QtNotifier;
@@ -51,6 +53,8 @@ public:
     [[nodiscard]] Beep& beep() override;
     [[nodiscard]] Clipboard& clipboard() override;
     [[nodiscard]] Notifier& notifier() override;
+    [[nodiscard]] HexPane& hexPane() override;
+    [[nodiscard]] Inspector& inspector() override;
     void setEventSink(WindowEvents* sink) override { link_.attach(sink); }
 
     [[nodiscard]] QMainWindow* mainWindowWidget() const;
@@ -60,6 +64,8 @@ public:
     [[nodiscard]] QMenuBar* menuBarWidget() const;
     [[nodiscard]] QtStatusBar& statusPanels() const { return *status_; }
     [[nodiscard]] QtMenus& menuSet() const { return *menus_; }
+    [[nodiscard]] QWidget* hexPaneWidget() const;
+    [[nodiscard]] QtInspector& inspectorPanel() const { return *inspector_; }
 
 private:
     void keepClientHeight(int height);
@@ -78,6 +84,8 @@ private:
     std::unique_ptr<QtBeep> beep_;
     std::unique_ptr<QtClipboard> clipboard_;
     std::unique_ptr<QtNotifier> notifier_;
+    std::unique_ptr<QtHexPane> hexPane_;
+    std::unique_ptr<QtInspector> inspector_;
 };
 
 }  // namespace veldran

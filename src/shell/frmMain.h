@@ -41,6 +41,10 @@ public:
     void loadTimerTick() override;
     void menuClick(MenuId menu, int index) override;
     void noticed() override;
+    void hexMouseMove(int button, int shift, float x, float y) override;
+    void hexKeyDown(int keyCode, int shift) override;
+    void hexFocusOut() override;
+    void inspectorClosed() override;
 
 private:
     // Runs one handler. A failed allocation ends only the command that made it: every command
@@ -48,6 +52,8 @@ private:
     template <class Handler>
     void guarded(Handler&& handler);
     void dispatchMenu(MenuId menu, int index);
+    // Before anything but typing goes on: a hex digit typed alone is written.
+    void settleTypedNibble();
 
     Platform& platform_;
     ProcessInfo process_;

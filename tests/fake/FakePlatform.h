@@ -88,6 +88,7 @@ public:
     [[nodiscard]] FontStyle font() const override { return font_; }
     void setFont(const FontStyle& font) override { font_ = font; }
     void setSize(int width, int height) override { width_ = width, height_ = height; }
+    void setLeft(int x) override { left = x; }
     [[nodiscard]] int width() const override { return width_; }
     [[nodiscard]] int height() const override { return height_; }
     void setTextMarks(const TextMarks& given) override { marks = given; }
@@ -95,6 +96,7 @@ public:
 
     TextMarks marks;
     bool takesEveryKey = false;
+    int left = 0;
 
     // The operations since the last clear, of one kind.
     [[nodiscard]] std::vector<SurfaceOp> lastFrame(SurfaceOp::Kind kind) const;
@@ -288,6 +290,53 @@ private:
     std::vector<char16_t, BulkAllocator<char16_t>> text_;
 };
 
+// What the hex pane was last told to read as, with its lines kept.
+struct FakePaneText {
+    std::vector<std::u16string> lines;
+    int cellWidth = 0;
+    int lineHeight = 0;
+    int caret = -1;
+    int selectionStart = 0;
+    int selectionEnd = 0;
+    std::int64_t caretAddress = -1;
+    int caretByte = -1;
+    // The lines joined with "\n", as UTF-8.
+    [[nodiscard]] std::string joined() const;
+};
+
+class FakeHexPane final : public HexPane {
+public:
+    [[nodiscard]] FakeSurface& surface() override { return surface_; }
+    void setShown(bool shown) override { shown_ = shown; }
+    [[nodiscard]] bool isShown() const override { return shown_; }
+    void setText(const PaneText& given) override;
+
+    FakePaneText text;
+    int texts = 0;  // how many times it was told its text
+
+private:
+    FakeSurface surface_;
+    bool shown_ = false;
+};
+
+class FakeInspector final : public Inspector {
+public:
+    void setShown(bool shown) override { shown_ = shown; }
+    [[nodiscard]] bool isShown() const override { return shown_; }
+    void setRows(std::span<const InspectorRow> given) override {
+        rows.assign(given.begin(), given.end());
+        ++updates;
+    }
+    // The value of the line named `name`; fails the test when there is none.
+    [[nodiscard]] std::string value(const std::string& name) const;
+
+    std::vector<InspectorRow> rows;
+    int updates = 0;
+
+private:
+    bool shown_ = false;
+};
+
 class FakePlatform final : public Platform {
 public:
     [[nodiscard]] FakeWindow& window() override { return window_; }
@@ -301,6 +350,8 @@ public:
     [[nodiscard]] FakeBeep& beep() override { return beep_; }
     [[nodiscard]] FakeClipboard& clipboard() override { return clipboard_; }
     [[nodiscard]] FakeNotifier& notifier() override { return notifier_; }
+    [[nodiscard]] FakeHexPane& hexPane() override { return hexPane_; }
+    [[nodiscard]] FakeInspector& inspector() override { return inspector_; }
     void setEventSink(WindowEvents* sink) override { sink_ = sink; }
     [[nodiscard]] WindowEvents* sink() const { return sink_; }
 
@@ -317,6 +368,8 @@ private:
     FakeBeep beep_;
     FakeClipboard clipboard_;
     FakeNotifier notifier_;
+    FakeHexPane hexPane_;
+    FakeInspector inspector_;
 };
 
 }  // namespace veldran::fake

@@ -61,6 +61,8 @@ public:
     [[nodiscard]] Beep& beep() override { return real_.beep(); }
     [[nodiscard]] Clipboard& clipboard() override { return real_.clipboard(); }
     [[nodiscard]] Notifier& notifier() override { return real_.notifier(); }
+    [[nodiscard]] HexPane& hexPane() override { return real_.hexPane(); }
+    [[nodiscard]] Inspector& inspector() override { return real_.inspector(); }
     void setEventSink(WindowEvents* sink) override { real_.setEventSink(sink); }
 
 private:

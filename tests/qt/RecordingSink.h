@@ -26,6 +26,10 @@ struct Event {
         TimerTick,
         MenuClick,
         Noticed,
+        HexMouseMove,
+        HexKeyDown,
+        HexFocusOut,
+        InspectorClosed,
     };
     Kind kind = Kind::Resized;
     int button = 0;  // also the key code
@@ -72,6 +76,14 @@ public:
         e.index = index;
         add(std::move(e));
     }
+    void hexMouseMove(int button, int shift, float x, float y) override {
+        add(of(Event::Kind::HexMouseMove, button, shift, x, y));
+    }
+    void hexKeyDown(int keyCode, int shift) override {
+        add(of(Event::Kind::HexKeyDown, keyCode, shift));
+    }
+    void hexFocusOut() override { add(of(Event::Kind::HexFocusOut)); }
+    void inspectorClosed() override { add(of(Event::Kind::InspectorClosed)); }
 
     [[nodiscard]] int count(Event::Kind kind) const {
         int n = 0;
