@@ -31,7 +31,11 @@ public:
         int rowsDrawn = 0;
     };
 
-    QtSurface(SurfaceWidget& widget, const FontStyle& font);
+    // The grid's surface renders the masks of the whole code page ahead and is read by screen
+    // readers as its rows; the hex pane's draws only hexadecimal digits and tells its text itself.
+    enum class Role { Grid, HexPane };
+
+    QtSurface(SurfaceWidget& widget, const FontStyle& font, Role role = Role::Grid);
     QtSurface(const QtSurface&) = delete;
     QtSurface& operator=(const QtSurface&) = delete;
 
@@ -44,6 +48,7 @@ public:
     [[nodiscard]] FontStyle font() const override { return style_; }
     void setFont(const FontStyle& font) override;
     void setSize(int width, int height) override;
+    void setLeft(int x) override;
     [[nodiscard]] int width() const override;
     [[nodiscard]] int height() const override;
     void setTextMarks(const TextMarks& marks) override;
@@ -65,6 +70,7 @@ private:
     void addMark(const SurfaceFrame::Mark& mark);
 
     SurfaceWidget& widget_;
+    Role role_;
     FontStyle style_;
     QColor textColour_;
     GlyphPainter glyphs_;
@@ -78,7 +84,7 @@ private:
     // listen; it is what they were last told.
     GridText text_;
     bool textKnown_ = false;
-    CaretReader* caretReader_;  // a child of the widget
+    CaretReader* caretReader_ = nullptr;  // the grid's, a child of its widget
 };
 
 }  // namespace veldran

@@ -75,6 +75,9 @@ public:
     // there is anything to tell.
     void setCaretReading(const QString& reading) { caretReading_ = reading; }
     [[nodiscard]] const QString& caretReading() const { return caretReading_; }
+    // The hex pane reports its pointer movements, key presses and the loss of the focus as its
+    // own; its other events are the grid's.
+    void setHexPane(bool on) { hexPane_ = on; }
 
 protected:
     bool event(QEvent* event) override;
@@ -104,6 +107,7 @@ private:
     bool takesEveryKey_ = false;
     bool lastKeyMovedByCharacter_ = false;
     QString caretReading_;
+    bool hexPane_ = false;
     // Keys pressed on the grid while it takes every key, each by its place on the keyboard
     // (pressedKey), so that two held keys of one code (both Shifts) are two presses.
     QSet<qint64> pressedHere_;

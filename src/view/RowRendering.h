@@ -19,6 +19,9 @@ inline constexpr char16_t kOtherControlGlyph = u'.';        // other control cod
 inline constexpr char16_t kUndefinedCellGlyph = u'?';
 inline constexpr char16_t kUndefinedPairGlyph = u'\u30FB';
 
+// Pixel coordinates of markers far off the surface are kept in a range every painter takes.
+[[nodiscard]] int clampPixel(std::int64_t v);
+
 // The row that starts at byte `rowStart` as it is drawn: a character for each cell or pair of
 // cells, and the cell each starts in, up to and including cell Cols (the strip right of the
 // whole columns, which shows the next row's first byte). Reads only bytes already there.
