@@ -161,6 +161,19 @@ TEST_F(HexPane, TabGoesFromTheGridToTheHexPaneAndOnToTheSlider) {
     // The view switched off with the keys in the hex pane: the grid takes them.
     toggle(option_item::kHexView);
     EXPECT_TRUE(grid->hasFocus());
+
+    // The inspector's table is one stop, left by the next Tab; the arrows move within it.
+    toggle(option_item::kInspector);
+    QTableWidget* table = platform.inspectorPanel().table();
+    ASSERT_NE(table, nullptr);
+    QTest::keyClick(handle(), Qt::Key_Tab);
+    ASSERT_TRUE(platform.sliderWidget()->hasFocus());
+    QTest::keyClick(handle(), Qt::Key_Tab);
+    ASSERT_TRUE(table->hasFocus());
+    QTest::keyClick(handle(), Qt::Key_Down);
+    EXPECT_EQ(table->currentRow(), 1);
+    QTest::keyClick(handle(), Qt::Key_Tab);
+    EXPECT_TRUE(grid->hasFocus());
 }
 
 TEST_F(HexPane, AScreenReaderReadsTheAddressesAndPairsWithTheCaretOnThePair) {
