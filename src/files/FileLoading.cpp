@@ -42,9 +42,7 @@ void keepColsWithinWindow(EditorState& state, Platform& platform) {
 // still holds the previous document and its name; after, it holds zeros where the file did not
 // arrive, and no name at all.
 void failLoad(EditorState& state, Platform& platform, bool bufferReplaced) {
-    state.LoadSource.reset();
-    state.Loading = false;
-    state.LoadFailed = false;
+    state.CurrentLoad.reset();
     platform.loadTimer().setEnabled(false);
     if (bufferReplaced) state.CurrentFile.clear();
     platform.messageBox().show(kOpenFailedMessage, kProgramTitle);
@@ -80,6 +78,9 @@ void fLoad(EditorState& state, Platform& platform, const std::string& FileName) 
         opened = ReadFile::open(name, error);
     }
     if (opened.isOpen()) reportOldCopies(state, platform, name);
+    // No load runs here (the File menu and drops wait for its end), but should one, it ends
+    // before the buffer it writes into is re-created.
+    state.CurrentLoad.reset();
     const std::int64_t length = opened.length();
     if (!opened.isOpen() || length < 1) {
         failLoad(state, platform, false);
@@ -100,21 +101,23 @@ void fLoad(EditorState& state, Platform& platform, const std::string& FileName) 
         return;
     }
     std::memcpy(state.DataBuffer.data(), state.ReadChunk.data(), static_cast<std::size_t>(n) + 1);
-    state.LoadPos = n + 1;
     state.ReadChunk.resize(kLoadChunkSize);  // within what it already holds
 
     // The rest is read ahead of the ticks, which then only copy.
-    const std::int64_t rest = length - state.LoadPos;
+    const std::int64_t first = n + 1;
+    const std::int64_t rest = length - first;
     try {
-        state.LoadSource = std::make_unique<ReadAhead>(
+        Load load;
+        load.Destination = state.DataBuffer.pin();
+        load.LoadSource = std::make_unique<ReadAhead>(
             std::move(*file), rest,
-            std::span(state.DataBuffer.data() + state.LoadPos, static_cast<std::size_t>(rest)));
+            std::span(state.DataBuffer.data() + first, static_cast<std::size_t>(rest)));
+        load.LoadPos = first;
+        state.CurrentLoad.emplace(std::move(load));
     } catch (const std::bad_alloc&) {
         failLoad(state, platform, true);
         return;
     }
-    state.LoadFailed = false;
-    state.Loading = true;
     platform.loadTimer().setEnabled(true);
 
     GraphChange(state, platform);
@@ -128,32 +131,32 @@ namespace {
 // of the load after the last one. False when the load has ended.
 bool loadChunk(EditorState& state, Platform& platform) {
     StatusBar& bar = platform.statusBar();
-    bar.setPanelText(1, "Loading File... " + std::to_string(state.LoadPos) + "/" +
+    bar.setPanelText(1, "Loading File... " + std::to_string(state.LoadPos()) + "/" +
                             std::to_string(state.LastIndex()));
-    const bool last = state.LastIndex() < state.LoadPos + (kLoadChunkSize - 1);
+    const bool last = state.LastIndex() < state.LoadPos() + (kLoadChunkSize - 1);
     if (!copyNextChunk(state)) {
         failLoad(state, platform, true);
         return false;
     }
     if (!last) return true;
     bar.setPanelText(1, "Loading File... Done");
-    state.Loading = false;
+    state.CurrentLoad.reset();
     platform.loadTimer().setEnabled(false);
-    state.LoadSource.reset();
     return false;
 }
 
 // True when the next chunk can be copied without waiting for the disk.
 bool nextChunkReady(const EditorState& state) {
-    if (state.LoadFailed || !state.LoadSource) return true;  // the chunk ends the load at once
-    const std::int64_t remaining = std::int64_t{state.LastIndex()} - state.LoadPos + 1;
-    return state.LoadSource->ready() >= std::clamp<std::int64_t>(remaining, 0, kLoadChunkSize);
+    const Load& load = *state.CurrentLoad;
+    if (load.LoadFailed || !load.LoadSource) return true;  // the chunk ends the load at once
+    const std::int64_t remaining = std::int64_t{state.LastIndex()} - load.LoadPos + 1;
+    return load.LoadSource->ready() >= std::clamp<std::int64_t>(remaining, 0, kLoadChunkSize);
 }
 
 }  // namespace
 
 void loadChunksFor(EditorState& state, Platform& platform, std::chrono::nanoseconds budget) {
-    if (!state.Loading) return;
+    if (!state.Loading()) return;
     const auto start = std::chrono::steady_clock::now();
     while (nextChunkReady(state) && loadChunk(state, platform) &&
            std::chrono::steady_clock::now() - start < budget) {
