@@ -63,6 +63,8 @@ void bgWork_OLEDragDrop(EditorState& state, Platform& platform,
 
 void Form_Unload(EditorState& state, Platform& platform) {
     if (!state.Loading()) return;
+    // Without waiting for the disk: a read in flight finishes on its own, into the reader's own
+    // block.
     state.CurrentLoad.reset();
     platform.loadTimer().setEnabled(false);
 }
