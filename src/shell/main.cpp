@@ -48,8 +48,8 @@ int print(const std::string& text) {
 int main(int argc, char** argv) {
     // A write past the file-size limit must fail as an error the save reports, not kill us.
     std::signal(SIGXFSZ, SIG_IGN);
-    // Before any other thread exists (Qt starts its own), so that every thread inherits the
-    // blocked mask and a save is never cut short by a signal taken elsewhere.
+    // Before any other thread exists (Qt starts its own), so that a signal taken on any of them
+    // waits for a save to end.
     veldran::takeEndingSignals();
 
     // Before QApplication, which removes the arguments it knows and wants a display.
