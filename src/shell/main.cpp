@@ -4,10 +4,12 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/EndingSignals.h"
 #include "platform/ProcessInfo.h"
+#include "platform/ThreadRoom.h"
 #include "qt/QtPlatform.h"
 #include "qt/QtTranslations.h"
 #include "settings/SettingsFile.h"
@@ -62,6 +64,15 @@ int main(int argc, char** argv) {
             return print(std::string(veldran::kProgramTitle) + " " VELDRAN_VERSION "\n");
         case veldran::StartAction::OpenFile:
             break;
+    }
+
+    // Qt waits for ever where its own threads cannot start; better to say so and end.
+    if (const int error = veldran::threadStartError(veldran::kThreadsNeeded); error != 0) {
+        std::fprintf(stderr,
+                     "veldran: cannot start the threads it needs: %s (is the limit of processes, "
+                     "ulimit -u, too low?)\n",
+                     std::strerror(error));
+        return 1;
     }
 
     veldran::ProcessInfo process;
