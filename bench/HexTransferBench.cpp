@@ -24,7 +24,7 @@
 namespace veldran {
 namespace {
 
-constexpr std::int32_t kBytes = 100 << 20;
+constexpr std::int64_t kBytes = 100 << 20;
 constexpr std::size_t kUnits = std::size_t{kBytes} * 3 - 1;
 
 using Clock = std::chrono::steady_clock;
@@ -68,7 +68,7 @@ EditorState randomState() {
     EditorState s;
     (void)s.DataBuffer.recreate(kBytes);
     std::uint32_t x = 0x9E3779B9u;
-    for (std::int32_t i = 0; i < kBytes; ++i) {
+    for (std::int64_t i = 0; i < kBytes; ++i) {
         x ^= x << 13;
         x ^= x >> 17;
         x ^= x << 5;

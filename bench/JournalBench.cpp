@@ -17,13 +17,13 @@ EditorState fullJournal(std::int32_t depth) {
     (void)s.DataBuffer.recreate(4096);
     s.MaxUndo = depth;
     setUpJournals(s);
-    for (std::int64_t i = 0; i <= depth; ++i) DataChange(s, static_cast<std::int32_t>(i & 4095), 1);
+    for (std::int64_t i = 0; i <= depth; ++i) DataChange(s, i & 4095, 1);
     return s;
 }
 
 void BM_FullJournalEdit(benchmark::State& bench) {
     EditorState s = fullJournal(static_cast<std::int32_t>(bench.range(0)));
-    std::int32_t a = 0;
+    std::int64_t a = 0;
     for (auto _ : bench) {
         DataChange(s, a, static_cast<std::uint8_t>(a));
         a = (a + 1) & 4095;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "platform/SurfaceFrame.h"
 
 namespace veldran::fuzz {
 
@@ -36,10 +37,13 @@ private:
     std::string caption_;
 };
 
+// Keeps what a redraw told it, for the targets that read the grid as a screen reader does.
 class NullSurface final : public Surface {
 public:
-    void clear() override {}
-    void printRow(int, std::u16string_view, std::span<const int>) override {}
+    void clear() override { frame_.reset(true); }
+    void printRow(int y, std::u16string_view text, std::span<const int> xs) override {
+        frame_.addRow(y, text, xs);
+    }
     void drawLine(int, int, int, int, Colour) override {}
     void drawBox(int, int, int, int, Colour) override {}
     [[nodiscard]] double textWidth(std::u16string_view t) const override {
@@ -51,8 +55,15 @@ public:
     void setSize(int, int) override {}
     [[nodiscard]] int width() const override { return 0; }
     [[nodiscard]] int height() const override { return 0; }
-    void setTextMarks(const TextMarks&) override {}
+    void setTextMarks(const TextMarks& marks) override { marks_ = marks; }
     void setTakesEveryKey(bool) override {}
+
+    [[nodiscard]] const SurfaceFrame& frame() const { return frame_; }
+    [[nodiscard]] const TextMarks& marks() const { return marks_; }
+
+private:
+    SurfaceFrame frame_;
+    TextMarks marks_;
 };
 
 class NullSlider final : public Slider {

@@ -78,7 +78,7 @@ struct Model {
             if (static_cast<std::size_t>(readUpTo) < read.size()) buffer[readUpTo] = read[readUpTo];
         }
     }
-    void change(std::int32_t a, std::uint8_t v) {
+    void change(std::int64_t a, std::uint8_t v) {
         undo.push_back({a, buffer[a]});
         delta += static_cast<std::int64_t>(v) - buffer[a];
         buffer[a] = v;
@@ -139,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     while (!in.empty()) {
         const std::uint8_t op = in.byte();
-        const std::int32_t at = static_cast<std::int32_t>((in.word() | in.byte() << 16) % length);
+        const auto at = static_cast<std::int64_t>((in.word() | in.byte() << 16) % length);
         switch (op % 7) {
             case 0:
             case 1:

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!state.DataBuffer.recreate(static_cast<std::size_t>(bufferSize))) return 0;
     state.MaxUndo = 8;
     setUpJournals(state);
-    const std::int32_t p = static_cast<std::int32_t>(size % static_cast<std::size_t>(bufferSize));
+    const auto p = static_cast<std::int64_t>(size % static_cast<std::size_t>(bufferSize));
     const bool written = writeEntry(state, p, answer);
     // Every journaled change lies inside the buffer.
     for (std::int32_t i = 0; i <= state.UndoStack.Top(); ++i) {

@@ -14,7 +14,7 @@
 namespace veldran {
 
 struct JournalEntry {
-    std::int32_t Address = 0;
+    std::int64_t Address = 0;
     std::uint8_t Value = 0;
     bool operator==(const JournalEntry&) const = default;
 };
@@ -35,7 +35,7 @@ public:
     void reserve(std::size_t pushes);
     // Adds a newest entry; a full journal first drops its oldest one. Throws std::bad_alloc,
     // with the journal unchanged, when it must grow and cannot.
-    void push(std::int32_t address, std::uint8_t value) {
+    void push(std::int64_t address, std::uint8_t value) {
         if (capacity_ < 0) return;  // not set up: holds nothing
         if (isFull()) {
             // Drops the oldest entry: its slot becomes the newest.

@@ -9,7 +9,7 @@
 
 namespace veldran {
 
-void DataChange(EditorState& state, std::int32_t DataAddress, std::uint8_t ChangeValue) {
+void DataChange(EditorState& state, std::int64_t DataAddress, std::uint8_t ChangeValue) {
     // Callers keep their indices inside the buffer; one that does not changes nothing.
     if (DataAddress < 0 || DataAddress > state.LastIndex()) return;
     if (state.Loading()) bringInThrough(state, DataAddress);
@@ -41,7 +41,7 @@ std::size_t changeBytes(EditorState& state, std::int64_t first, std::span<const 
                         std::size_t followedBy) {
     if (first < 0 || first > state.LastIndex() || bytes.empty()) return 0;
     const std::size_t count = static_cast<std::size_t>(std::min<std::int64_t>(
-        static_cast<std::int64_t>(bytes.size()), std::int64_t{state.LastIndex()} - first + 1));
+        static_cast<std::int64_t>(bytes.size()), state.LastIndex() - first + 1));
     if (state.Loading()) bringInThrough(state, first + static_cast<std::int64_t>(count) - 1);
     // A full journal drops its oldest entry at each push, so of a run longer than the journal
     // only the last Capacity + 1 changes would be left: the earlier ones need not be pushed.
@@ -52,8 +52,7 @@ std::size_t changeBytes(EditorState& state, std::int64_t first, std::span<const 
 
     std::uint8_t* target = state.DataBuffer.data() + first;
     for (std::size_t i = count - journaled; i < count; ++i) {
-        state.UndoStack.push(static_cast<std::int32_t>(first + static_cast<std::int64_t>(i)),
-                             target[i]);
+        state.UndoStack.push(first + static_cast<std::int64_t>(i), target[i]);
     }
     state.ValueDelta += static_cast<std::int64_t>(byteSum(bytes.data(), count)) -
                         static_cast<std::int64_t>(byteSum(target, count));

@@ -12,7 +12,7 @@ namespace veldran {
 
 // The one edit primitive: journals the old byte for undo, moves ValueDelta and writes the byte.
 // Callers keep 0 <= DataAddress <= LastIndex; an index outside it is ignored.
-void DataChange(EditorState& state, std::int32_t DataAddress, std::uint8_t ChangeValue);
+void DataChange(EditorState& state, std::int64_t DataAddress, std::uint8_t ChangeValue);
 
 // What DataChange once per byte leaves, lowest index first from `first` and stopping at
 // LastIndex: the same buffer, value total and journals. Only the changes the undo journal can

@@ -26,9 +26,10 @@ enum class FindKind { Text, Bytes };
 
 struct EditorState {
     // Index of the last byte of DataBuffer, one less than its size: the buffer is the one
-    // source of its length (-1 only before start-up makes the first buffer).
-    [[nodiscard]] std::int32_t LastIndex() const {
-        return static_cast<std::int32_t>(DataBuffer.size()) - 1;
+    // source of its length (-1 only before start-up makes the first buffer). Byte indices,
+    // counts of bytes and absolute rows are 64-bit throughout: a file may exceed 2 GiB.
+    [[nodiscard]] std::int64_t LastIndex() const {
+        return static_cast<std::int64_t>(DataBuffer.size()) - 1;
     }
 
     // Loading: a chunked load is in progress.
@@ -59,13 +60,13 @@ struct EditorState {
     ChangeStack UndoStack;        // undo journal
     ChangeStack RedoStack;        // redo journal
     std::int32_t PointerCol = 0;  // status: cell and byte index under the mouse pointer
-    std::int32_t PointerRow = 0;
-    std::int32_t PointerAddress = 0;
+    std::int32_t PointerRow = 0;  // visible row, 0 the top line of the area
+    std::int64_t PointerAddress = 0;
     std::int32_t AreaWidth = 0;  // layout: drawing area in pixels
     std::int32_t AreaHeight = 0;
     std::int32_t Cols = 0;       // layout: bytes per row
     std::int32_t Rows = 0;       // layout: whole rows that fit
-    std::int32_t TopRow = 0;     // layout: first row shown
+    std::int64_t TopRow = 0;     // layout: first row shown, absolute
     std::int32_t CellWidth = 0;  // layout: pixel size of one character cell
     std::int32_t CellHeight = 0;
 

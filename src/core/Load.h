@@ -18,9 +18,7 @@ namespace veldran {
 struct Load {
     ByteBuffer::Pin Destination;             // first, so that it is let go of last
     std::unique_ptr<ByteSource> LoadSource;  // the file being loaded, from LoadPos on
-    // Next buffer index the loader fills. 64-bit: after the last chunk of a file of 2^31 - 1
-    // bytes it lies past what 32 bits hold.
-    std::int64_t LoadPos = 0;
+    std::int64_t LoadPos = 0;  // next buffer index the loader fills
     bool LoadFailed = false;  // the file stopped delivering; the next tick ends the load
 };
 

@@ -11,7 +11,7 @@ bool copyNextChunk(EditorState& state) {
     if (!state.CurrentLoad) return false;
     Load& load = *state.CurrentLoad;
     if (load.LoadFailed) return false;
-    const std::int64_t remaining = std::int64_t{state.LastIndex()} - load.LoadPos + 1;
+    const std::int64_t remaining = state.LastIndex() - load.LoadPos + 1;
     const std::int64_t count = std::min<std::int64_t>(kLoadChunkSize, remaining);
     if (count > 0) {
         state.ReadChunk.resize(kLoadChunkSize);

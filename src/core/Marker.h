@@ -11,7 +11,7 @@ namespace veldran {
 // The cursor (marker 0) or the selection end (marker 1), as a grid position.
 struct Marker {
     std::int32_t Col = 0;  // 0 to Cols - 1
-    std::int32_t Row = 0;  // absolute row, counted from the first row of the buffer
+    std::int64_t Row = 0;  // absolute row, counted from the first row of the buffer
     Colour Color = 0;      // 0xBBGGRR of the marker's box
     bool Active = false;
 };

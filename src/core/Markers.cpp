@@ -9,13 +9,13 @@ namespace {
 
 void placeAt(Marker& m, std::int64_t index, std::int32_t cols) {
     m.Col = static_cast<std::int32_t>(index % cols);
-    m.Row = static_cast<std::int32_t>(index / cols);
+    m.Row = index / cols;
 }
 
 }  // namespace
 
 std::int64_t markerIndex(const EditorState& state, const Marker& marker) {
-    return static_cast<std::int64_t>(marker.Row) * state.Cols + marker.Col;
+    return marker.Row * state.Cols + marker.Col;
 }
 
 void keepMarkersOnTheirBytes(EditorState& state, std::int32_t newCols) {

@@ -183,35 +183,41 @@ std::optional<std::int64_t> findIn(const Haystack& h, std::int64_t from, std::in
     return findInsideLast(h, from, to);
 }
 
-std::optional<std::int64_t> find(const Haystack& h, std::int64_t start, SearchDirection direction) {
+std::optional<std::int64_t> find(const Haystack& h, std::int64_t start, SearchDirection direction,
+                                 StartPosition from) {
     if (h.n == 0 || h.m == 0) return std::nullopt;
     std::int64_t s = start % h.n;
     if (s < 0) s += h.n;
-    // Two spans in search order, s itself in neither: forwards [s + 1, n) then [0, s),
-    // backwards [0, s) then [s + 1, n), each from its top.
+    // Two spans in search order, s itself in neither unless it is tried: forwards [s + 1, n)
+    // then [0, s), backwards [0, s) then [s + 1, n), each from its top; a tried start joins the
+    // first span.
+    const std::int64_t tried = from == StartPosition::Tried ? 1 : 0;
     if (direction == SearchDirection::Forward) {
-        if (auto p = findIn(h, s + 1, h.n, direction)) return p;
+        if (auto p = findIn(h, s + 1 - tried, h.n, direction)) return p;
         return findIn(h, 0, s, direction);
     }
-    if (auto p = findIn(h, 0, s, direction)) return p;
+    if (auto p = findIn(h, 0, s + tried, direction)) return p;
     return findIn(h, s + 1, h.n, direction);
 }
 
 }  // namespace
 
 std::optional<std::int64_t> findFrom(std::span<const std::uint8_t> buffer, std::int64_t start,
-                                     const BytePattern& pattern, SearchDirection direction) {
+                                     const BytePattern& pattern, SearchDirection direction,
+                                     StartPosition from) {
     // A mask that does not cover the pattern finds nothing rather than being read past its end.
     if (pattern.mask.size() != pattern.size()) return std::nullopt;
     const Haystack h =
         haystack(buffer, pattern.bytes, pattern.hasAnyByte() ? pattern.mask.data() : nullptr);
-    if (h.runLength == 0 && h.m > 0 && h.n > 1) {
+    if (h.runLength == 0 && h.m > 0 && h.n > 0) {
         // Nothing but any bytes: every position matches, so the first one tried does.
         std::int64_t s = start % h.n;
         if (s < 0) s += h.n;
+        if (from == StartPosition::Tried) return s;
+        if (h.n == 1) return std::nullopt;
         return direction == SearchDirection::Forward ? (s + 1) % h.n : (s + h.n - 1) % h.n;
     }
-    return find(h, start, direction);
+    return find(h, start, direction, from);
 }
 
 }  // namespace veldran

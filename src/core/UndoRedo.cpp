@@ -9,7 +9,7 @@ namespace veldran {
 namespace {
 
 // Drops entries past the end of the buffer from the top of a journal.
-void dropEntriesPastEnd(ChangeStack& journal, std::int32_t lastIndex) {
+void dropEntriesPastEnd(ChangeStack& journal, std::int64_t lastIndex) {
     while (!journal.isEmpty() && journal.newest().Address > lastIndex) (void)journal.pop();
 }
 

@@ -49,7 +49,8 @@ void addCapacityCommand(EditorState& state, Platform& platform) {
         platform.dialogs().inputBox("追加バイト数", "ファイルの容量追加", "0");
     const std::optional<double> added = parseNumber(answer);
     if (!added) return;
-    const std::optional<std::int32_t> v = roundHalfEven32(state.LastIndex() + *added);
+    const std::optional<std::int64_t> v =
+        roundHalfEven64(static_cast<double>(state.LastIndex()) + *added);
     // A buffer the program could not load again once saved is refused like one below a byte.
     if (!v || *v < 0 || *v > kMaxFileLength - 2) return;
     if (!state.DataBuffer.resize(static_cast<std::size_t>(*v) + 1)) return;

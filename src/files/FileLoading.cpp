@@ -149,7 +149,7 @@ bool loadChunk(EditorState& state, Platform& platform) {
 bool nextChunkReady(const EditorState& state) {
     const Load& load = *state.CurrentLoad;
     if (load.LoadFailed || !load.LoadSource) return true;  // the chunk ends the load at once
-    const std::int64_t remaining = std::int64_t{state.LastIndex()} - load.LoadPos + 1;
+    const std::int64_t remaining = state.LastIndex() - load.LoadPos + 1;
     return load.LoadSource->ready() >= std::clamp<std::int64_t>(remaining, 0, kLoadChunkSize);
 }
 

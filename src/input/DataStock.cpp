@@ -37,7 +37,7 @@ void pasteText(EditorState& state, Platform& platform, std::u16string_view text)
     const std::int64_t c = markerIndex(state, state.Markers[0]);
     if (c < 0 || c > state.LastIndex()) return;
     const CodePage932& codePage = CodePage932::instance();
-    const std::size_t room = static_cast<std::size_t>(std::int64_t{state.LastIndex()} - c + 1);
+    const std::size_t room = static_cast<std::size_t>(state.LastIndex() - c + 1);
     const std::size_t total = codePage.encodedLength(text, room);
     const BusyPointer busy(platform.window(), total >= kBusyWorkBytes);
     // The journal's room first: a paste that cannot journal writes nothing.
@@ -107,7 +107,7 @@ void pasteFromStock(EditorState& state, Platform& platform) {
     if (!state.Markers[0].Active || state.DataStock.empty()) return;
     const std::int64_t c = markerIndex(state, state.Markers[0]);
     if (c < 0 || c > state.LastIndex()) return;
-    const std::int64_t room = std::int64_t{state.LastIndex()} - c + 1;
+    const std::int64_t room = state.LastIndex() - c + 1;
     const std::int64_t count = std::min<std::int64_t>(room, std::ssize(state.DataStock));
     const BusyPointer busy(platform.window(), count >= static_cast<std::int64_t>(kBusyWorkBytes));
     bringInShowingBusy(state, platform, c + count - 1);

@@ -25,7 +25,7 @@ void kbdInput(EditorState& state, Platform& platform, std::int16_t KeyCode) {
     if (!state.Markers[0].Active) return;
     const std::int64_t p = markerIndex(state, state.Markers[0]);
     if (p < 0 || p > state.LastIndex()) return;
-    DataChange(state, static_cast<std::int32_t>(p), static_cast<std::uint8_t>(KeyCode & 0xFF));
+    DataChange(state, p, static_cast<std::uint8_t>(KeyCode & 0xFF));
     advanceCursor(state);
     GraphChange(state, platform);
 }

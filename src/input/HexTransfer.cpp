@@ -74,9 +74,36 @@ std::size_t formatHexPairs(std::span<const std::uint8_t> bytes, char16_t* out) {
     return hexTextLength(bytes.size());
 }
 
+namespace {
+
+// What may stand between pairs: blanks (the CR of a CRLF clipboard among them), and the commas
+// and semicolons of a list in source code.
+constexpr bool isSeparator(char16_t c) {
+    return hex::isBlank(c) || c == u'\r' || c == u',' || c == u';';
+}
+
+// The length of a "0x", "0X" or "\x" before a pair at `at`, 0 for none.
+std::ptrdiff_t prefixLength(const char16_t* at, const char16_t* end) {
+    if (end - at < 2) return 0;
+    const bool prefix =
+        (at[0] == u'0' && (at[1] == u'x' || at[1] == u'X')) || (at[0] == u'\\' && at[1] == u'x');
+    return prefix ? 2 : 0;
+}
+
+}  // namespace
+
 std::optional<std::size_t> readHexPairs(std::u16string_view text, std::span<std::uint8_t> out) {
     const char16_t* at = text.data();
-    const char16_t* const end = at + text.size();
+    const char16_t* end = at + text.size();
+    // One pair of braces or brackets around the whole, as a C array's or a list's.
+    while (at != end && isSeparator(*at)) ++at;
+    while (at != end && isSeparator(end[-1])) --end;
+    if (at != end && (*at == u'{' || *at == u'[')) {
+        const char16_t close = *at == u'{' ? u'}' : u']';
+        if (end - at < 2 || end[-1] != close) return std::nullopt;
+        ++at;
+        --end;
+    }
     std::size_t count = 0;
     while (at != end) {
         if (count < out.size()) {
@@ -90,11 +117,13 @@ std::optional<std::size_t> readHexPairs(std::u16string_view text, std::span<std:
             count += static_cast<std::size_t>(at - from) / 3;
         }
         if (at == end) break;
-        // Anything else one step at a time: a blank, or a pair and whatever follows it.
-        if (hex::isBlank(*at)) {
+        // Anything else one step at a time: a separator, or a pair, prefixed or not.
+        if (isSeparator(*at)) {
             ++at;
             continue;
         }
+        const std::ptrdiff_t prefix = prefixLength(at, end);
+        at += prefix;
         if (end - at < 2) return std::nullopt;
         const int high = hex::digitValue(at[0]);
         const int low = hex::digitValue(at[1]);
@@ -102,6 +131,9 @@ std::optional<std::size_t> readHexPairs(std::u16string_view text, std::span<std:
         if (count < out.size()) out[count] = static_cast<std::uint8_t>(high << 4 | low);
         ++count;
         at += 2;
+        // "0x4142" is a number wider than a byte, whose bytes lie in an order the text does not
+        // say; only pairs without a prefix run on without a separator.
+        if (prefix != 0 && at != end && hex::digitValue(*at) >= 0) return std::nullopt;
     }
     return count;
 }

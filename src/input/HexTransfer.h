@@ -20,9 +20,9 @@ namespace veldran {
 // that lies in the buffer is copied; with nothing to copy the clipboard keeps what it holds.
 void copyHexToClipboard(EditorState& state, Platform& platform);
 
-// The bytes of the clipboard's pairs (blanks between them aside) written at the cursor as
-// DataChange writes them, stopping at the last byte. A text that is not pairs and blanks, or
-// holds no pair, beeps and writes nothing.
+// The bytes of the clipboard's pairs written at the cursor as DataChange writes them, stopping
+// at the last byte. A text that readHexPairs does not read, or that holds no pair, beeps and
+// writes nothing.
 void pasteHexFromClipboard(EditorState& state, Platform& platform);
 
 // The length of the text of `count` bytes: two digits a byte and a blank between bytes.
@@ -33,8 +33,10 @@ void pasteHexFromClipboard(EditorState& state, Platform& platform);
 // returns that length.
 std::size_t formatHexPairs(std::span<const std::uint8_t> bytes, char16_t* out);
 // The number of pairs in `text`, the first out.size() of them written to `out` as bytes; nothing
-// when the text is not pairs of hexadecimal digits (either case) with blanks (spaces, tabs, line
-// feeds) between them.
+// when the text is not pairs of hexadecimal digits (either case) as other tools write them: each
+// pair with or without a "0x", "0X" or "\x" before it, separated by any run of blanks (spaces,
+// tabs, CR, LF), commas or semicolons, or by nothing ("7f454c46", "\x41\x42"; not "0x4142"),
+// the whole within one pair of braces or brackets or none ("{ 0x41, 0x42 }").
 [[nodiscard]] std::optional<std::size_t> readHexPairs(std::u16string_view text,
                                                       std::span<std::uint8_t> out);
 

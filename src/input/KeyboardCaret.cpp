@@ -34,7 +34,7 @@ std::optional<std::int64_t> moved(const EditorState& state, int key, bool ctrl, 
         case vk::kHome:
             return ctrl ? 0 : rowStart;
         case vk::kEnd:
-            return ctrl ? std::int64_t{state.LastIndex()} : rowStart + cols - 1;
+            return ctrl ? state.LastIndex() : rowStart + cols - 1;
         default:
             return std::nullopt;
     }
@@ -52,20 +52,26 @@ bool bgWork_KeyDown(EditorState& state, Platform& platform, int KeyCode, int Shi
     if (opensEntryDialog(KeyCode, Shift)) {
         const std::int64_t p = markerIndex(state, cursor);
         if (cursor.Active && p >= 0 && p <= state.LastIndex()) {
-            openEntryDialog(state, platform, static_cast<std::int32_t>(p));
+            openEntryDialog(state, platform, p);
         }
         return false;
     }
     const bool extend = (Shift & kShiftMask) != 0;
     const bool ctrl = (Shift & kCtrlMask) != 0;
-    const int which = extend && cursor.Active ? 1 : 0;
-    const Marker& from = which == 1 && state.Markers[1].Active ? state.Markers[1] : cursor;
-    std::optional<std::int64_t> to = moved(state, KeyCode, ctrl, markerIndex(state, from));
-    if (!to) return false;
     if (!cursor.Active) {
-        // The first movement only places the cursor, on the first byte of the top row.
-        to = std::int64_t{state.TopRow} * state.Cols;
+        // Without a cursor a movement key acts as if the cursor stood on the first byte shown,
+        // so that the first key moves as every later one does (and a screen reader hears it).
+        const std::int64_t topLeft =
+            std::clamp<std::int64_t>(state.TopRow * state.Cols, 0, state.LastIndex());
+        if (!moved(state, KeyCode, ctrl, topLeft)) return false;
+        moveMarkerTo(state, 0, topLeft);
+        cursor.Active = true;
+        state.Markers[1].Active = false;
     }
+    const int which = extend ? 1 : 0;
+    const Marker& from = which == 1 && state.Markers[1].Active ? state.Markers[1] : cursor;
+    const std::optional<std::int64_t> to = moved(state, KeyCode, ctrl, markerIndex(state, from));
+    if (!to) return false;
     const std::int64_t target = std::clamp<std::int64_t>(*to, 0, state.LastIndex());
     moveMarkerTo(state, which, target);
     state.Markers[static_cast<std::size_t>(which)].Active = true;

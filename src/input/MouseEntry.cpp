@@ -18,17 +18,17 @@ namespace {
 
 // Writes bytes from p upwards, one journaled change each, stopping at the end of the buffer.
 // The journal's room comes first: a long text must not stop half written.
-void writeBytes(EditorState& state, std::int32_t p, const std::vector<std::uint8_t>& bytes) {
+void writeBytes(EditorState& state, std::int64_t p, const std::vector<std::uint8_t>& bytes) {
     state.UndoStack.reserve(bytes.size());
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const std::int64_t a = static_cast<std::int64_t>(p) + static_cast<std::int64_t>(i);
+        const std::int64_t a = p + static_cast<std::int64_t>(i);
         if (a > state.LastIndex()) break;
-        DataChange(state, static_cast<std::int32_t>(a), bytes[i]);
+        DataChange(state, a, bytes[i]);
     }
 }
 
 // Ends the handler early when false: an empty answer or a number out of range.
-bool runEntryDialog(EditorState& state, Platform& platform, std::int32_t p) {
+bool runEntryDialog(EditorState& state, Platform& platform, std::int64_t p) {
     // The byte proposed is the file's, also where the load has not got to yet.
     bringInThrough(state, p);
     const std::string answer =
@@ -45,7 +45,7 @@ bool runEntryDialog(EditorState& state, Platform& platform, std::int32_t p) {
 
 }  // namespace
 
-bool writeEntry(EditorState& state, std::int32_t p, const std::string& answer) {
+bool writeEntry(EditorState& state, std::int64_t p, const std::string& answer) {
     const double number = numericPrefix(answer);
     const std::optional<std::int32_t> n = roundHalfEven32(number);
     const bool isNumber = (n ? *n != 0 : number != 0) || answer == "0";
@@ -63,7 +63,7 @@ bool writeEntry(EditorState& state, std::int32_t p, const std::string& answer) {
 }
 
 void bgWork_MouseDown(EditorState& state, Platform& platform, int Button, int Shift) {
-    const std::int32_t p = state.PointerAddress;
+    const std::int64_t p = state.PointerAddress;
     if (p < 0 || p > state.LastIndex()) return;
     switch (Button) {
         case kButtonLeft:
@@ -85,7 +85,7 @@ void bgWork_MouseDown(EditorState& state, Platform& platform, int Button, int Sh
     GraphChange(state, platform);
 }
 
-void openEntryDialog(EditorState& state, Platform& platform, std::int32_t p) {
+void openEntryDialog(EditorState& state, Platform& platform, std::int64_t p) {
     if (runEntryDialog(state, platform, p)) GraphChange(state, platform);
 }
 

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -107,6 +108,9 @@ struct TextMarks {
     // caret; -1 otherwise.
     std::int64_t caretAddress = -1;
     int caretByte = -1;
+    // The right edge of the last whole column. Beyond it a row is drawn on with the next row's
+    // first byte, which is that row's to read.
+    int columnsRight = std::numeric_limits<int>::max();
     bool operator==(const TextMarks&) const = default;
 };
 

@@ -33,13 +33,38 @@ std::string joinArguments(int argc, char** argv) {
 }
 
 StartRequest parseCommandLine(int argc, char** argv) {
-    if (argv == nullptr || argc < 2 || argv[1] == nullptr) return {};
-    const std::string_view first = argv[1];
-    const bool alone = argc == 2 || argv[2] == nullptr;
-    if (alone && (first == "--help" || first == "-h")) return {StartAction::ShowHelp, {}};
-    if (alone && first == "--version") return {StartAction::ShowVersion, {}};
-    if (first == "--") return {StartAction::OpenFile, joinArgumentsFrom(2, argc, argv)};
-    return {StartAction::OpenFile, joinArguments(argc, argv)};
+    if (argv == nullptr) return {};
+    int count = 0;  // the arguments, up to the null that ends them even where argc says more
+    while (count + 1 < argc && argv[count + 1] != nullptr) ++count;
+    const auto refuse = [](const std::string& why) {
+        return StartRequest{StartAction::Refuse,
+                            {},
+                            "veldran: " + why + "\nTry 'veldran --help' for more information.\n"};
+    };
+    std::string name;
+    std::string_view request;  // the first "--help", "-h" or "--version"
+    bool optionsEnded = false;
+    bool first = true;
+    for (int i = 1; i <= count; ++i) {
+        const std::string_view arg = argv[i];
+        if (!optionsEnded && arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (!optionsEnded && arg.size() > 1 && arg.front() == '-') {
+            if (arg != "--help" && arg != "-h" && arg != "--version") {
+                return refuse("unknown option '" + std::string(arg) + "'");
+            }
+            if (request.empty()) request = arg;
+            continue;
+        }
+        if (!first) name.push_back(' ');
+        name.append(arg);
+        first = false;
+    }
+    if (request.empty()) return {StartAction::OpenFile, std::move(name), {}};
+    if (count > 1) return refuse("option '" + std::string(request) + "' must be the only argument");
+    return {request == "--version" ? StartAction::ShowVersion : StartAction::ShowHelp, {}, {}};
 }
 
 }  // namespace veldran

@@ -4,20 +4,53 @@
 
 #include <QAccessible>
 #include <QCoreApplication>
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusVirtualObject>
 #include <QMap>
+#include <QPoint>
+#include <QRect>
 #include <QStringView>
 #include <QTimer>
 #include <algorithm>
+#include <iterator>
 
 #include "qt/SurfaceWidget.h"
 
 namespace veldran {
-
 namespace {
+
+// One range of GetBoundedRanges: its offsets, its characters and a value no client reads.
+struct TextRange {
+    int start = 0;
+    int end = 0;
+    QString content;
+};
+
+}  // namespace
+}  // namespace veldran
+
+Q_DECLARE_METATYPE(veldran::TextRange)
+
+namespace veldran {
+namespace {
+
+QDBusArgument& operator<<(QDBusArgument& out, const TextRange& range) {
+    out.beginStructure();
+    out << range.start << range.end << range.content << QDBusVariant(0);
+    out.endStructure();
+    return out;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& in, TextRange& range) {
+    QDBusVariant unused;
+    in.beginStructure();
+    in >> range.start >> range.end >> range.content >> unused;
+    in.endStructure();
+    return in;
+}
 
 // Qt's own names: its connection to the accessibility bus, the path under which its bridge
 // serves every object ("<path>/<id>", the id of QAccessible::uniqueId), and the text interface.
@@ -26,6 +59,13 @@ const QString kObjectsPath = QStringLiteral("/org/a11y/atspi/accessible");
 const QString kTextInterface = QStringLiteral("org.a11y.atspi.Text");
 
 using AttributeSet = QMap<QString, QString>;
+
+// AT-SPI's numbers: clip types are bits (both is 3), coordinate types 0 screen, 1 window,
+// 2 parent.
+constexpr uint kClipMin = 1;
+constexpr uint kClipMax = 2;
+constexpr uint kCoordinatesOfWindow = 1;
+constexpr uint kCoordinatesOfParent = 2;
 
 QAccessibleInterface* objectAt(const QString& path) {
     if (!path.startsWith(kObjectsPath + u'/')) return nullptr;
@@ -57,8 +97,19 @@ public:
             QAccessibleInterface* node = objectAt(message.path());
             QAccessibleTextInterface* text = node != nullptr ? node->textInterface() : nullptr;
             const QString member = message.member();
-            if (text != nullptr && member == QLatin1String("GetRangeExtents"))
-                return rangeExtents(*text, message, connection);
+            if (text != nullptr) {
+                if (member == QLatin1String("GetRangeExtents"))
+                    return rangeExtents(*text, message, connection);
+                if (member == QLatin1String("GetBoundedRanges"))
+                    return boundedRanges(*node, *text, message, connection);
+                if (member == QLatin1String("GetCharacterAtOffset"))
+                    return characterAtOffset(*text, message, connection);
+                if (member == QLatin1String("GetStringAtOffset"))
+                    return stringAtOffset(*text, message, connection);
+                if (member == QLatin1String("ScrollSubstringTo") ||
+                    member == QLatin1String("ScrollSubstringToPoint"))
+                    return scrollSubstring(*text, message, connection);
+            }
             if (text != nullptr && isGrid(*node)) {
                 if (member == QLatin1String("GetAttributes") ||
                     member == QLatin1String("GetAttributeRun"))
@@ -88,6 +139,106 @@ private:
         QDBusMessage clamped = message;
         clamped.setArguments(args);
         return bridge_->handleMessage(clamped, connection);
+    }
+
+    // (x, y, width, height, coordinate type, x clip, y clip) -> the runs of characters of each
+    // line whose boxes lie in the rectangle: any part of them without clipping, not over its
+    // smaller edge with the smaller one clipped, not over its larger edge with that one, wholly
+    // inside with both. The bridge cannot send the answer's type, so a client waited its whole
+    // timeout for none.
+    static bool boundedRanges(QAccessibleInterface& node, QAccessibleTextInterface& text,
+                              const QDBusMessage& message, const QDBusConnection& connection) {
+        const QList<QVariant> args = message.arguments();
+        if (args.size() != 7) return false;
+        const QPoint origin = coordinateOrigin(node, args[4].toUInt());
+        const QRect bounds(args[0].toInt() + origin.x(), args[1].toInt() + origin.y(),
+                           args[2].toInt(), args[3].toInt());
+        const auto fits = [](int from, int size, int low, int high, uint clip) {
+            if (size <= 0 || from >= high || from + size <= low) return false;
+            if ((clip & kClipMin) != 0 && from < low) return false;
+            return (clip & kClipMax) == 0 || from + size <= high;
+        };
+        QList<TextRange> ranges;
+        const int count = text.characterCount();
+        int start = -1;
+        const auto close = [&](int end) {
+            if (start >= 0) ranges.push_back({start, end, text.text(start, end)});
+            start = -1;
+        };
+        for (int offset = 0; offset < count; ++offset) {
+            const QRect box = text.characterRect(offset);
+            const bool inside = fits(box.x(), box.width(), bounds.left(),
+                                     bounds.left() + bounds.width(), args[5].toUInt()) &&
+                                fits(box.y(), box.height(), bounds.top(),
+                                     bounds.top() + bounds.height(), args[6].toUInt());
+            if (!inside) {
+                close(offset);
+            } else if (start < 0) {
+                start = offset;
+            }
+        }
+        close(count);
+        return connection.send(message.createReply(QVariant::fromValue(ranges)));
+    }
+
+    // Screen coordinates less this, for coordinates relative to the window or the parent.
+    static QPoint coordinateOrigin(QAccessibleInterface& node, uint type) {
+        QAccessibleInterface* base = nullptr;
+        if (type == kCoordinatesOfParent) base = node.parent();
+        if (type == kCoordinatesOfWindow) {
+            for (base = node.parent(); base != nullptr; base = base->parent()) {
+                const QAccessible::Role role = base->role();
+                if (role == QAccessible::Window || role == QAccessible::Dialog) break;
+            }
+        }
+        return base != nullptr ? base->rect().topLeft() : QPoint();
+    }
+
+    // (offset) -> the character there, 0 outside the text. The bridge answers with the first
+    // byte of the character's UTF-8 form instead.
+    static bool characterAtOffset(QAccessibleTextInterface& text, const QDBusMessage& message,
+                                  const QDBusConnection& connection) {
+        if (message.arguments().size() != 1) return false;
+        const int offset = message.arguments()[0].toInt();
+        int character = 0;
+        if (offset >= 0 && offset < text.characterCount()) {
+            const QString at = text.text(offset, std::min(offset + 2, text.characterCount()));
+            if (!at.isEmpty())
+                character = at.size() == 2 && at[0].isHighSurrogate() && at[1].isLowSurrogate()
+                                ? static_cast<int>(QChar::surrogateToUcs4(at[0], at[1]))
+                                : at[0].unicode();
+        }
+        return connection.send(message.createReply(character));
+    }
+
+    // (offset, granularity) -> (text, start, end) of the unit at the offset: the newer form of
+    // GetTextAtOffset, which the bridge does not know.
+    static bool stringAtOffset(QAccessibleTextInterface& text, const QDBusMessage& message,
+                               const QDBusConnection& connection) {
+        if (message.arguments().size() != 2) return false;
+        static constexpr QAccessible::TextBoundaryType kByGranularity[] = {
+            QAccessible::CharBoundary, QAccessible::WordBoundary, QAccessible::SentenceBoundary,
+            QAccessible::LineBoundary, QAccessible::ParagraphBoundary};
+        const uint granularity = message.arguments()[1].toUInt();
+        int start = -1;
+        int end = -1;
+        QString found;
+        if (granularity < std::size(kByGranularity))
+            found = text.textAtOffset(message.arguments()[0].toInt(), kByGranularity[granularity],
+                                      &start, &end);
+        return connection.send(message.createReply({found, start, end}));
+    }
+
+    // (start, end, type[, x, y]) -> whether the characters are in view once scrolled there,
+    // which the bridge does not know either.
+    static bool scrollSubstring(QAccessibleTextInterface& text, const QDBusMessage& message,
+                                const QDBusConnection& connection) {
+        if (message.arguments().size() < 2) return false;
+        const int start = message.arguments()[0].toInt();
+        const int end = message.arguments()[1].toInt();
+        const bool valid = start >= 0 && start <= end && end <= text.characterCount();
+        if (valid) text.scrollToSubstring(start, end);
+        return connection.send(message.createReply(valid));
     }
 
     // (offset[, include defaults]) -> (attributes, start, end) of the run that holds the offset.
@@ -142,6 +293,8 @@ void guardAccessibilityBus() {
     static BridgeWatch watch;
     static const bool installed = [] {
         qDBusRegisterMetaType<AttributeSet>();
+        qDBusRegisterMetaType<TextRange>();
+        qDBusRegisterMetaType<QList<TextRange>>();
         QAccessible::installActivationObserver(&watch);
         return true;
     }();

@@ -10,13 +10,18 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/GridText.h"
 #include "platform/TextUnits.h"
-#include "qt/GridText.h"
 #include "qt/SurfaceWidget.h"
 
 namespace veldran {
 
 namespace {
+
+// The characters [start, end) of the grid's text, 0 <= start <= end <= length.
+QString textOf(const GridText& t, int start, int end) {
+    return QString::fromUtf16(t.text().data() + start, end - start);
+}
 
 // As Qt's text attributes are written: "name:value;" each. Numbers in the program's own form.
 QString caretAttributes(std::int64_t address, int byte) {
@@ -68,11 +73,10 @@ public:
         return QAccessibleWidget::text(t);
     }
     [[nodiscard]] QString text(int startOffset, int endOffset) const override {
-        const QString& all = gridText().text();
-        const auto size = static_cast<int>(all.size());
-        if (endOffset < 0 || endOffset > size) endOffset = size;
+        const GridText& t = gridText();
+        if (endOffset < 0 || endOffset > t.length()) endOffset = t.length();
         startOffset = std::clamp(startOffset, 0, endOffset);
-        return all.mid(startOffset, endOffset - startOffset);
+        return textOf(t, startOffset, endOffset);
     }
     [[nodiscard]] int characterCount() const override { return gridText().length(); }
 
@@ -92,12 +96,13 @@ public:
     }
 
     [[nodiscard]] QRect characterRect(int offset) const override {
-        const QRect r = gridText().characterRect(offset);
-        if (r.isNull()) return r;
-        return {widget()->mapToGlobal(r.topLeft()), r.size()};
+        const TextBox box = gridText().characterBox(offset);
+        if (box.width == 0 && box.height == 0) return {};
+        return {widget()->mapToGlobal(QPoint(box.x, box.y)), QSize(box.width, box.height)};
     }
     [[nodiscard]] int offsetAtPoint(const QPoint& point) const override {
-        return gridText().offsetAt(widget()->mapFromGlobal(point));
+        const QPoint at = widget()->mapFromGlobal(point);
+        return gridText().offsetAt(at.x(), at.y());
     }
     // The text holds only the rows on screen: any part of it is in view already.
     void scrollToSubstring(int, int) override {}
@@ -143,13 +148,13 @@ private:
 
     QString unitText(TextSide side, int offset, QAccessible::TextBoundaryType boundary,
                      int* startOffset, int* endOffset) const {
-        const QString& all = gridText().text();
+        const GridText& t = gridText();
         const std::optional<TextUnit> unit = unitOf(boundary);
         const TextSpan span =
-            unit ? textUnitSpan(view(all), *unit, side, resolved(offset)) : TextSpan{};
+            unit ? textUnitSpan(t.text(), *unit, side, resolved(offset)) : TextSpan{};
         *startOffset = span.start;
         *endOffset = span.end;
-        return span.start < 0 ? QString() : all.mid(span.start, span.end - span.start);
+        return span.start < 0 ? QString() : textOf(t, span.start, span.end);
     }
 
     // Each row is a sentence and a line and, having no line breaks of its own, a paragraph.
@@ -169,10 +174,6 @@ private:
         }
         return std::nullopt;
     }
-
-    static std::u16string_view view(const QString& s) {
-        return {reinterpret_cast<const char16_t*>(s.utf16()), static_cast<std::size_t>(s.size())};
-    }
 };
 
 QAccessibleInterface* gridFactory(const QString& className, QObject* object) {
@@ -185,8 +186,8 @@ QAccessibleInterface* gridFactory(const QString& className, QObject* object) {
 // what lies between their common start and common end, or, for a view scrolled by whole rows,
 // the rows that left and those that came, the rest having only moved.
 void announceText(QObject* grid, const GridText& before, const GridText& after) {
-    const QString& from = before.text();
-    const QString& to = after.text();
+    const QString from = textOf(before, 0, before.length());
+    const QString to = textOf(after, 0, after.length());
     const auto tell = [&](auto&& event) {
         event.setCursorPosition(after.caret());
         QAccessible::updateAccessibility(&event);

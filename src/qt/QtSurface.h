@@ -5,11 +5,11 @@
 #include <QColor>
 #include <QFont>
 
+#include "platform/GridText.h"
 #include "platform/Platform.h"
 #include "platform/ScrollPlan.h"
 #include "platform/SurfaceFrame.h"
 #include "qt/GlyphPainter.h"
-#include "qt/GridText.h"
 #include "qt/SurfaceWidget.h"
 
 namespace veldran {

@@ -37,6 +37,14 @@ void acceptAsCopy(QDropEvent& event) {
     event.accept();
 }
 
+// A key by the platform's scan code, which tells apart keys that give one code (the two
+// Shifts, the two Ctrls); by its virtual key where the platform gives no scan code. A press and
+// its auto-repeats are one key.
+qint64 pressedKey(const QKeyEvent& event) {
+    if (event.nativeScanCode() != 0) return qint64{1} << 32 | event.nativeScanCode();
+    return virtualKeyFor(event);
+}
+
 }  // namespace
 
 // A 1-pixel line in the highlight colour along the grid's edge, laid over it as a sibling; a
@@ -163,7 +171,7 @@ void SurfaceWidget::mouseDoubleClickEvent(QMouseEvent*) {
 // shortcut runs; it still counts as pressed here.
 bool SurfaceWidget::event(QEvent* event) {
     if (event->type() == QEvent::ShortcutOverride && takesEveryKey_) {
-        pressedHere_.insert(virtualKeyFor(*static_cast<QKeyEvent*>(event)));
+        pressedHere_.insert(pressedKey(*static_cast<QKeyEvent*>(event)));
     }
     return QWidget::event(event);
 }
@@ -172,14 +180,14 @@ bool SurfaceWidget::event(QEvent* event) {
 void SurfaceWidget::keyPressEvent(QKeyEvent* event) {
     const int key = virtualKeyFor(*event);
     const int shift = shiftMaskFor(event->modifiers());
-    if (takesEveryKey_) pressedHere_.insert(key);
+    if (takesEveryKey_) pressedHere_.insert(pressedKey(*event));
     link_.send([&](WindowEvents& sink) { sink.surfaceKeyDown(key, shift); });
 }
 
 void SurfaceWidget::keyReleaseEvent(QKeyEvent* event) {
     if (event->isAutoRepeat()) return;
     const int key = virtualKeyFor(*event);
-    if (takesEveryKey_ && !pressedHere_.remove(key)) return;
+    if (takesEveryKey_ && !pressedHere_.remove(pressedKey(*event))) return;
     const int shift = shiftMaskFor(event->modifiers());
     link_.send([&](WindowEvents& sink) { sink.surfaceKeyUp(key, shift); });
 }

@@ -94,7 +94,9 @@ private:
     QWidget* wheelTarget_ = nullptr;
     TextSource* textSource_ = nullptr;
     bool takesEveryKey_ = false;
-    QSet<int> pressedHere_;  // virtual keys pressed on the grid while it takes every key
+    // Keys pressed on the grid while it takes every key, each by its place on the keyboard
+    // (pressedKey), so that two held keys of one code (both Shifts) are two presses.
+    QSet<qint64> pressedHere_;
     // A sibling over the grid's edge, so that the image shown stays the image drawn.
     EdgeFrame* focusFrame_ = nullptr;
 };

@@ -31,7 +31,14 @@ BytePattern lastPattern(const EditorState& state) {
 void findAndShow(EditorState& state, Platform& platform, SearchDirection direction) {
     if (state.LastFind == FindKind::Text && state.FindText.empty()) return;
     const Marker& cursor = state.Markers[0];
-    const std::int64_t start = cursor.Active ? markerIndex(state, cursor) : 0;
+    std::int64_t start = cursor.Active ? markerIndex(state, cursor) : 0;
+    // A byte search with no cursor covers the whole buffer from its first byte, or backwards
+    // from its last: a file's signature lies at byte 0. The text search keeps its rule.
+    StartPosition from = StartPosition::Skipped;
+    if (!cursor.Active && state.LastFind == FindKind::Bytes) {
+        from = StartPosition::Tried;
+        if (direction == SearchDirection::Backward) start = state.LastIndex();
+    }
     const BytePattern pattern = lastPattern(state);
     const BusyPointer busy(platform.window(),
                            static_cast<std::size_t>(state.LastIndex()) + 1 >= kBusyWorkBytes);
@@ -40,7 +47,7 @@ void findAndShow(EditorState& state, Platform& platform, SearchDirection directi
     bringInShowingBusy(state, platform, state.LastIndex());
     const auto bytes = state.DataBuffer.bytes();
 
-    const std::optional<std::int64_t> p = findFrom(bytes, start, pattern, direction);
+    const std::optional<std::int64_t> p = findFrom(bytes, start, pattern, direction, from);
     if (!p) {
         platform.messageBox().show("見つかりません", kProgramTitle);
         return;
@@ -96,7 +103,8 @@ void goToAddressCommand(EditorState& state, Platform& platform) {
         return;
     }
     placeMatch(state, *p, 1);
-    state.Markers[1].Col = state.Markers[1].Row = -1;
+    state.Markers[1].Col = -1;
+    state.Markers[1].Row = -1;
     (void)bringRowToMiddle(state, platform, state.Markers[0].Row);
     GraphChange(state, platform);
     caretReadout(state, platform);

@@ -14,9 +14,11 @@ void findCommand(EditorState& state, Platform& platform);
 void findBytesCommand(EditorState& state, Platform& platform);
 // Repeats the last search, of the text or of the byte pattern, whichever was given last, after
 // the cursor: both markers on the match, scrolled into view, redrawn; "見つかりません" when
-// there is none. An empty FindText does nothing.
+// there is none. With no cursor a text is looked for after byte 0, a byte pattern from byte 0
+// on. An empty FindText does nothing.
 void findNextCommand(EditorState& state, Platform& platform);
-// The same towards the start, from the byte before the cursor and round past the first byte.
+// The same towards the start, from the byte before the cursor and round past the first byte;
+// with no cursor a byte pattern is looked for from the last byte on.
 void findPreviousCommand(EditorState& state, Platform& platform);
 
 // Asks for an address (decimal, &H or &O) and puts the cursor there, its row in the middle of

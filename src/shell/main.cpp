@@ -24,8 +24,9 @@ std::string usageText(const std::string& iniFile) {
            "\n"
            "Opens FILE in a window that shows its bytes as Shift_JIS text, one cell per byte.\n"
            "All the arguments together are the file name, joined with single blanks:\n"
-           "\"veldran my file.bin\" opens \"my file.bin\". After a first \"--\" the rest is the\n"
-           "file name even when it looks like an option.\n"
+           "\"veldran my file.bin\" opens \"my file.bin\". An argument that starts with \"-\"\n"
+           "is an option, and one the program does not know is refused; after a first \"--\"\n"
+           "the rest is the file name even when it looks like an option.\n"
            "\n"
            "  -h, --help  print this text and exit (only as the sole argument)\n"
            "  --version   print the program's version and exit (only as the sole argument)\n"
@@ -62,6 +63,10 @@ int main(int argc, char** argv) {
                 veldran::InAppDir(veldran::executableDirectory(), veldran::kIniFileName)));
         case veldran::StartAction::ShowVersion:
             return print(std::string(veldran::kProgramTitle) + " " VELDRAN_VERSION "\n");
+        case veldran::StartAction::Refuse:
+            // As other command-line programs do: a usage error, told apart from a failure.
+            std::fputs(request.refusal.c_str(), stderr);
+            return 2;
         case veldran::StartAction::OpenFile:
             break;
     }

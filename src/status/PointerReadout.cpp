@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <string>
 
 #include "core/LoadedBytes.h"
@@ -46,11 +45,10 @@ void bgWork_MouseMove(EditorState& state, Platform& platform, float x, float y) 
     const std::int32_t py = wholePixels(y);
     state.PointerCol = px / state.CellWidth;
     state.PointerRow = py / state.CellHeight;
-    const std::int64_t address =
-        (static_cast<std::int64_t>(state.TopRow) + state.PointerRow) * state.Cols +
-        state.PointerCol;
-    state.PointerAddress = static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(address, -1, std::numeric_limits<std::int32_t>::max()));
+    // Far above the area, with a button held, the formula would name a byte before the first:
+    // all of those are -1.
+    state.PointerAddress = std::max<std::int64_t>(
+        (state.TopRow + state.PointerRow) * state.Cols + state.PointerCol, -1);
 
     // With a button held the pointer is reported beyond the area too; the cell formula goes on
     // there. A negative cell would name a byte of another row, so it shows nothing.

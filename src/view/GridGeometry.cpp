@@ -28,8 +28,8 @@ std::int32_t rowsForArea(const EditorState& state) {
     return std::max(state.AreaHeight / state.CellHeight, 0);
 }
 
-std::int32_t sliderMaximum(const EditorState& state) {
-    const std::int32_t c = state.LastIndex() / state.Cols - state.Rows;
+std::int64_t sliderMaximum(const EditorState& state) {
+    const std::int64_t c = state.LastIndex() / state.Cols - state.Rows;
     return c > 0 ? c + 1 : 1;
 }
 

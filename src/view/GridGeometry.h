@@ -17,7 +17,7 @@ void measureArea(EditorState& state, Platform& platform);
 // Columns and rows that the last measured area holds; Cols is at least 1.
 [[nodiscard]] std::int32_t colsForArea(const EditorState& state);
 [[nodiscard]] std::int32_t rowsForArea(const EditorState& state);
-// The slider's maximum for the buffer and grid: never below 1.
-[[nodiscard]] std::int32_t sliderMaximum(const EditorState& state);
+// The slider's maximum for the buffer and grid, in rows: never below 1.
+[[nodiscard]] std::int64_t sliderMaximum(const EditorState& state);
 
 }  // namespace veldran

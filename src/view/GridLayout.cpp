@@ -3,6 +3,7 @@
 #include "view/GridLayout.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "core/Markers.h"
@@ -30,7 +31,7 @@ bool scrollTo(EditorState& state, Platform& platform, std::int64_t top) {
 
 bool bringRowToMiddle(EditorState& state, Platform& platform, std::int64_t row) {
     // The line below the last whole row is partly visible and counts as in view.
-    if (row >= state.TopRow && row <= std::int64_t{state.TopRow} + state.Rows) return false;
+    if (row >= state.TopRow && row <= state.TopRow + state.Rows) return false;
     return scrollTo(state, platform, row - state.Rows / 2);
 }
 
@@ -57,7 +58,8 @@ void Form_Resize(EditorState& state, Platform& platform) {
     slider.setLargeChange(state.Rows);
     // The maximum is set once, to its final value: passing through 1 first would clamp the
     // slider, and with it TopRow, to 1 on every resize.
-    slider.setMax(sliderMaximum(state));
+    slider.setMax(static_cast<int>(
+        std::min<std::int64_t>(sliderMaximum(state), std::numeric_limits<int>::max())));
 
     GraphChange(state, platform);
     showScrollPosition(state, platform);
@@ -66,8 +68,7 @@ void Form_Resize(EditorState& state, Platform& platform) {
 void Vscroll_Scroll(EditorState& state, Platform& platform) {
     state.TopRow = platform.slider().value();
     // Rows scrolled into view show the file's bytes, also where the load has not got yet.
-    const std::int64_t lastShown =
-        (std::int64_t{state.TopRow} + state.Rows) * state.Cols + state.Cols;
+    const std::int64_t lastShown = (state.TopRow + state.Rows) * state.Cols + state.Cols;
     bringInShowingBusy(state, platform, std::min<std::int64_t>(lastShown, state.LastIndex()));
     GraphChange(state, platform);
     showScrollPosition(state, platform);

@@ -61,7 +61,7 @@ void buildRowText(EditorState& state) {
         std::vector<std::int32_t>& cells = state.RowCells[r];
         text.clear();
         cells.clear();
-        const std::int64_t rowStart = (static_cast<std::int64_t>(state.TopRow) + r) * cols;
+        const std::int64_t rowStart = (state.TopRow + r) * cols;
         if (rowStart > last || rowStart < 0) continue;
         for (std::int32_t j = 0; j <= cols; ++j) {
             const std::int64_t a = rowStart + j;
@@ -88,11 +88,7 @@ void buildRowText(EditorState& state) {
     }
 }
 
-namespace {
-
-// The place of byte `index` in RowText: the character drawn on its cell, or on the pair that
-// covers it; past the end of a row's text for a cell after its last character.
-TextPlace placeOf(const EditorState& state, std::int64_t index) {
+TextPlace textPlace(const EditorState& state, std::int64_t index) {
     const std::int64_t row = index / state.Cols - state.TopRow;
     if (row < 0) return {-1, 0};
     if (row >= static_cast<std::int64_t>(state.RowText.size())) {
@@ -110,16 +106,15 @@ TextPlace placeOf(const EditorState& state, std::int64_t index) {
     return {static_cast<int>(r), static_cast<int>(cells.size())};
 }
 
-}  // namespace
-
 TextMarks textMarks(const EditorState& state) {
     TextMarks marks;
+    marks.columnsRight = clampPixel(std::int64_t{state.Cols} * state.CellWidth);
     const Marker& m0 = state.Markers[0];
     const Marker& m1 = state.Markers[1];
     const std::int64_t a0 = markerIndex(state, m0);
     if (m0.Active && a0 >= 0) {
         marks.hasCaret = true;
-        marks.caret = placeOf(state, a0);
+        marks.caret = textPlace(state, a0);
         // The rows drawn have been read: the byte is the one on screen.
         const bool drawn =
             marks.caret.row >= 0 && marks.caret.row < static_cast<int>(state.RowText.size());
@@ -131,8 +126,8 @@ TextMarks textMarks(const EditorState& state) {
     const std::int64_t a1 = markerIndex(state, m1);
     if (m0.Active && m1.Active && a0 >= 0 && a1 >= 0) {
         marks.hasSelection = true;
-        marks.selectionFirst = placeOf(state, std::min(a0, a1));
-        marks.selectionLast = placeOf(state, std::max(a0, a1));
+        marks.selectionFirst = textPlace(state, std::min(a0, a1));
+        marks.selectionLast = textPlace(state, std::max(a0, a1));
     }
     return marks;
 }

@@ -21,6 +21,11 @@ inline constexpr char16_t kUndefinedPairGlyph = u'\u30FB';
 // Rebuilds RowText and RowCells for the visible grid: Rows + 1 lines of up to Cols + 1 cells.
 void buildRowText(EditorState& state);
 
+// The place of byte `index` in RowText: the character drawn on its cell, or on the pair that
+// covers it; past the end of a row's text for a cell after its last character; a row before the
+// first or after the last for a byte above or below the rows.
+[[nodiscard]] TextPlace textPlace(const EditorState& state, std::int64_t index);
+
 // Where the cursor and the selection stand in RowText, for screen readers.
 [[nodiscard]] TextMarks textMarks(const EditorState& state);
 

@@ -16,7 +16,7 @@ using fake::makeZeroState;
 
 TEST(DataChangeTest, FullJournalDropsItsOldestEntry) {
     EditorState s = makeZeroState(32, 16, 20, /*maxUndo=*/2);
-    for (std::int32_t a : {10, 11, 12, 13}) DataChange(s, a, static_cast<std::uint8_t>(a));
+    for (std::int64_t a : {10, 11, 12, 13}) DataChange(s, a, static_cast<std::uint8_t>(a));
     EXPECT_EQ(s.UndoStack.Top(), 2);
     EXPECT_EQ(fake::journalEntries(s.UndoStack),
               (std::vector<JournalEntry>{{11, 0}, {12, 0}, {13, 0}}));
@@ -56,7 +56,7 @@ TEST(DataChangeTest, IndexOutsideTheBufferChangesNothing) {
 TEST(DataChangeTest, TotalBeyondThirtyTwoBitsStaysExact) {
     // 2^23 bytes raised by 255 each move the total past what a 32-bit value holds.
     EditorState s = makeZeroState(std::size_t{1} << 23, 16, 20, 0);
-    for (std::int32_t a = 0; a <= s.LastIndex(); ++a) DataChange(s, a, 0xFF);
+    for (std::int64_t a = 0; a <= s.LastIndex(); ++a) DataChange(s, a, 0xFF);
     EXPECT_EQ(s.ValueDelta, std::int64_t{255} << 23);
 }
 
@@ -92,7 +92,7 @@ TEST(DataChangeTest, RunLeavesWhatOneChangePerByteLeaves) {
         EditorState pieces = fake::makeState(bytes, 16, 20, c.maxUndo);
         EditorState each = fake::makeState(bytes, 16, 20, c.maxUndo);
         for (int e = 0; e < c.earlierEdits; ++e) {
-            const auto a = static_cast<std::int32_t>(random() % c.size);
+            const auto a = static_cast<std::int64_t>(random() % c.size);
             const auto v = static_cast<std::uint8_t>(random());
             DataChange(run, a, v);
             DataChange(pieces, a, v);
@@ -114,7 +114,7 @@ TEST(DataChangeTest, RunLeavesWhatOneChangePerByteLeaves) {
         for (std::size_t i = 0; i < c.length; ++i) {
             const std::int64_t a = c.first + static_cast<std::int64_t>(i);
             if (a < 0 || a > each.LastIndex()) break;
-            DataChange(each, static_cast<std::int32_t>(a), pasted[i]);
+            DataChange(each, a, pasted[i]);
             ++expected;
         }
         EXPECT_EQ(written, expected);

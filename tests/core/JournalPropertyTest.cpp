@@ -29,15 +29,13 @@ struct Model {
         if (journal.size() == depth) journal.erase(journal.begin());
         journal.push_back(e);
     }
-    void edit(std::int32_t a, std::uint8_t v) {
+    void edit(std::int64_t a, std::uint8_t v) {
         push(undo, depth, {a, bytes[a]});
         delta += v - bytes[a];
         bytes[a] = v;
     }
     void dropPastEnd(std::deque<JournalEntry>& journal) const {
-        while (!journal.empty() &&
-               journal.back().Address >= static_cast<std::int32_t>(bytes.size()))
-            journal.pop_back();
+        while (!journal.empty() && journal.back().Address >= std::ssize(bytes)) journal.pop_back();
     }
     void undoOne() {
         dropPastEnd(undo);
@@ -88,7 +86,7 @@ void runRandomSession(std::uint32_t seed, std::int32_t maxUndo, int steps) {
     for (int step = 0; step < steps; ++step) {
         const std::uint32_t op = rng() % 100;
         if (op < 50) {
-            const auto a = static_cast<std::int32_t>(rng() % m.bytes.size());
+            const auto a = static_cast<std::int64_t>(rng() % m.bytes.size());
             const auto v = static_cast<std::uint8_t>(rng());
             DataChange(s, a, v);
             m.edit(a, v);

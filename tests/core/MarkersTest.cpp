@@ -42,9 +42,11 @@ TEST(MarkersTest, AdvanceWrapsToTheNextRow) {
     EditorState s = makeZeroState(1000);
     s.Markers[0] = {14, 3, kCursorColour, true};
     advanceCursor(s);
-    EXPECT_EQ(std::make_pair(s.Markers[0].Col, s.Markers[0].Row), std::make_pair(15, 3));
+    EXPECT_EQ(std::make_pair(s.Markers[0].Col, s.Markers[0].Row),
+              std::make_pair(15, std::int64_t{3}));
     advanceCursor(s);
-    EXPECT_EQ(std::make_pair(s.Markers[0].Col, s.Markers[0].Row), std::make_pair(0, 4));
+    EXPECT_EQ(std::make_pair(s.Markers[0].Col, s.Markers[0].Row),
+              std::make_pair(0, std::int64_t{4}));
 }
 
 TEST(MarkersTest, SelectionRangeIncludesBothEndsInEitherOrder) {
@@ -54,8 +56,7 @@ TEST(MarkersTest, SelectionRangeIncludesBothEndsInEitherOrder) {
     for (const Case& c : {Case{10, 13, 10, 4}, Case{13, 10, 10, 4}, Case{7, 7, 7, 1}}) {
         EditorState s = makeZeroState(100);
         placeMatch(s, c.a0, 1);
-        s.Markers[1] = {static_cast<std::int32_t>(c.a1 % 16), static_cast<std::int32_t>(c.a1 / 16),
-                        kSelectionEndColour, true};
+        s.Markers[1] = {static_cast<std::int32_t>(c.a1 % 16), c.a1 / 16, kSelectionEndColour, true};
         const ByteRange r = selectionRange(s);
         EXPECT_EQ(std::make_pair(r.start, r.count), std::make_pair(c.start, c.count));
     }

@@ -17,14 +17,14 @@ using fake::hexBytes;
 constexpr auto kForward = SearchDirection::Forward;
 constexpr auto kBackward = SearchDirection::Backward;
 
-// The plain definition: every position after (or before) the start in order, every byte taken
-// modulo N, a zero in the mask matching any byte.
+// The plain definition: every position after (or before) the start in order, the start itself
+// first where it is tried, every byte taken modulo N, a zero in the mask matching any byte.
 std::optional<std::int64_t> referenceFind(const std::vector<std::uint8_t>& buffer,
                                           std::int64_t start, const BytePattern& pattern,
-                                          SearchDirection direction) {
+                                          SearchDirection direction, StartPosition from) {
     const auto n = static_cast<std::int64_t>(buffer.size());
     const std::int64_t s = ((start % n) + n) % n;
-    for (std::int64_t i = 1; i < n; ++i) {
+    for (std::int64_t i = from == StartPosition::Tried ? 0 : 1; i < n; ++i) {
         const std::int64_t p = direction == kForward ? (s + i) % n : (s - i + n) % n;
         bool all = true;
         for (std::size_t j = 0; j < pattern.size() && all; ++j) {
@@ -77,10 +77,14 @@ void checkAgainstReference(std::uint32_t seed, int trials, const Shape& shape, T
         const std::int64_t start = uniform(-n, 3 * n);
 
         for (const SearchDirection direction : {kForward, kBackward}) {
-            const auto expected = referenceFind(buffer, start, pattern, direction);
-            ASSERT_EQ(findFrom(buffer, start, pattern, direction), expected)
-                << "trial " << trial << (direction == kForward ? " forward" : " backward") << ": n "
-                << n << ", start " << start << ", pattern " << bytePatternText(pattern);
+            // Every other trial tries the start itself, as a byte search with no cursor does.
+            const StartPosition from =
+                trial % 2 == 0 ? StartPosition::Skipped : StartPosition::Tried;
+            const auto expected = referenceFind(buffer, start, pattern, direction, from);
+            ASSERT_EQ(findFrom(buffer, start, pattern, direction, from), expected)
+                << "trial " << trial << (direction == kForward ? " forward" : " backward")
+                << (from == StartPosition::Tried ? ", start tried" : "") << ": n " << n
+                << ", start " << start << ", pattern " << bytePatternText(pattern);
             if (!expected) {
                 ++tally.missing;
                 continue;
@@ -154,6 +158,10 @@ TEST(SearchScanTest, NothingButAnyBytesMatchesTheFirstPositionTried) {
     EXPECT_EQ(findFrom(bytes, 3, any, kForward), 0);
     EXPECT_EQ(findFrom(bytes, 0, any, kBackward), 3);
     EXPECT_EQ(findFrom(hexBytes("41"), 0, any, kForward), std::nullopt);
+    for (const SearchDirection direction : {kForward, kBackward}) {
+        EXPECT_EQ(findFrom(bytes, 2, any, direction, StartPosition::Tried), 2);
+        EXPECT_EQ(findFrom(hexBytes("41"), 0, any, direction, StartPosition::Tried), 0);
+    }
 }
 
 }  // namespace

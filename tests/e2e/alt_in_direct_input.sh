@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # With direct input on, Alt and Shift released on the grid are keys like any other: they are
-# written as bytes, and a lone Alt does not take the keyboard into the menu bar. Direct input is
+# written as bytes, and a lone Alt does not take the keyboard into the menu bar. Two held keys of
+# one code (both Shifts, both Ctrls) are written twice. Direct input is
 # switched on from the keyboard with the cursor already placed: the Return that chose the menu
 # item is not written when it is let go over the grid.
 # Usage: alt_in_direct_input.sh path/to/veldran   (DISPLAY must name a running X server)
@@ -44,6 +45,18 @@ for key in Alt_L Shift_L k; do
     xdotool keyup "$key"
     sleep 0.3
 done
+# Both Shifts held, then both Ctrls: two keys of one code are two keys, each written when let go.
+for pair in "Shift_L Shift_R" "Control_L Control_R"; do
+    read -r left right <<<"$pair"
+    xdotool keydown "$left"
+    sleep 0.1
+    xdotool keydown "$right"
+    sleep 0.1
+    xdotool keyup "$left"
+    sleep 0.1
+    xdotool keyup "$right"
+    sleep 0.3
+done
 
 xdotool key ctrl+s
 wait_changed "$original" "$file"
@@ -55,9 +68,13 @@ changed="$(changed_bytes "$original" "$file")"
 at="$(echo "$changed" | head -n 1 | cut -d' ' -f1)"
 expected="$at 12
 $((at + 1)) 10
-$((at + 2)) 4b"
+$((at + 2)) 4b
+$((at + 3)) 10
+$((at + 4)) 10
+$((at + 5)) 11
+$((at + 6)) 11"
 [ "$changed" = "$expected" ] || fail "changed bytes differ:
 $changed
-expected (Alt, Shift, K at the cursor):
+expected (Alt, Shift, K, both Shifts, both Ctrls at the cursor):
 $expected"
-echo "OK: Alt, Shift and K written at $at"
+echo "OK: Alt, Shift, K, both Shifts and both Ctrls written at $at"

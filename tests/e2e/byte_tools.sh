@@ -3,7 +3,7 @@
 # The byte tools in the real window, from the keyboard: a byte pattern with "??" found forwards
 # and backwards (Ctrl+B, F3, Shift+F3), F3 repeating whichever search came last, redo on Ctrl+Y
 # and Ctrl+Shift+Z, and every byte value copied through the clipboard as hexadecimal text and
-# pasted back, with a text another program put there pasted too; the bytes checked on disk.
+# pasted back, with a C array another program put there pasted too; the bytes checked on disk.
 # Usage: byte_tools.sh path/to/veldran   (DISPLAY must name a running X server)
 set -euo pipefail
 
@@ -100,7 +100,8 @@ expected_text="$(python3 -c 'print(" ".join("%02X" % b for b in range(256)))')"
 # Pasted back at 256, then another program's text at 896 and at 1022, where it stops at the end.
 go_to "&H100"
 edit_item_from_the_end 1
-printf 'de ad\nBE\tef\n' | xclip -selection clipboard -i -quiet >/dev/null 2>&1 &
+# As a C array copied from a Windows program: CRLF line ends, "0x" before each pair.
+printf '{ 0xde, 0xad,\r\n  0xBE,\t0Xef };\r\n' | xclip -selection clipboard -i -quiet >/dev/null 2>&1 &
 clip_pid=$!
 sleep 0.5
 refocus

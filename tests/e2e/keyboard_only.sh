@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The real program used from the keyboard alone, the mouse never touched after start-up: the
-# first arrow key places the cursor, Return opens the entry dialog at it, Ctrl+G goes to an
+# first arrow key moves from the first byte shown, Return opens the entry dialog at it, Ctrl+G goes to an
 # address (also one past 16 bits written in hexadecimal), and Ctrl+S saves what was typed.
 # Usage: keyboard_only.sh path/to/veldran   (DISPLAY must name a running X server)
 set -euo pipefail
@@ -21,8 +21,9 @@ main="$(wait_window "keys\\.bin")"
 sleep 1
 refocus
 
-# Right places the cursor on byte 0; two more take it to byte 2.
-xdotool key Right Right Right
+# The first Right moves on from byte 0, the first byte shown, as if the cursor stood there; one
+# more takes it to byte 2.
+xdotool key Right Right
 sleep 0.2
 xdotool key Return
 answer "データ入力" "67"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The real program opens the file its command line names: the arguments joined with single
-# blanks, and after a first "--" the rest, even a name that reads like an option. Its window's
+# blanks, and after a first "--" the rest, even a name that reads like an option, known or not. Its window's
 # class is the one the desktop entry tells desktops to match it by.
 # Usage: open_from_command_line.sh path/to/veldran   (DISPLAY must name a running X server)
 set -euo pipefail
@@ -13,6 +13,7 @@ desktop="$(dirname "$(readlink -f "$0")")/../../packaging/io.github.veldran.Veld
 
 cd "$work"
 printf 'named like an option' >./--help
+printf 'named like an unknown option' >./-x
 printf 'two words' >"my file.bin"
 
 # Starts the program with the given arguments.
@@ -33,6 +34,10 @@ wm_class="$(grep '^StartupWMClass=' "$desktop" | cut -d= -f2)"
 [ -n "$wm_class" ] || fail "the desktop entry names no window class"
 xprop -id "$window" WM_CLASS | grep -qF "\"$wm_class\"" ||
     fail "the window's class is not $wm_class: $(xprop -id "$window" WM_CLASS)"
+close
+
+start -- -x
+wait_window "$(exactly "-x")" >/dev/null
 close
 
 start my file.bin

@@ -69,9 +69,9 @@ def press(key, expected):
 
 
 line1 = len(lines[0]) + 1
-press("Right", 0)  # the first movement places the cursor on the top row's first byte
-press("Right", 1)
-press("Down", line1 + 1)
+press("Right", 1)  # the first key moves on from the top row's first byte, as any later one
+press("Right", 2)
+press("Down", line1 + 2)
 press("End", line1 + cols - 1)
 byte = 2 * cols - 1
 if content[text.caretOffset] != chr(0x21 + byte % 94):

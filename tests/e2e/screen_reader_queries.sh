@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # What a screen reader asks of the real program answers at once, read through AT-SPI from another
 # process on a private session bus: every text boundary on every side of every offset of a grid
-# whose text starts with kanji and holds punctuation and zero bytes, and the extents of the
-# widest range there is; the caret is -1 while the cursor's row is scrolled away and says
+# whose text starts with kanji and holds punctuation and zero bytes, the extents of the widest
+# range there is, every method of the text interface, the ranges within a rectangle; the caret is -1 while the cursor's row is scrolled away and says
 # nothing then; after a key move the status bar reads the cursor's address and byte, which the
 # caret's text attributes carry too; the go-to prompt reads "&H".
 # Usage: screen_reader_queries.sh path/to/veldran   (DISPLAY must name a running X server)
@@ -33,7 +33,8 @@ import subprocess
 import sys
 import time
 
-from atspi_window import Atspi, application, fail, named, press, pyatspi, wait_for
+from atspi_window import Atspi, application, call, fail, named, press, pyatspi, wait_for
+from gi.repository import Gio
 
 pid = int(sys.argv[1])
 body = open(sys.argv[2], "rb").read()
@@ -102,6 +103,36 @@ if tuple(widest) != tuple(whole) or whole[2] <= 0:
     fail("the widest range spans %r, the text %r" % (widest, whole))
 if took > 1:
     fail("GetRangeExtents(-2^31, 2^31 - 1) took %.1f s" % took)
+
+# Every method of the text interface answers, those the bridge leaves out included; a bounded
+# range is each line's run of characters inside the rectangle, and a character is itself.
+introspection = call(grid, "org.freedesktop.DBus.Introspectable", "Introspect")[0]
+methods = {m.name: "(" + "".join(a.signature for a in m.in_args) + ")"
+           for m in Gio.DBusNodeInfo.new_for_xml(introspection)
+           .lookup_interface("org.a11y.atspi.Text").methods}
+methods.update({"GetStringAtOffset": "(iu)", "ScrollSubstringTo": "(iiu)",
+                "ScrollSubstringToPoint": "(iiuii)"})
+sample = {"i": 1, "u": 0, "s": "address", "b": False}
+for method, signature in sorted(methods.items()):
+    args = tuple(sample[code] for code in signature[1:-1])
+    timed("%s%r" % (method, args),
+          lambda: call(grid, "org.a11y.atspi.Text", method, signature, args))
+first = content[:content.index("\n")]
+x, y, width, height = text.getRangeExtents(0, len(first), pyatspi.DESKTOP_COORDS)
+for clip, box, expected in [
+        (0, (x, y + 1, width, height - 2), [(0, len(first), first)]),
+        (3, (x, y + 1, width, height - 2), []),  # no character lies wholly inside
+        (3, (x, y, width, height), [(0, len(first), first)]),
+        (0, (x + width, y, 1000, height), []),  # right of the row
+]:
+    ranges = call(grid, "org.a11y.atspi.Text", "GetBoundedRanges", "(iiiiuuu)",
+                  box + (pyatspi.DESKTOP_COORDS, clip, clip))[0]
+    if [tuple(r[:3]) for r in ranges] != expected:
+        fail("the ranges in %r, clipped %d, are %r" % (box, clip, ranges))
+for offset in (0, 4, length - 1):
+    if call(grid, "org.a11y.atspi.Text", "GetCharacterAtOffset", "(i)", (offset,))[0] != \
+            ord(content[offset]):
+        fail("the character at %d is not %r" % (offset, content[offset]))
 
 moves = []
 listener = Atspi.EventListener.new(lambda event: moves.append(event.detail1))

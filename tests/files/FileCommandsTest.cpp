@@ -138,7 +138,7 @@ TEST_F(FileCommandsTest, ASaveRefusedAtOnceSaysSoWithoutSayingItIsSaving) {
 TEST_F(FileCommandsTest, AddCapacityRoundsAndKeepsAtLeastOneByte) {
     struct Case {
         const char* answer;
-        std::int32_t lastIndex;  // from 99
+        std::int64_t lastIndex;  // from 99
     };
     for (const Case& c :
          {Case{"100", 199}, Case{"-999", 99}, Case{"-1000", 99}, Case{"-99", 0}, Case{"-100", 99},
@@ -152,7 +152,7 @@ TEST_F(FileCommandsTest, AddCapacityRoundsAndKeepsAtLeastOneByte) {
         EXPECT_EQ(s().LastIndex(), c.lastIndex);
         ASSERT_EQ(s().DataBuffer.size(), static_cast<std::size_t>(c.lastIndex) + 1);
         const auto bytes = bufferBytes(s());
-        for (std::int32_t i = 0; i <= c.lastIndex; ++i) ASSERT_EQ(bytes[i], i < 100 ? 'c' : 0);
+        for (std::int64_t i = 0; i <= c.lastIndex; ++i) ASSERT_EQ(bytes[i], i < 100 ? 'c' : 0);
         EXPECT_EQ(p().surface().clearCount(), clears);  // no redraw
     }
     const auto& prompt = p().dialogs().prompts.back();

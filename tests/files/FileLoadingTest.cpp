@@ -117,7 +117,7 @@ TEST_F(LoadTest, TickTextsFollowTheChunks) {
         EXPECT_FALSE(s().Loading());
         EXPECT_FALSE(s().CurrentLoad);
         EXPECT_EQ(bufferBytes(s()), bytes);
-        EXPECT_EQ(s().LastIndex(), static_cast<std::int32_t>(c.size) - 1);
+        EXPECT_EQ(s().LastIndex(), static_cast<std::int64_t>(c.size) - 1);
         EXPECT_EQ(s().ReadChunk.size(), 10000u);
     }
     EXPECT_TRUE(messages().empty());
@@ -289,7 +289,7 @@ TEST_F(LoadTest, FileThatShrinksDuringTheLoadFailsAndForgetsItsName) {
     // The buffer holds zeros where the file did not arrive: a save must not write them over
     // the file without a name chosen again.
     EXPECT_EQ(s().CurrentFile, "");
-    EXPECT_EQ(s().LastIndex(), static_cast<std::int32_t>(kSize - 1));
+    EXPECT_EQ(s().LastIndex(), static_cast<std::int64_t>(kSize - 1));
     const auto bytes = bufferBytes(s());
     // What arrived is the file's, in order, and then nothing did.
     const auto arrived = std::mismatch(bytes.begin(), bytes.end(), original.begin()).first;

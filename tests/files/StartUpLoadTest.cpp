@@ -117,7 +117,7 @@ TEST(LargestFileTest, LoadsToTheEndWithAnEditAtItsLastByte) {
     EXPECT_EQ(h.state().LastIndex(), kLength - 1);
     DataChange(h.state(), h.state().LastIndex(), 0x01);
     EXPECT_EQ(h.state().UndoStack.newest(),
-              (JournalEntry{static_cast<std::int32_t>(kLength - 1), 0x5A}));
+              (JournalEntry{static_cast<std::int64_t>(kLength - 1), 0x5A}));
     while (h.platform.loadTimer().isEnabled()) h.form.loadTimerTick();
     EXPECT_EQ(h.platform.statusBar().panelText(1), "Loading File... Done");
     EXPECT_TRUE(h.platform.messageBox().shown.empty());

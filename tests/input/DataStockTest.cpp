@@ -25,11 +25,11 @@ namespace {
 
 struct DataStockTest : fake::ProgramTest {
     void edit(int item) { h.form.menuClick(MenuId::Edit, item); }
-    void setBytes(std::int32_t at, const std::vector<std::uint8_t>& bytes) {
+    void setBytes(std::int64_t at, const std::vector<std::uint8_t>& bytes) {
         for (std::size_t i = 0; i < bytes.size(); ++i) s().DataBuffer[at + i] = bytes[i];
     }
     std::vector<std::uint8_t> stock() { return {s().DataStock.begin(), s().DataStock.end()}; }
-    std::vector<std::uint8_t> bytes(std::int32_t at, std::size_t count) {
+    std::vector<std::uint8_t> bytes(std::int64_t at, std::size_t count) {
         const auto all = fake::bufferBytes(s());
         return {all.begin() + at, all.begin() + at + static_cast<std::ptrdiff_t>(count)};
     }
@@ -174,7 +174,7 @@ TEST_F(DataStockTest, TheStockSurvivesALoad) {
 }
 
 TEST_F(DataStockTest, SelectionReachingPastTheEndIsCut) {
-    const std::int32_t last = s().LastIndex();
+    const std::int64_t last = s().LastIndex();
     setBytes(last - 1, {'y', 'z'});
     select(last - 1, last + 2);  // as a match that wrapped leaves it
     edit(edit_item::kCopyStock);
@@ -243,7 +243,7 @@ TEST_F(DataStockTest, LongCopyAndPasteLeaveWhatOneChangePerByteLeaves) {
             EditorState each = fake::makeState(bytes, 16, 20, c.maxUndo);
             for (int e = 0; e < 30; ++e) {
                 const auto a =
-                    static_cast<std::int32_t>(source.size() + random() % (c.size - source.size()));
+                    static_cast<std::int64_t>(source.size() + random() % (c.size - source.size()));
                 DataChange(pasted, a, 0x11);
                 DataChange(each, a, 0x11);
             }
@@ -263,7 +263,7 @@ TEST_F(DataStockTest, LongCopyAndPasteLeaveWhatOneChangePerByteLeaves) {
             for (std::size_t i = 0; i < text.size(); ++i) {
                 const std::int64_t a = c.cursor + static_cast<std::int64_t>(i);
                 if (a > each.LastIndex()) break;
-                DataChange(each, static_cast<std::int32_t>(a), text[i]);
+                DataChange(each, a, text[i]);
             }
             EXPECT_TRUE(fake::bufferBytes(pasted) == fake::bufferBytes(each));
             EXPECT_EQ(pasted.ValueDelta, each.ValueDelta);
@@ -314,7 +314,7 @@ bool liftAddressSpaceLimit() {
 // the child ends with the number of the first check that failed.
 void copyUnderALimit(DataStockTest& t) {
     // More than the room left: the stock takes as much, the clipboard's text twice as much.
-    constexpr std::int32_t kSelected = 320 << 20;
+    constexpr std::int64_t kSelected = 320 << 20;
     const auto check = [](bool ok, int step) {
         if (!ok) ::_exit(step);
     };

@@ -32,7 +32,8 @@ TEST_F(DirectInputTest, CursorWrapsAtTheRowEndAndTheViewStays) {
     s().Markers[0] = {15, 3, kCursorColour, true};
     h.form.surfaceKeyUp(0x10, kShiftMask);  // the Shift key itself
     EXPECT_EQ(s().DataBuffer[63], 0x10);
-    EXPECT_EQ(std::make_pair(s().Markers[0].Col, s().Markers[0].Row), std::make_pair(0, 4));
+    EXPECT_EQ(std::make_pair(s().Markers[0].Col, s().Markers[0].Row),
+              std::make_pair(0, std::int64_t{4}));
     EXPECT_EQ(s().TopRow, 0);
 }
 

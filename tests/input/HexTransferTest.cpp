@@ -102,7 +102,7 @@ TEST_F(HexTransferTest, CopiesTheCursorsByteOrWhatOfTheSelectionLiesInTheBuffer)
     }
 }
 
-TEST_F(HexTransferTest, PasteReadsPairsWithBlanksAndRefusesAnythingElse) {
+TEST_F(HexTransferTest, PasteReadsPairsAsOtherToolsWriteThemAndRefusesAnythingElse) {
     struct Case {
         const char* text;
         const char* written;  // hex bytes; null: a beep and nothing written
@@ -112,17 +112,45 @@ TEST_F(HexTransferTest, PasteReadsPairsWithBlanksAndRefusesAnythingElse) {
         {"7f454c46", "7F 45 4C 46"},
         {" 7F\t45\n4c  46\n", "7F 45 4C 46"},
         {"00", "00"},
+        // As other tools write bytes: a C array, a Python bytes repr's escapes, xxd -p (60
+        // digits a line), a list, a text copied from a Windows program (CRLF).
+        {"{ 0x7F, 0x45, 0x4C, 0x46 };", "7F 45 4C 46"},
+        {"{0X7f,0X45,\r\n 0X4c,0X46,}", "7F 45 4C 46"},
+        {R"(\x7f\x45\x4c\x46)", "7F 45 4C 46"},
+        {"7f454c46020101000000000000000000030003000100000000000000000000\n40000000",
+         "7F 45 4C 46 02 01 01 00 00 00 00 00 00 00 00 00 03 00 03 00 01 00 00 00 00 00 00 00 "
+         "00 00 00 40 00 00 00"},
+        {"[0x41, 0x42]", "41 42"},
+        {"41,42;43 ,; 44", "41 42 43 44"},
+        {"7F 45\r\n4C 46\r\n", "7F 45 4C 46"},
+        {"0x41 42 \\x43", "41 42 43"},
         {"7F4", nullptr},
         {"7F 4G", nullptr},
         {"7 F", nullptr},
         {"?? 41", nullptr},
-        {"0x41", nullptr},
-        {"41,42", nullptr},
+        {"0x4142", nullptr},  // a number wider than a byte
+        {R"(\x414)", nullptr},
+        {"0x4", nullptr},
+        {"0x", nullptr},
+        {R"(\X41)", nullptr},
+        {"x41", nullptr},
+        {"{ 41 42", nullptr},
+        {"41 42 }", nullptr},
+        {"{ 41 ]", nullptr},
+        {"{{ 41 }}", nullptr},
+        {"{ 41 } { 42 }", nullptr},
+        {"unsigned char a[] = { 0x41 };", nullptr},
+        {R"(b'\x41')", nullptr},
+        {"41:42", nullptr},
+        {"41-42", nullptr},
         {"\xEF\xBC\x94"
          "1",
          nullptr},  // a full-width digit
         {"", nullptr},
         {" \n", nullptr},
+        {" , ; \r\n", nullptr},
+        {"{}", nullptr},
+        {"{", nullptr},
     };
     int beeps = 0;
     for (const Case& c : cases) {

@@ -15,9 +15,9 @@ namespace {
 // A window of 16 columns and 20 rows of 8 x 16 pixel cells over a 321-byte zero buffer.
 struct MouseTest : fake::ProgramTest {
     // Moves the pointer to byte `index` of the visible grid and presses a button there.
-    void clickByte(std::int32_t index, int button, int shift = 0) {
+    void clickByte(std::int64_t index, int button, int shift = 0) {
         const float x = static_cast<float>(index % 16) * 8 + 3;
-        const std::int32_t row = index / 16 - s().TopRow;
+        const std::int64_t row = index / 16 - s().TopRow;
         const float y = static_cast<float>(row) * 16 + 5;
         h.form.surfaceMouseMove(0, 0, x, y);
         h.form.surfaceMouseDown(button, shift, x, y);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The built program answers --help and --version on its standard output and exits, with no
-# display to open a window on; any other command line goes on towards the window.
+# display to open a window on; an unknown option is refused on the standard error with status 2;
+# any other command line goes on towards the window.
 # Usage: command_line.sh path/to/veldran VERSION
 set -euo pipefail
 
@@ -58,8 +59,34 @@ for request in --help -h --version; do
     grep -q 'cannot write' "$work/err" || fail "$request into a full device said: $(cat "$work/err")"
 done
 
+# An option the program does not know, or a request beside other arguments: a short message on
+# the standard error that names the option and points to --help, status 2, and no window (Qt is
+# never reached, so its complaint about the display never comes).
+refusals=(
+    "-x|unknown option '-x'"
+    "--frobnicate|unknown option '--frobnicate'"
+    "a.bin -x|unknown option '-x'"
+    "--help x|option '--help' must be the only argument"
+    "x --help|option '--help' must be the only argument"
+    "--version --help|option '--version' must be the only argument"
+)
+for refusal in "${refusals[@]}"; do
+    args="${refusal%%|*}"
+    # shellcheck disable=SC2086
+    run "$exe" $args
+    [ "$rc" -eq 2 ] || fail "'$args' exited with $rc: $err"
+    [ -z "$out" ] || fail "'$args' printed on the standard output: $out"
+    expected="veldran: ${refusal#*|}
+Try 'veldran --help' for more information."
+    [ "$err" = "$expected" ] || fail "'$args' said: $err"
+done
+# The same with a display that a window could open on: still none, and at once.
+rc=0
+DISPLAY=:0 QT_QPA_PLATFORM=offscreen timeout 10 "$exe" -x >/dev/null 2>&1 || rc=$?
+[ "$rc" -eq 2 ] || fail "-x with a display exited with $rc"
+
 # File names, not requests: the program prints nothing and goes on to Qt, which finds no display.
-for args in "--help x" "x --help" "--version --help" "-- --help" "-- --version" "-- -h" "-h x"; do
+for args in "-- --help" "-- --version" "-- -h" "-- -x" "- x"; do
     # shellcheck disable=SC2086
     run "$exe" $args
     [ "$rc" -ne 0 ] || fail "'$args' exited with 0 without a display"

@@ -59,32 +59,43 @@ TEST(ProcessInfoTest, JoinArgumentsKeepsTheBytesAfterTheProgramName) {
     EXPECT_EQ(joinArguments(0, nullptr), "");
 }
 
-TEST(ProcessInfoTest, ParseCommandLineTellsRequestsFromFileNames) {
+TEST(ProcessInfoTest, ParseCommandLineTellsRequestsAndRefusalsFromFileNames) {
     constexpr StartAction kOpen = StartAction::OpenFile;
     constexpr StartAction kHelp = StartAction::ShowHelp;
     constexpr StartAction kVersion = StartAction::ShowVersion;
+    constexpr StartAction kRefuse = StartAction::Refuse;
     const struct {
         std::vector<std::string> argv;
         StartAction action;
-        std::string fileName;
+        std::string fileName;  // for kRefuse: the first line of the refusal
     } cases[] = {
         {{"veldran"}, kOpen, ""},
         {{"veldran", "a.bin"}, kOpen, "a.bin"},
         {{"veldran", "my", "file.bin"}, kOpen, "my file.bin"},
         {{"veldran", "--help"}, kHelp, ""},
         {{"veldran", "--version"}, kVersion, ""},
-        // Only the exact word, and only alone, is a request.
-        {{"veldran", "--help", "x"}, kOpen, "--help x"},
-        {{"veldran", "x", "--help"}, kOpen, "x --help"},
-        {{"veldran", "--version", "--help"}, kOpen, "--version --help"},
-        {{"veldran", "--Help"}, kOpen, "--Help"},
-        {{"veldran", "--help "}, kOpen, "--help "},
         {{"veldran", "-h"}, kHelp, ""},
-        {{"veldran", "-h", "x"}, kOpen, "-h x"},
-        {{"veldran", "-H"}, kOpen, "-H"},
         {{"veldran", "-"}, kOpen, "-"},
-        {{"veldran", "---"}, kOpen, "---"},
-        // A first "--" gives the rest, joined, whatever it looks like.
+        {{"veldran", ""}, kOpen, ""},
+        // An option the program does not know, anywhere before a "--", opens nothing; nor does
+        // a request beside other arguments.
+        {{"veldran", "-x"}, kRefuse, "veldran: unknown option '-x'"},
+        {{"veldran", "--frobnicate"}, kRefuse, "veldran: unknown option '--frobnicate'"},
+        {{"veldran", "a.bin", "-x"}, kRefuse, "veldran: unknown option '-x'"},
+        {{"veldran", "--help", "-x"}, kRefuse, "veldran: unknown option '-x'"},
+        {{"veldran", "--Help"}, kRefuse, "veldran: unknown option '--Help'"},
+        {{"veldran", "--help "}, kRefuse, "veldran: unknown option '--help '"},
+        {{"veldran", "-H"}, kRefuse, "veldran: unknown option '-H'"},
+        {{"veldran", "---"}, kRefuse, "veldran: unknown option '---'"},
+        {{"veldran", "-x", "--"}, kRefuse, "veldran: unknown option '-x'"},
+        {{"veldran", "--help", "x"}, kRefuse, "veldran: option '--help' must be the only argument"},
+        {{"veldran", "x", "--help"}, kRefuse, "veldran: option '--help' must be the only argument"},
+        {{"veldran", "-h", "x"}, kRefuse, "veldran: option '-h' must be the only argument"},
+        {{"veldran", "--version", "--help"},
+         kRefuse,
+         "veldran: option '--version' must be the only argument"},
+        // A "--" ends the options: the rest, joined, whatever it looks like.
+        {{"veldran", "--", "-x"}, kOpen, "-x"},
         {{"veldran", "--", "--help"}, kOpen, "--help"},
         {{"veldran", "--", "-h"}, kOpen, "-h"},
         {{"veldran", "--", "--version"}, kOpen, "--version"},
@@ -92,7 +103,7 @@ TEST(ProcessInfoTest, ParseCommandLineTellsRequestsFromFileNames) {
         {{"veldran", "--", "my", "--help"}, kOpen, "my --help"},
         {{"veldran", "--", ""}, kOpen, ""},
         {{"veldran", "--"}, kOpen, ""},
-        {{"veldran", "a", "--", "b"}, kOpen, "a -- b"},
+        {{"veldran", "a", "--", "-b"}, kOpen, "a -b"},
         {{"veldran", "--", "\x83\x5C\xFF.bin"}, kOpen, "\x83\x5C\xFF.bin"},
     };
     for (const auto& c : cases) {
@@ -106,7 +117,13 @@ TEST(ProcessInfoTest, ParseCommandLineTellsRequestsFromFileNames) {
         const StartRequest request =
             parseCommandLine(static_cast<int>(storage.size()), argv.data());
         EXPECT_EQ(request.action, c.action);
-        EXPECT_EQ(request.fileName, c.fileName);
+        if (c.action != kRefuse) {
+            EXPECT_EQ(request.fileName, c.fileName);
+            EXPECT_EQ(request.refusal, "");
+            continue;
+        }
+        EXPECT_EQ(request.fileName, "");
+        EXPECT_EQ(request.refusal, c.fileName + "\nTry 'veldran --help' for more information.\n");
     }
 }
 

@@ -96,6 +96,27 @@ TEST_F(GridAsText, ACharacterPastTheRightEdgeIsNotRead) {
     EXPECT_EQ(text().cursorPosition(), 2);
 }
 
+// Beyond its whole columns a row is drawn on with the next row's first byte, which that row
+// reads: the strip is read nowhere, and a pair that starts in the last column is cut there, its
+// trail byte being the next row's first.
+TEST_F(GridAsText, TheStripRightOfTheWholeColumnsIsReadOnlyInTheNextRow) {
+    surface().clear();
+    const int xs[] = {0, cell, 2 * cell, 3 * cell};
+    surface().printRow(0, u"AB\u65E5", xs);
+    surface().printRow(pitch, u"CDEF", xs);
+    TextMarks marks = caretAt({1, 3});
+    marks.columnsRight = 3 * cell;
+    surface().setTextMarks(marks);
+    EXPECT_EQ(text().text(0, -1), QStringLiteral("AB\u65E5\nCDE"));
+    const auto onScreen = [&](int x, int y) { return grid->mapToGlobal(QPoint(x, y)); };
+    const int line = text().characterRect(0).height();
+    EXPECT_EQ(text().characterRect(2), QRect(onScreen(2 * cell, 0), QSize(cell, line)));
+    EXPECT_EQ(text().characterRect(6), QRect(onScreen(2 * cell, pitch), QSize(cell, line)));
+    EXPECT_EQ(text().offsetAtPoint(onScreen(3 * cell + 1, 1)), -1) << "the pair's right half";
+    EXPECT_EQ(text().offsetAtPoint(onScreen(3 * cell + 1, pitch + 1)), -1) << "the strip";
+    EXPECT_EQ(text().cursorPosition(), 7) << "a place past the text read is the row's end";
+}
+
 TEST_F(GridAsText, TheCaretStandsOnTheCursorsCharacter) {
     struct Case {
         TextPlace place;

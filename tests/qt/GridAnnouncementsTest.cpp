@@ -116,7 +116,7 @@ protected:
     QAccessibleTextInterface& text() { return *textOf(grid); }
     // The move is sent to the grid alone: moving the shared pointer would hide the same move
     // from a later test.
-    void clickCell(std::int32_t index, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    void clickCell(std::int64_t index, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         const QPointF at = cellCentre(index);
         QMouseEvent move(QEvent::MouseMove, at, grid->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
                          modifiers);
@@ -127,12 +127,11 @@ protected:
         QTest::keyClick(platform.mainWindowWidget()->windowHandle(), key, modifiers);
     }
     // Row r of the file as the letters give it; row 0 holds the pair. The program draws each
-    // row with the next row's first byte after it, which is read only where it shows.
+    // row with the next row's first byte after it, which is read in the next row only.
     QString expectedRow(std::int64_t r) {
         QString row;
         const std::int64_t cols = s().Cols;
-        const bool peekShows = cols * s().CellWidth < platform.surface().width();
-        for (std::int64_t j = 0; j < cols + (peekShows ? 1 : 0); ++j) {
+        for (std::int64_t j = 0; j < cols; ++j) {
             const std::int64_t i = r * cols + j;
             if (i == 3) row += QChar(0x3042);
             if (i == 3 || i == 4) continue;
@@ -222,7 +221,7 @@ TEST_F(ProgramGrid, ScrollingIsAnnouncedAsTheRowsThatLeaveAndThoseThatCome) {
     Listening listening;
     // As a screen reader does when the grid gets the focus.
     QString before = text().text(0, -1);
-    const std::int32_t top = s().TopRow;
+    const std::int64_t top = s().TopRow;
     for (int i = 0; i < 3 && s().TopRow == top; ++i) {
         heard.clear();
         before = text().text(0, -1);
@@ -243,7 +242,7 @@ TEST_F(ProgramGrid, ScrollingIsAnnouncedAsTheRowsThatLeaveAndThoseThatCome) {
         SCOPED_TRACE(key);
         heard.clear();
         before = text().text(0, -1);
-        const std::int32_t from = s().TopRow;
+        const std::int64_t from = s().TopRow;
         press(key);
         ASSERT_NE(s().TopRow, from);
         EXPECT_EQ(appliedTo(before), text().text(0, -1));
@@ -260,24 +259,25 @@ TEST_F(ProgramGrid, ScrollingIsAnnouncedAsTheRowsThatLeaveAndThoseThatCome) {
     EXPECT_EQ(heard[1].inserted, expectedRow(s().TopRow) + u'\n');
 }
 
-// The first key places the cursor on the top row's first byte, offset 0 of the text, and tells it
-// as any move; the caret's character carries the cursor's address and byte.
+// The first key moves as if the cursor stood on the top row's first byte: Right to the second
+// byte, offset 1 of the text, told as any move; the caret's character carries the cursor's
+// address and byte.
 TEST_F(ProgramGrid, TheFirstKeyIsToldAndTheCaretCarriesTheCursorsAddressAndByte) {
     Listening listening;
     ASSERT_EQ(text().cursorPosition(), -1);
-    press(Qt::Key_Down);
+    press(Qt::Key_Right);
     std::vector<Heard> moves;
     for (const Heard& h : heard)
         if (h.type == QAccessible::TextCaretMoved) moves.push_back(h);
     ASSERT_EQ(moves.size(), 1u);
-    EXPECT_EQ(moves[0].cursor, 0);
-    EXPECT_EQ(moves[0].caretAsked, 0);
+    EXPECT_EQ(moves[0].cursor, 1);
+    EXPECT_EQ(moves[0].caretAsked, 1);
     Span run;
-    EXPECT_EQ(text().attributes(0, &run.start, &run.end),
-              QStringLiteral("address:&H0;value:&H61 (97);"));
-    EXPECT_EQ(run, (Span{0, 1}));
+    EXPECT_EQ(text().attributes(1, &run.start, &run.end),
+              QStringLiteral("address:&H1;value:&H62 (98);"));
+    EXPECT_EQ(run, (Span{1, 2}));
 
-    for (int i = 0; i < 4; ++i) press(Qt::Key_Right);
+    for (int i = 0; i < 3; ++i) press(Qt::Key_Right);
     ASSERT_EQ(markerIndex(s(), s().Markers[0]), 4);
     const int length = text().characterCount();
     struct Case {

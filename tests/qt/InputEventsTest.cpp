@@ -174,6 +174,47 @@ TEST_F(InputEvents, WhileTakingEveryKeyOnlyReleasesOfKeysPressedOnTheGridAreRepo
     platform->surface().setTakesEveryKey(false);
 }
 
+// Two held keys of one code (both Shifts, both Ctrls) are two presses, each written when it is
+// let go: the platform's scan codes tell them apart. A press and its auto-repeats are one key.
+TEST_F(InputEvents, WhileTakingEveryKeyTwoHeldKeysOfOneCodeAreReleasedTwice) {
+    QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    platform->surface().setTakesEveryKey(true);
+    // X key codes: left and right Shift, left and right Ctrl, K.
+    constexpr quint32 kLeftShift = 50, kRightShift = 62, kLeftCtrl = 37, kRightCtrl = 105, kK = 45;
+    const auto send = [this](QEvent::Type type, Qt::Key key, quint32 scanCode,
+                             bool autoRepeat = false) {
+        QKeyEvent event(type, key, Qt::NoModifier, scanCode, 0, 0, QString(), autoRepeat);
+        QApplication::sendEvent(surface, &event);
+    };
+    const struct {
+        Qt::Key key;
+        quint32 first, second;
+        int written;
+    } pairs[] = {{Qt::Key_Shift, kLeftShift, kRightShift, 0x10},
+                 {Qt::Key_Control, kLeftCtrl, kRightCtrl, 0x11}};
+    for (const auto& pair : pairs) {
+        SCOPED_TRACE(pair.written);
+        sink.events.clear();
+        send(QEvent::KeyPress, pair.key, pair.first);
+        send(QEvent::KeyPress, pair.key, pair.second);
+        send(QEvent::KeyRelease, pair.key, pair.first);
+        send(QEvent::KeyRelease, pair.key, pair.second);
+        std::vector<int> released;
+        for (const Event& e : sink.only(Kind::SurfaceKeyUp)) released.push_back(e.button);
+        EXPECT_EQ(released, (std::vector<int>{pair.written, pair.written}));
+    }
+
+    sink.events.clear();
+    send(QEvent::KeyPress, Qt::Key_K, kK);
+    send(QEvent::KeyPress, Qt::Key_K, kK, true);
+    send(QEvent::KeyPress, Qt::Key_K, kK, true);
+    send(QEvent::KeyRelease, Qt::Key_K, kK);
+    send(QEvent::KeyRelease, Qt::Key_K, kK);               // a second release of a key pressed once
+    send(QEvent::KeyRelease, Qt::Key_Shift, kRightShift);  // let go of, never pressed
+    EXPECT_EQ(sink.count(Kind::SurfaceKeyUp), 1);
+    platform->surface().setTakesEveryKey(false);
+}
+
 class Drops : public InputEvents {
 protected:
     bool dragEnterAccepted(const QMimeData& data) {

@@ -64,10 +64,10 @@ protected:
         while (s().Loading()) loadChunksFor(s(), programPlatform(), std::chrono::seconds(1));
     }
     // The middle of a byte's cell, in the grid's pixels.
-    [[nodiscard]] QPoint cellCentre(std::int32_t index) const {
+    [[nodiscard]] QPoint cellCentre(std::int64_t index) const {
         const EditorState& st = form.state();
-        return {(index % st.Cols) * st.CellWidth + st.CellWidth / 2,
-                (index / st.Cols - st.TopRow) * st.CellHeight + st.CellHeight / 2};
+        return {static_cast<int>(index % st.Cols) * st.CellWidth + st.CellWidth / 2,
+                static_cast<int>(index / st.Cols - st.TopRow) * st.CellHeight + st.CellHeight / 2};
     }
 
     fake::TempDir dir;

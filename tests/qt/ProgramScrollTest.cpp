@@ -164,7 +164,7 @@ protected:
     void runSteps(const std::vector<Step>& steps) {
         for (const Step& step : steps) {
             SCOPED_TRACE(testing::Message() << step.name << " at top row " << s().TopRow);
-            const std::int32_t top = s().TopRow;
+            const std::int64_t top = s().TopRow;
             step.act();
             expectSameAsFullRedraw();
             const QtSurface::RenderStats stats = tested().lastRender();

@@ -73,7 +73,7 @@ TEST_F(ProgramWindowTest, CopyAndPasteGoThroughTheSystemClipboard) {
 TEST_F(ProgramWindowTest, RedoAnswersCtrlYAndCtrlShiftZUnlessKeysAreWrittenAsBytes) {
     QWidget* surface = platform.surfaceWidget();
     // More to redo than the test takes: an empty journal would stop it at a message box.
-    for (std::int32_t i = 0; i < 5; ++i) DataChange(s(), 20 + i, 0x41);
+    for (std::int64_t i = 0; i < 5; ++i) DataChange(s(), 20 + i, 0x41);
     for (int i = 0; i < 5; ++i) form.menuClick(MenuId::Edit, edit_item::kUndo);
     ASSERT_EQ(s().RedoStack.Top(), 4);
     surface->setFocus();

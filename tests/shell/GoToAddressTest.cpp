@@ -30,7 +30,7 @@ TEST_F(GoToAddressTest, PutsTheCursorThereWithItsRowInTheMiddle) {
     struct Case {
         const char* answer;
         std::optional<std::int64_t> cursor;  // nothing: a beep, and nothing changes
-        std::int32_t top;
+        std::int64_t top;
     };
     const Case cases[] = {
         {"100", 100, 0},

@@ -47,8 +47,10 @@ TEST_F(LayoutTest, WiderWindowKeepsMarkersOnTheirBytes) {
     s().Markers[1] = {15, 19, kSelectionEndColour, false};  // byte 319, inactive
     p().window().resizeToGrid(20, 20);
     EXPECT_EQ(s().Cols, 20);
-    EXPECT_EQ(std::make_pair(s().Markers[0].Col, s().Markers[0].Row), std::make_pair(17, 1));
-    EXPECT_EQ(std::make_pair(s().Markers[1].Col, s().Markers[1].Row), std::make_pair(19, 15));
+    EXPECT_EQ(std::make_pair(s().Markers[0].Col, s().Markers[0].Row),
+              std::make_pair(17, std::int64_t{1}));
+    EXPECT_EQ(std::make_pair(s().Markers[1].Col, s().Markers[1].Row),
+              std::make_pair(19, std::int64_t{15}));
     EXPECT_EQ(p().statusBar().panelText(10), "0/20");
 }
 

@@ -109,7 +109,7 @@ TEST(RowTextTest, RandomBuffersStayInsideTheirCells) {
         const std::int32_t cols = 1 + static_cast<std::int32_t>(rng() % 40);
         const std::int32_t rows = static_cast<std::int32_t>(rng() % 12);
         EditorState s = fake::makeState(bytes, cols, rows);
-        s.TopRow = static_cast<std::int32_t>(rng() % 8);
+        s.TopRow = static_cast<std::int64_t>(rng() % 8);
         buildRowText(s);
         for (std::size_t r = 0; r < s.RowText.size(); ++r) {
             const auto& cells = s.RowCells[r];
@@ -234,7 +234,7 @@ TEST(TextMarksTest, PlaceTheMarksOnTheCharactersDrawn) {
     struct Case {
         const char* name;
         std::int64_t cursor, end;  // -1: inactive
-        std::int32_t top;
+        std::int64_t top;
         TextMarks expected;
     };
     // A caret on a row drawn carries its byte's address and value.
@@ -275,7 +275,9 @@ TEST(TextMarksTest, PlaceTheMarksOnTheCharactersDrawn) {
             s.Markers[1].Active = true;
         }
         buildRowText(s);
-        EXPECT_EQ(textMarks(s), c.expected);
+        TextMarks expected = c.expected;
+        expected.columnsRight = 8 * s.CellWidth;  // the eighth column's right edge
+        EXPECT_EQ(textMarks(s), expected);
     }
 }
 

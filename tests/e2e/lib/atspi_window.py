@@ -8,7 +8,7 @@ import time
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi, GLib  # noqa: E402
+from gi.repository import Atspi, Gio, GLib  # noqa: E402
 
 import pyatspi  # noqa: E402,F401
 
@@ -45,3 +45,22 @@ def named(root, name):
 
 def press(*keys):
     subprocess.run(["xdotool", "key", *keys], check=True)
+
+
+_bus = None
+
+
+def call(node, interface, method, signature="()", args=(), timeout_ms=3000):
+    """A method of an object's interface called on the accessibility bus as it is, without the
+    client library's own reading of the answer; the answer unpacked, or GLib.Error."""
+    global _bus
+    if _bus is None:
+        address = Gio.DBusProxy.new_for_bus_sync(
+            Gio.BusType.SESSION, Gio.DBusProxyFlags.NONE, None, "org.a11y.Bus", "/org/a11y/bus",
+            "org.a11y.Bus", None).GetAddress()
+        _bus = Gio.DBusConnection.new_for_address_sync(
+            address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
+            | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+    parameters = GLib.Variant(signature, args) if args else None
+    return _bus.call_sync(node.app.bus_name, node.path, interface, method, parameters, None,
+                          Gio.DBusCallFlags.NONE, timeout_ms, None).unpack()

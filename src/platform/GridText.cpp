@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "qt/GridText.h"
+#include "platform/GridText.h"
 
-#include <QStringView>
 #include <algorithm>
 
 #include "platform/CodePage932.h"
@@ -11,28 +10,28 @@ namespace veldran {
 
 GridText::GridText(std::span<const SurfaceFrame::Row* const> rows, const TextMarks& marks,
                    int width, int cellWidth, int lineHeight)
-    : cellWidth_(cellWidth), lineHeight_(lineHeight) {
-    qsizetype total = 0;
-    for (const SurfaceFrame::Row* row : rows) total += static_cast<qsizetype>(row->text.size()) + 1;
+    : cellWidth_(cellWidth), lineHeight_(lineHeight), right_(std::min(width, marks.columnsRight)) {
+    std::size_t total = 0;
+    for (const SurfaceFrame::Row* row : rows) total += row->text.size() + 1;
     text_.reserve(total);
     lines_.reserve(rows.size());
     for (const SurfaceFrame::Row* row : rows) {
-        if (!lines_.empty()) text_.append(u'\n');
+        if (!lines_.empty()) text_.push_back(u'\n');
         const auto shownEnd =
-            std::find_if(row->xs.begin(), row->xs.end(), [&](int x) { return x >= width; });
-        lines_.push_back({.start = static_cast<int>(text_.size()),
-                          .y = row->y,
-                          .xs = std::vector<int>(row->xs.begin(), shownEnd)});
-        text_.append(QStringView(row->text.data(), shownEnd - row->xs.begin()));
+            std::find_if(row->xs.begin(), row->xs.end(), [&](int x) { return x >= right_; });
+        lines_.push_back(
+            {.start = length(), .y = row->y, .xs = std::vector<int>(row->xs.begin(), shownEnd)});
+        text_.append(std::u16string_view(row->text).substr(
+            0, static_cast<std::size_t>(shownEnd - row->xs.begin())));
     }
     // A cursor on a row not drawn has no place in the text: any offset would name another byte.
     if (marks.hasCaret && marks.caret.row >= 0 && marks.caret.row < lineCount()) {
-        caret_ = offsetOf(marks.caret, false);
+        caret_ = offsetOf(marks.caret);
         caretAddress_ = marks.caretAddress;
         caretByte_ = marks.caretByte;
     }
     if (marks.hasSelection) {
-        selectionStart_ = offsetOf(marks.selectionFirst, false);
+        selectionStart_ = offsetOf(marks.selectionFirst);
         selectionEnd_ = offsetOf(marks.selectionLast, true);
         if (selectionEnd_ <= selectionStart_) selectionStart_ = selectionEnd_ = 0;
     }
@@ -49,8 +48,6 @@ int GridText::lineAt(int offset) const {
     return after == lines_.begin() ? 0 : static_cast<int>(after - lines_.begin()) - 1;
 }
 
-// A place on a row's character gives that character's offset, or the one after it; a place past
-// the row's text gives the row's end.
 int GridText::offsetOf(const TextPlace& place, bool afterIt) const {
     if (lines_.empty() || place.row < 0) return 0;
     if (place.row >= lineCount()) return length();
@@ -62,15 +59,15 @@ int GridText::offsetOf(const TextPlace& place, bool afterIt) const {
 }
 
 // Each character runs up to where the next one starts; the last one of a row over its cells,
-// as it is drawn.
+// as it is drawn, but not past the right edge.
 int GridText::characterRight(int line, int index) const {
     const Line& l = lines_[line];
     if (static_cast<std::size_t>(index) + 1 < l.xs.size()) return l.xs[index + 1];
-    const int cells = CodePage932::isDoubleWidth(text_.at(l.start + index).unicode()) ? 2 : 1;
-    return l.xs[index] + cells * cellWidth_;
+    const int cells = CodePage932::isDoubleWidth(text_[l.start + index]) ? 2 : 1;
+    return std::min(l.xs[index] + cells * cellWidth_, right_);
 }
 
-QRect GridText::characterRect(int offset) const {
+TextBox GridText::characterBox(int offset) const {
     if (offset < 0 || offset > length() || lines_.empty()) return {};
     const int line = lineAt(offset);
     const Line& l = lines_[line];
@@ -83,12 +80,12 @@ QRect GridText::characterRect(int offset) const {
     return {count > 0 ? characterRight(line, count - 1) : 0, l.y, 0, lineHeight_};
 }
 
-int GridText::offsetAt(QPoint point) const {
+int GridText::offsetAt(int x, int y) const {
     for (int line = 0; line < lineCount(); ++line) {
         const Line& l = lines_[line];
-        if (point.y() < l.y || point.y() >= l.y + lineHeight_) continue;
+        if (y < l.y || y >= l.y + lineHeight_) continue;
         for (int i = 0; i < static_cast<int>(l.xs.size()); ++i) {
-            if (point.x() >= l.xs[i] && point.x() < characterRight(line, i)) return l.start + i;
+            if (x >= l.xs[i] && x < characterRight(line, i)) return l.start + i;
         }
         return -1;
     }
