@@ -7,6 +7,6 @@ cd "$(dirname "$0")"
 ./scripts/deps.sh
 build=build/release
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --parallel --target veldran_bench veldran
+cmake --build "$build" --parallel "$(nproc)" --target veldran_bench veldran
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 exec "$build/bench/veldran_bench" "$@"

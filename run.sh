@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 ./scripts/deps.sh
 build=build/release
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --parallel --target veldran
+cmake --build "$build" --parallel "$(nproc)" --target veldran
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
     echo "There is no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)." >&2
     echo "To run veldran under a virtual X server:  xvfb-run -a ./run.sh [FILE]" >&2

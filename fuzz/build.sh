@@ -8,5 +8,5 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-"$root/build-fuzz"}
 CXX=clang++ cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELDRAN_FUZZ=ON \
     -DVELDRAN_TESTS=OFF -DVELDRAN_BENCH=OFF >/dev/null
-cmake --build "$out" --target fuzz_targets veldran_qt
+cmake --build "$out" --parallel "$(nproc)" --target fuzz_targets veldran_qt
 echo "built the fuzz targets in $out/fuzz"

@@ -73,7 +73,7 @@ struct Model {
 
     // The loader has moved on to `loadPos`: the bytes it passed came from the disk as it is.
     void caughtUp(std::int64_t loadPos) {
-        const std::int64_t end = std::min<std::int64_t>(loadPos, buffer.size());
+        const std::int64_t end = std::min(loadPos, static_cast<std::int64_t>(buffer.size()));
         for (; readUpTo < end; ++readUpTo) {
             if (static_cast<std::size_t>(readUpTo) < read.size()) buffer[readUpTo] = read[readUpTo];
         }

@@ -8,8 +8,9 @@
 // attribute), the new size, whether O_TMPFILE is refused, and up to four faults: which call of a
 // kind fails, and how (an errno, EINTR, a short transfer). After each save the folder must show
 // the new bytes and a reported success, or the old bytes and a reported failure, or, after a
-// failed rewrite in place, one hidden copy of the old bytes; nothing else may be left, and no
-// descriptor or signal handler may outlive the save.
+// failed rewrite in place, one copy of the old bytes, hidden beside the file or in the state
+// folder (a scratch one: XDG_STATE_HOME is set before the first save); nothing else may be left,
+// and no descriptor or signal handler may outlive the save.
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -35,6 +36,7 @@
 
 #include "platform/FileSave.h"
 
+// NOLINTBEGIN(bugprone-reserved-identifier): the names that -Wl,--wrap gives the calls.
 extern "C" {
 ssize_t __real_write(int fd, const void* data, std::size_t count);
 ssize_t __real_pwrite(int fd, const void* data, std::size_t count, off_t offset);
@@ -50,6 +52,7 @@ int __real_fsetxattr(int fd, const char* name, const void* value, std::size_t si
 int __real_fchmod(int fd, mode_t mode);
 int __real_fchown(int fd, uid_t owner, gid_t group);
 }
+// NOLINTEND(bugprone-reserved-identifier)
 
 namespace {
 
@@ -143,6 +146,7 @@ int openFault(int flags) {
 
 }  // namespace
 
+// NOLINTBEGIN(bugprone-reserved-identifier): the names that -Wl,--wrap gives the calls.
 extern "C" {
 
 ssize_t __wrap_write(int fd, const void* data, std::size_t count) {
@@ -223,24 +227,31 @@ int __wrap_fchown(int fd, uid_t owner, gid_t group) {
 }
 
 }  // extern "C"
+// NOLINTEND(bugprone-reserved-identifier)
 
 namespace {
 
-std::string folder;
+std::string root;    // the scratch folder, which holds the two below
+std::string folder;  // the file's folder
+std::string state;   // the state folder's copies: $XDG_STATE_HOME/veldran
 
-void removeFolder() {
+void removeRoot() {
     std::error_code ec;
-    fs::remove_all(folder, ec);
+    fs::remove_all(root, ec);
 }
 
 // On tmpfs where there is one: flushing costs nothing there, and it has O_TMPFILE and user
-// attributes.
+// attributes. The state folder is a scratch one too, so that no run writes into the user's.
 const std::string& scratchFolder() {
-    if (folder.empty()) {
+    if (root.empty()) {
         const char* base = fs::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
-        folder = std::string(base) + "/veldran-fuzz-save-XXXXXX";
-        if (::mkdtemp(folder.data()) == nullptr) std::abort();
-        std::atexit(removeFolder);
+        root = std::string(base) + "/veldran-fuzz-save-XXXXXX";
+        if (::mkdtemp(root.data()) == nullptr) std::abort();
+        std::atexit(removeRoot);
+        folder = root + "/files";
+        state = root + "/state/veldran";
+        if (::mkdir(folder.c_str(), 0700) != 0) std::abort();
+        if (::setenv("XDG_STATE_HOME", (root + "/state").c_str(), 1) != 0) std::abort();
     }
     return folder;
 }
@@ -252,7 +263,8 @@ Bytes pattern(std::size_t size, std::uint8_t seed) {
     for (std::size_t i = 0; i < kBlock; ++i) block[i] = static_cast<std::uint8_t>(seed + i * 13);
     Bytes bytes(size);
     for (std::size_t at = 0; at < size; at += kBlock) {
-        std::copy_n(block.begin(), std::min(kBlock, size - at), bytes.begin() + at);
+        std::copy_n(block.begin(), std::min(kBlock, size - at),
+                    bytes.begin() + static_cast<std::ptrdiff_t>(at));
     }
     return bytes;
 }
@@ -267,9 +279,10 @@ Bytes readFile(const std::string& path) {
     return bytes;
 }
 
-std::vector<std::string> entries() {
+std::vector<std::string> entries(const std::string& in) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
+    if (!fs::is_directory(in)) return names;
+    for (const auto& entry : fs::directory_iterator(in)) {
         names.push_back(entry.path().filename().string());
     }
     std::sort(names.begin(), names.end());
@@ -299,7 +312,8 @@ mode_t modeOf(const std::string& path) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);
     const std::string& dir = scratchFolder();
-    for (const auto& name : entries()) fs::remove(dir + "/" + name);
+    for (const auto& name : entries(dir)) fs::remove(dir + "/" + name);
+    for (const auto& name : entries(state)) fs::remove(state + "/" + name);
 
     const bool exists = input.ConsumeBool();
     const bool linked = exists && input.ConsumeBool();
@@ -328,7 +342,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (linked) fs::create_hard_link(target, dir + "/second");
         if (attribute) check(::setxattr(target.c_str(), "user.fuzz", "kept", 4, 0) == 0);
     }
-    std::vector<std::string> expected = entries();
+    std::vector<std::string> expected = entries(dir);
     const std::size_t descriptors = openDescriptors();
     struct sigaction termBefore {};
     check(::sigaction(SIGTERM, nullptr, &termBefore) == 0);
@@ -345,14 +359,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (!exists && saved) expected.push_back("file");
     std::sort(expected.begin(), expected.end());
-    const std::vector<std::string> now = entries();
+    const std::vector<std::string> now = entries(dir);
     std::vector<std::string> added;
     std::set_difference(now.begin(), now.end(), expected.begin(), expected.end(),
                         std::back_inserter(added));
     check(now.size() == expected.size() + added.size());
+    std::vector<std::string> left;  // full names of what the save added, here or in the state
+    for (const auto& name : added) left.push_back(dir + "/" + name);
+    for (const auto& name : entries(state)) left.push_back(state + "/" + name);
 
     if (saved) {
-        check(added.empty());
+        check(left.empty());
         check(readFile(target) == fresh);
         if (linked) check(readFile(dir + "/second") == fresh);
         if (exists) check(modeOf(target) == mode);
@@ -361,14 +378,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             check(::getxattr(target.c_str(), "user.fuzz", value, sizeof value) == 4);
             check(std::string(value) == "kept");
         }
-    } else if (added.empty()) {
+    } else if (left.empty()) {
         check(exists ? readFile(target) == old : !fs::exists(target));
         if (linked) check(readFile(dir + "/second") == old);
         if (exists) check(modeOf(target) == mode);
     } else {
-        // Only a rewrite in place whose restore failed keeps its copy.
-        check(exists && added.size() == 1 && added[0].front() == '.');
-        check(readFile(dir + "/" + added[0]) == old);
+        // Only a rewrite in place whose restore failed keeps its copy: hidden beside the file,
+        // or in the state folder, named for what it holds.
+        check(exists && left.size() == 1);
+        check(added.empty() || added[0].front() == '.');
+        check(left[0].find("veldran-old-") != std::string::npos);
+        check(readFile(left[0]) == old);
     }
     return 0;
 }

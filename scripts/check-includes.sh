@@ -59,7 +59,7 @@ done
 
 mapfile -t others < <(git ls-files 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h' \
     'fuzz/*.cpp' 'fuzz/*.h')
-if found="$(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*["<][^">]*\.\./' "${others[@]}")"; then
+if found="$(grep -nHE '^[[:space:]]*#[[:space:]]*include[[:space:]]*["<][^">]*\.\./' "${others[@]}")"; then
     echo "$found" >&2
     echo "An include above climbs out of its folder: name the header as \"layer/Name.h\"." >&2
     status=1

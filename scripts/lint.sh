@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Runs clang-tidy with the committed .clang-tidy over the program's own sources, from the
-# compile commands of a build folder (the test command's, by default). Any finding fails.
-# Usage: scripts/lint.sh [build folder, default build/debug]
+# Runs clang-tidy with the committed .clang-tidy files over the program's own sources (src/,
+# tests/, fuzz/, bench/) and every header of src/ as the compiler reaches it, from the compile
+# commands and the dependencies recorded in a build folder (the test command's, by default).
+# Any finding fails, and so does a header of src/ that no source reaches through a name the
+# header filter takes. A source whose last lint found nothing is linted again only once it, a
+# file it includes, its compile command, a .clang-tidy or clang-tidy itself has changed;
+# VELDRAN_LINT=all lints every source whatever its record (CI does).
+# The fuzz targets are compiled only in the fuzz build (clang's libFuzzer), so the test command
+# lints fuzz/ from there.
+# Usage: scripts/lint.sh [build folder, default build/debug] [folders, default src tests fuzz bench]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build/debug}"
+shift || true
 [ -f "$build/compile_commands.json" ] || { echo "no $build/compile_commands.json: build first" >&2; exit 1; }
-log="$(mktemp)"
-trap 'rm -f "$log"' EXIT
-if ! run-clang-tidy -p "$build" -quiet -j "$(nproc)" "$root/(src|tests|fuzz|bench)/" >"$log" 2>&1 ||
-    grep -qE '(warning|error): ' "$log"; then
-    grep -vE '^(clang-tidy|[0-9]+ warnings? (and [0-9]+ errors? )?generated|Suppressed [0-9]+ warnings|Use -header-filter|Running clang-tidy|Enabled checks|\s*$)' "$log" >&2 || true
-    echo "clang-tidy found the above (see .clang-tidy for the checks and why some are off)" >&2
-    exit 1
-fi
-echo "lint: clang-tidy finds nothing in src/, tests/, fuzz/ and bench/"
+all=()
+[ "${VELDRAN_LINT:-}" = all ] && all=(--all)
+exec python3 "$root/scripts/lint.py" "${all[@]}" "$build" "$@"

@@ -5,6 +5,7 @@
 // case, with blanks (spaces, tabs, line feeds) allowed between the pairs.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace veldran::hex {
@@ -14,11 +15,10 @@ inline constexpr char kDigits[] = "0123456789ABCDEF";
 inline constexpr std::array<std::int8_t, 256> kDigitValues = [] {
     std::array<std::int8_t, 256> values{};
     for (auto& v : values) v = -1;
-    for (int i = 0; i < 10; ++i)
-        values[static_cast<std::size_t>('0' + i)] = static_cast<std::int8_t>(i);
-    for (int i = 0; i < 6; ++i) {
-        values[static_cast<std::size_t>('A' + i)] = static_cast<std::int8_t>(10 + i);
-        values[static_cast<std::size_t>('a' + i)] = static_cast<std::int8_t>(10 + i);
+    for (std::size_t i = 0; i < 10; ++i) values['0' + i] = static_cast<std::int8_t>(i);
+    for (std::size_t i = 0; i < 6; ++i) {
+        values['A' + i] = static_cast<std::int8_t>(10 + i);
+        values['a' + i] = static_cast<std::int8_t>(10 + i);
     }
     return values;
 }();

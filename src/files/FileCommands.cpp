@@ -6,7 +6,7 @@
 #include "core/Rounding.h"
 #include "files/FileLoading.h"
 #include "files/FileSaving.h"
-#include "platform/FileAccess.h"
+#include "files/MemoryNeed.h"
 #include "settings/MenuItems.h"
 
 namespace veldran {
@@ -51,8 +51,10 @@ void addCapacityCommand(EditorState& state, Platform& platform) {
     if (!added) return;
     const std::optional<std::int64_t> v =
         roundHalfEven64(static_cast<double>(state.LastIndex()) + *added);
-    // A buffer the program could not load again once saved is refused like one below a byte.
-    if (!v || *v < 0 || *v > kMaxFileLength - 2) return;
+    if (!v || *v < 0) return;
+    // Growing follows the limit of a load: what the machine cannot hold is refused at once.
+    const std::int64_t growth = *v - state.LastIndex();
+    if (growth > 0 && !fitsInMemory(growth, memoryRoom())) return;
     if (!state.DataBuffer.resize(static_cast<std::size_t>(*v) + 1)) return;
 }
 

@@ -9,6 +9,7 @@
 #include <span>
 
 #include "core/LoadedBytes.h"
+#include "files/MemoryNeed.h"
 #include "files/OldCopyNotice.h"
 #include "platform/FileAccess.h"
 #include "platform/ProcessInfo.h"
@@ -40,12 +41,15 @@ void keepColsWithinWindow(EditorState& state, Platform& platform) {
 // Ends a load that could not go on, with CurrentFile naming what the buffer holds, so that a
 // save writes only where the caption says. Before the buffer was re-created for the file it
 // still holds the previous document and its name; after, it holds zeros where the file did not
-// arrive, and no name at all.
-void failLoad(EditorState& state, Platform& platform, bool bufferReplaced) {
+// arrive, and no name at all. A reason, when there is one, stands beneath the message.
+void failLoad(EditorState& state, Platform& platform, bool bufferReplaced,
+              const std::string& reason = {}) {
     state.CurrentLoad.reset();
     platform.loadTimer().setEnabled(false);
     if (bufferReplaced) state.CurrentFile.clear();
-    platform.messageBox().show(kOpenFailedMessage, kProgramTitle);
+    platform.messageBox().show(
+        reason.empty() ? std::string(kOpenFailedMessage) : kOpenFailedMessage + ("\n" + reason),
+        kProgramTitle);
 }
 
 }  // namespace
@@ -86,12 +90,18 @@ void fLoad(EditorState& state, Platform& platform, const std::string& FileName) 
         failLoad(state, platform, false);
         return;
     }
+    // Asked before anything is read or made: a file the machine cannot hold is refused at once,
+    // not by the kernel killing the program half way through its load.
+    if (const MemoryRoom room = memoryRoom(); !fitsInMemory(length, room)) {
+        failLoad(state, platform, false, noRoomReason(length, room));
+        return;
+    }
     n = std::min<std::int64_t>(n, length - 1);
     // Made before the buffer goes: a failure to allocate them must leave the old document.
     auto file = std::make_unique<ReadFile>(std::move(opened));
     state.ReadChunk.resize(std::max<std::size_t>(static_cast<std::size_t>(n) + 1, kLoadChunkSize));
     if (!state.DataBuffer.recreate(static_cast<std::size_t>(length))) {
-        failLoad(state, platform, false);
+        failLoad(state, platform, false, noMemoryReason(length));
         return;
     }
     state.CurrentFile = std::move(name);

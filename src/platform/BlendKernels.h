@@ -106,22 +106,11 @@ inline void blendScalar(std::uint32_t* dst, const std::uint8_t* coverage, int fr
 
 // Whether this build and processor can take the path.
 inline bool canBlend(BlendPath path) {
-    using namespace blend_detail;
-    switch (path) {
-        case BlendPath::Scalar:
-            return true;
 #ifdef __SSE2__
-        case BlendPath::Sse2:
-            return true;
-        case BlendPath::Avx2:
-            return kHaveAvx2;
+    return path != BlendPath::Avx2 || blend_detail::kHaveAvx2;
 #else
-        case BlendPath::Sse2:
-        case BlendPath::Avx2:
-            return false;
+    return path == BlendPath::Scalar;
 #endif
-    }
-    return false;
 }
 
 // dst = colour * a + dst * (1 - a) per channel for `count` pixels, a = coverage / 255, through

@@ -75,7 +75,6 @@ ReadFile ReadFile::open(const std::string& name, OpenError& error) {
         return fail(opened.error != 0 ? openFailure(name, opened.error) : OpenError::NotRegular);
     }
     file.fd_ = opened.fd;
-    if (opened.length >= kMaxFileLength) return fail(OpenError::TooLarge);
     file.length_ = opened.length;
     error = OpenError::None;
     return file;

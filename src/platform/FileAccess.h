@@ -12,15 +12,11 @@
 
 namespace veldran {
 
-// Files of this length or more cannot be loaded: byte indices are signed 32-bit.
-inline constexpr std::int64_t kMaxFileLength = std::int64_t{1} << 31;
-
 enum class OpenError {
     None,
     NotFound,       // no such file (it is not created)
     MalformedName,  // the name itself is rejected; on Linux a name wrapped in double quotes
     NotRegular,     // a directory, a FIFO, a device, a socket
-    TooLarge,       // kMaxFileLength or more: indices are signed 32-bit
     NameTooLong,    // longer than the system takes, even without any quotes around it
     Other,          // permission, I/O error, a name that holds a NUL
 };

@@ -6,6 +6,7 @@
 #include <iconv.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -20,8 +21,9 @@ public:
     Iconv(const Iconv&) = delete;
     Iconv& operator=(const Iconv&) = delete;
 
-    // False when glibc has no such conversion (its gconv modules missing, say).
-    [[nodiscard]] bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+    // False when glibc has no such conversion (its gconv modules missing, say): iconv_open then
+    // gives (iconv_t)-1.
+    [[nodiscard]] bool ok() const { return reinterpret_cast<std::intptr_t>(cd_) != -1; }
 
     // All of `in` converted into `out`: the number of bytes written, or nothing when iconv
     // refuses any part of it or `out` is too small.

@@ -146,7 +146,9 @@ public:
 
 // The vertical track bar. Its minimum is 0. Setting a value, or a maximum below the value,
 // raises the change event before the call returns when the value really changes; values are
-// clamped into 0..maximum.
+// clamped into 0..maximum. Values are rows, 64-bit: a widget whose positions are fewer maps
+// them proportionally, while its steps (a key, a wheel notch, a page) move the value by exactly
+// their number of rows and its ends stand for the first and the last value.
 class Slider {
 public:
     virtual ~Slider() = default;
@@ -155,10 +157,10 @@ public:
     [[nodiscard]] virtual int width() const = 0;
     virtual void setLargeChange(int step) = 0;
     [[nodiscard]] virtual int largeChange() const = 0;
-    virtual void setMax(int maximum) = 0;
-    [[nodiscard]] virtual int max() const = 0;
-    virtual void setValue(int value) = 0;
-    [[nodiscard]] virtual int value() const = 0;
+    virtual void setMax(std::int64_t maximum) = 0;
+    [[nodiscard]] virtual std::int64_t max() const = 0;
+    virtual void setValue(std::int64_t value) = 0;
+    [[nodiscard]] virtual std::int64_t value() const = 0;
 };
 
 // What a status panel shows. The lock, time and date kinds keep their own content current.

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #pragma once
-// Twips are 1/1440 inch, the unit the design gives its sizes in.
+// Twips are 1/1440 inch: the window's, the panels' and the status font's sizes are given in them,
+// so that they scale with the screen's logical DPI (15 twips a pixel at 96 DPI).
 
 #include <algorithm>
 #include <cmath>

@@ -302,4 +302,10 @@ void guardAccessibilityBus() {
     if (QAccessible::isActive()) watch.accessibilityActiveChanged(true);
 }
 
+bool accessibilityFrontInPlace() {
+    const QDBusConnection bus(kBusConnection);
+    return bus.isConnected() &&
+           dynamic_cast<TextFront*>(bus.objectRegisteredAt(kObjectsPath)) != nullptr;
+}
+
 }  // namespace veldran

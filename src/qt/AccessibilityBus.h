@@ -16,4 +16,9 @@ namespace veldran {
 // Without an accessibility bus (no screen reader, another platform) it does nothing.
 void guardAccessibilityBus();
 
+// Whether the front stands before Qt's bridge on the accessibility bus. False without a bus, and
+// also where Qt's bridge is not where the front looks for it (a connection or a path of Qt's
+// renamed), in which case the front does nothing: a test on a real bus fails by this.
+[[nodiscard]] bool accessibilityFrontInPlace();
+
 }  // namespace veldran

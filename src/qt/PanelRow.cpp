@@ -18,23 +18,23 @@ namespace veldran {
 
 namespace {
 
-// The design's status font is 9.75 points high, and its panels give a character 75 twips: the
-// address's eight digits in 600, the date's ten characters in 800.
-constexpr double kDesignPointSize = 9.75;
-constexpr double kDesignCharTwips = 75;
+// The status font is 9.75 points high, and a panel gives each character 75 twips: the address's
+// eight digits fit in its 600, the date's ten characters in its 800.
+constexpr double kStatusPointSize = 9.75;
+constexpr double kStatusCharTwips = 75;
 constexpr int kNarrowestStretch = 50;
 
 double charAdvance(const QFont& font, const QWidget& widget) {
     return QFontMetricsF(font, &widget).horizontalAdvance(QChar(u'0'));
 }
 
-// The grid's family at the design's height, its glyphs narrowed until a character takes no
-// more than the design's width; smaller only where the font cannot be narrowed.
+// The grid's family at the status font's height, its glyphs narrowed until a character takes no
+// more than its 75 twips; smaller only where the font cannot be narrowed.
 QFont statusFont(const QWidget& widget) {
     QFont font(defaultFamily());
     font.setStyleHint(QFont::TypeWriter);
-    font.setPointSizeF(kDesignPointSize);
-    const double room = kDesignCharTwips / twipsPerPixelX(widget) + 1e-6;
+    font.setPointSizeF(kStatusPointSize);
+    const double room = kStatusCharTwips / twipsPerPixelX(widget) + 1e-6;
     const double natural = charAdvance(font, widget);
     if (natural <= room) return font;
     const int widest = static_cast<int>(std::ceil(100 * room / natural));
@@ -43,7 +43,7 @@ QFont statusFont(const QWidget& widget) {
         if (charAdvance(font, widget) <= room) return font;
     }
     font.setStretch(QFont::Unstretched);
-    for (double points = kDesignPointSize; points > 1; points -= 0.25) {
+    for (double points = kStatusPointSize; points > 1; points -= 0.25) {
         font.setPointSizeF(points);
         if (charAdvance(font, widget) <= room) break;
     }

@@ -31,16 +31,17 @@ namespace veldran {
 
 namespace {
 
-constexpr double kDesignClientWidthTwips = 4665;
-constexpr double kDesignClientHeightTwips = 3630;
+// The client area at start-up: 311 x 242 pixels at 96 DPI, larger on a screen scaled up.
+constexpr double kClientWidthTwips = 4665;
+constexpr double kClientHeightTwips = 3630;
 const QString kIconResource = QStringLiteral(":/veldran.png");
 
 }  // namespace
 
 QtPlatform::QtPlatform() : frame_(std::make_unique<MainFrame>(link_)) {
     MainFrame& frame = *frame_;
-    const FontStyle design = defaultFontStyle();
-    frame.setFont(toQFont(design));
+    const FontStyle gridFont = defaultFontStyle();
+    frame.setFont(toQFont(gridFont));
     // The menus keep the desktop's menu font; only the window's own text uses the grid font.
     frame.menuBar()->setFont(QApplication::font(frame.menuBar()));
     if (QFile::exists(kIconResource)) frame.setWindowIcon(QIcon(kIconResource));
@@ -54,7 +55,7 @@ QtPlatform::QtPlatform() : frame_(std::make_unique<MainFrame>(link_)) {
     surfaceWidget_->setAccessibleDescription(QStringLiteral("データ表示領域"));
 
     window_ = std::make_unique<QtMainWindow>(link_, frame);
-    surface_ = std::make_unique<QtSurface>(*surfaceWidget_, design);
+    surface_ = std::make_unique<QtSurface>(*surfaceWidget_, gridFont);
     slider_ = std::make_unique<QtSlider>(link_, area);
     surfaceWidget_->setWheelTarget(slider_->widget());
     QWidget::setTabOrder(surfaceWidget_, slider_->widget());
@@ -62,13 +63,13 @@ QtPlatform::QtPlatform() : frame_(std::make_unique<MainFrame>(link_)) {
     window_->setBeforePaintNow([this] { status_->showPendingTexts(); });
     menus_ = std::make_unique<QtMenus>(link_, *frame.menuBar());
     timer_ = std::make_unique<QtLoadTimer>(link_, &frame);
-    dialogs_ = std::make_unique<QtDialogs>(frame, design);
+    dialogs_ = std::make_unique<QtDialogs>(frame, gridFont);
     messageBox_ = std::make_unique<QtMessageBox>(frame);
     beep_ = std::make_unique<QtBeep>();
     clipboard_ = std::make_unique<QtClipboard>();
 
-    const int width = twipsToPixelsX(kDesignClientWidthTwips, frame);
-    const int height = twipsToPixelsY(kDesignClientHeightTwips, frame);
+    const int width = twipsToPixelsX(kClientWidthTwips, frame);
+    const int height = twipsToPixelsY(kClientHeightTwips, frame);
     frame.resize(width, height);
     frame.relayout();
     frame.resize(width + (width - frame.clientWidth()), height);

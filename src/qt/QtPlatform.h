@@ -29,7 +29,7 @@ class QtStatusBar;
 class SurfaceWidget;
 
 // The platform on Qt 6 Widgets. Construct it after the QApplication; it builds the main window
-// hidden, at its design size, so that the program can set itself up before show().
+// hidden, at its starting size, so that the program can set itself up before show().
 class QtPlatform final : public Platform {
 public:
     QtPlatform();

@@ -3,6 +3,7 @@
 #include "qt/QtSlider.h"
 
 #include <QKeyEvent>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <algorithm>
 
@@ -33,10 +34,63 @@ QtSlider::QtSlider(SinkLink& link, QWidget* parent)
     slider_->setGeometry(0, 0, twipsToPixelsX(kWidthTwips, *slider_), slider_->height());
     slider_->installEventFilter(this);
 
-    connect(slider_, &QSlider::valueChanged, this,
-            [this] { link_.send([](WindowEvents& sink) { sink.sliderChange(); }); });
+    connect(slider_, &QSlider::actionTriggered, this, &QtSlider::takeAction);
+    connect(slider_, &QSlider::valueChanged, this, &QtSlider::takePosition);
     connect(slider_, &QSlider::sliderMoved, this,
             [this] { link_.send([](WindowEvents& sink) { sink.sliderScroll(); }); });
+}
+
+void QtSlider::takeAction(int action) {
+    std::int64_t next = value_;
+    switch (action) {
+        case QAbstractSlider::SliderSingleStepAdd:
+            next = value_ + 1;
+            break;
+        case QAbstractSlider::SliderSingleStepSub:
+            next = value_ - 1;
+            break;
+        case QAbstractSlider::SliderPageStepAdd:
+            next = value_ + largeChange_;
+            break;
+        case QAbstractSlider::SliderPageStepSub:
+            next = value_ - largeChange_;
+            break;
+        case QAbstractSlider::SliderToMinimum:
+            next = 0;
+            break;
+        case QAbstractSlider::SliderToMaximum:
+            next = max_;
+            break;
+        case QAbstractSlider::SliderMove:
+            // A drag goes to the row the thumb stands for; a wheel turn moves by its steps.
+            next = slider_->isSliderDown()
+                       ? scale_.valueFor(slider_->sliderPosition())
+                       : value_ + (slider_->sliderPosition() - slider_->value());
+            break;
+        default:
+            return;
+    }
+    next = std::clamp<std::int64_t>(next, 0, max_);
+    const int position = scale_.positionFor(next);
+    slider_->setSliderPosition(position);
+    if (position == slider_->value()) {
+        // The widget's value stays, so it tells nothing: the row changes here.
+        changeTo(next);
+    } else {
+        stepTo_ = next;  // the widget takes the position once this returns
+    }
+}
+
+void QtSlider::takePosition(int position) {
+    const std::int64_t next = stepTo_ ? *stepTo_ : scale_.valueFor(position);
+    stepTo_.reset();
+    changeTo(next);
+}
+
+void QtSlider::changeTo(std::int64_t value) {
+    if (value == value_) return;
+    value_ = value;
+    link_.send([](WindowEvents& sink) { sink.sliderChange(); });
 }
 
 void QtSlider::setLeft(int x) {
@@ -52,27 +106,42 @@ int QtSlider::width() const {
 }
 
 void QtSlider::setLargeChange(int step) {
+    largeChange_ = step;
     slider_->setPageStep(step);
 }
 
 int QtSlider::largeChange() const {
-    return slider_->pageStep();
+    return largeChange_;
 }
 
-void QtSlider::setMax(int maximum) {
-    slider_->setMaximum(std::max(maximum, 0));
+void QtSlider::setMax(std::int64_t maximum) {
+    max_ = std::max<std::int64_t>(maximum, 0);
+    scale_ = SliderScale(max_);
+    const std::int64_t kept = std::min(value_, max_);
+    {
+        // The widget's own clamping would tell a position, not a row: the row is told below.
+        const QSignalBlocker quiet(slider_);
+        slider_->setMaximum(scale_.positions());
+        slider_->setValue(scale_.positionFor(kept));
+    }
+    changeTo(kept);
 }
 
-int QtSlider::max() const {
-    return slider_->maximum();
+std::int64_t QtSlider::max() const {
+    return max_;
 }
 
-void QtSlider::setValue(int value) {
-    slider_->setValue(value);
+void QtSlider::setValue(std::int64_t value) {
+    value = std::clamp<std::int64_t>(value, 0, max_);
+    {
+        const QSignalBlocker quiet(slider_);
+        slider_->setValue(scale_.positionFor(value));
+    }
+    changeTo(value);
 }
 
-int QtSlider::value() const {
-    return slider_->value();
+std::int64_t QtSlider::value() const {
+    return value_;
 }
 
 bool QtSlider::eventFilter(QObject* watched, QEvent* event) {

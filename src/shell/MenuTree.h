@@ -9,7 +9,7 @@
 
 namespace veldran {
 
-// The menu bar as designed: every item with its caption, shortcut and initial state.
+// The menu bar: every item with its caption, shortcut and state at start-up.
 [[nodiscard]] const std::vector<MenuItemDesign>& menuTree();
 
 // Replaces the captions of the top-level, File and Edit menus from the settings file.

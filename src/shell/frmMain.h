@@ -12,7 +12,7 @@ namespace veldran {
 
 class frmMain final : public WindowEvents {
 public:
-    // Gives the controls their designed state; events are taken from Form_Load on.
+    // Gives the controls their state at start-up; events are taken from Form_Load on.
     frmMain(Platform& platform, ProcessInfo process);
     ~frmMain() override;
     frmMain(const frmMain&) = delete;

@@ -3,7 +3,6 @@
 #include "view/GridLayout.h"
 
 #include <algorithm>
-#include <limits>
 #include <string>
 
 #include "core/Markers.h"
@@ -21,7 +20,7 @@ namespace {
 
 bool scrollTo(EditorState& state, Platform& platform, std::int64_t top) {
     Slider& slider = platform.slider();
-    const int value = static_cast<int>(std::clamp<std::int64_t>(top, 0, slider.max()));
+    const std::int64_t value = std::clamp<std::int64_t>(top, 0, slider.max());
     if (value == slider.value()) return false;
     slider.setValue(value);
     return state.TopRow == value;
@@ -58,8 +57,7 @@ void Form_Resize(EditorState& state, Platform& platform) {
     slider.setLargeChange(state.Rows);
     // The maximum is set once, to its final value: passing through 1 first would clamp the
     // slider, and with it TopRow, to 1 on every resize.
-    slider.setMax(static_cast<int>(
-        std::min<std::int64_t>(sliderMaximum(state), std::numeric_limits<int>::max())));
+    slider.setMax(sliderMaximum(state));
 
     GraphChange(state, platform);
     showScrollPosition(state, platform);

@@ -89,5 +89,6 @@ $((entry_at + 1)) 04
 $changed
 expected:
 $expected"
+no_copies_left "$work"
 echo "OK: entry at $entry_at, paste and direct input at 1700"
 

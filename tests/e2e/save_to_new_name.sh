@@ -65,4 +65,5 @@ done
 if xdotool search --onlyvisible --name "^ファイルの読込・保存\$" >/dev/null 2>&1; then
     fail "the second save asked for a name"
 fi
+no_copies_left "$work"
 echo "OK: saved $size bytes to a new name, then the edit to the same file"

@@ -86,17 +86,17 @@ int FakeSurface::clearCount() const {
     }));
 }
 
-void FakeSlider::setMax(int maximum) {
-    max_ = std::max(maximum, 0);
+void FakeSlider::setMax(std::int64_t maximum) {
+    max_ = std::max<std::int64_t>(maximum, 0);
     if (value_ > max_) changeTo(max_);
 }
 
-void FakeSlider::setValue(int value) {
-    changeTo(std::clamp(value, 0, max_));
+void FakeSlider::setValue(std::int64_t value) {
+    changeTo(std::clamp<std::int64_t>(value, 0, max_));
 }
 
-void FakeSlider::dragTo(int value) {
-    value = std::clamp(value, 0, max_);
+void FakeSlider::dragTo(std::int64_t value) {
+    value = std::clamp<std::int64_t>(value, 0, max_);
     if (value == value_) return;
     value_ = value;
     if (sink_ != nullptr) sink_->sliderScroll();
@@ -104,7 +104,7 @@ void FakeSlider::dragTo(int value) {
     if (sink_ != nullptr) sink_->sliderChange();
 }
 
-void FakeSlider::changeTo(int value) {
+void FakeSlider::changeTo(std::int64_t value) {
     if (value == value_) return;
     value_ = value;
     ++changeEvents;

@@ -117,24 +117,24 @@ public:
     [[nodiscard]] int width() const override { return 18; }
     void setLargeChange(int step) override { largeChange_ = step; }
     [[nodiscard]] int largeChange() const override { return largeChange_; }
-    void setMax(int maximum) override;
-    [[nodiscard]] int max() const override { return max_; }
-    void setValue(int value) override;
-    [[nodiscard]] int value() const override { return value_; }
+    void setMax(std::int64_t maximum) override;
+    [[nodiscard]] std::int64_t max() const override { return max_; }
+    void setValue(std::int64_t value) override;
+    [[nodiscard]] std::int64_t value() const override { return value_; }
 
     // The user dragging the thumb: the scroll event, then the change event.
-    void dragTo(int value);
+    void dragTo(std::int64_t value);
 
     int left = 0;
     int height = 0;
     int changeEvents = 0;
 
 private:
-    void changeTo(int value);
+    void changeTo(std::int64_t value);
     WindowEvents*& sink_;
     int largeChange_ = 0;
-    int max_ = 10;
-    int value_ = 0;
+    std::int64_t max_ = 10;
+    std::int64_t value_ = 0;
 };
 
 class FakeStatusBar final : public StatusBar {

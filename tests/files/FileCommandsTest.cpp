@@ -143,7 +143,7 @@ TEST_F(FileCommandsTest, AddCapacityRoundsAndKeepsAtLeastOneByte) {
     for (const Case& c :
          {Case{"100", 199}, Case{"-999", 99}, Case{"-1000", 99}, Case{"-99", 0}, Case{"-100", 99},
           Case{"0.5", 100}, Case{"1.5", 100}, Case{"2.5", 102}, Case{"-0.5", 98}, Case{"abc", 99},
-          Case{"12abc", 99}, Case{"", 99}, Case{"1e10", 99}, Case{" 3 ", 102}}) {
+          Case{"12abc", 99}, Case{"", 99}, Case{"1e13", 99}, Case{"1e19", 99}, Case{" 3 ", 102}}) {
         SCOPED_TRACE(c.answer);
         loadWhole(dir.write("c.bin", std::string(100, 'c')));
         const int clears = p().surface().clearCount();
@@ -160,18 +160,21 @@ TEST_F(FileCommandsTest, AddCapacityRoundsAndKeepsAtLeastOneByte) {
               std::make_tuple("追加バイト数", "ファイルの容量追加", "0"));
 }
 
-TEST_F(FileCommandsTest, AddCapacityRefusesASizeTheProgramCouldNotLoadAgain) {
+TEST_F(FileCommandsTest, AddCapacityGrowsPastTwoGiBButNotPastWhatTheMachineHolds) {
     loadWhole(dir.write("c.bin", std::string(2000, 'c')));
-    // 1999 + 2147481648 is a buffer of 2 GiB, which a save would write and revert refuse.
-    p().dialogs().inputAnswers.push_back("2147481648");
+    // More than any machine here holds: refused at once, silently, as a failed resize is.
+    p().dialogs().inputAnswers.push_back("1099511627776");
     click(file_item::kAddCapacity);
     EXPECT_EQ(s().LastIndex(), 1999);
     EXPECT_EQ(s().DataBuffer.size(), 2000u);
-    p().dialogs().inputAnswers.push_back("2147481647");
+    // 1999 + 2147481649 is a buffer of 2 GiB and one byte; its new pages cost nothing until
+    // written.
+    p().dialogs().inputAnswers.push_back("2147481649");
     click(file_item::kAddCapacity);
-    EXPECT_EQ(s().LastIndex(), 2147483646);
-    EXPECT_EQ(s().DataBuffer.size(), 2147483647u);
-    EXPECT_EQ(s().DataBuffer[2147483646], 0);
+    EXPECT_EQ(s().LastIndex(), std::int64_t{1} << 31);
+    EXPECT_EQ(s().DataBuffer.size(), (std::size_t{1} << 31) + 1);
+    EXPECT_EQ(s().DataBuffer[std::size_t{1} << 31], 0);
+    EXPECT_EQ(s().DataBuffer[1999], 'c');
     EXPECT_TRUE(messages().empty());
 }
 

@@ -16,6 +16,7 @@
 #include "core/DataChange.h"
 #include "core/LoadedBytes.h"
 #include "core/Markers.h"
+#include "fake/AddressSpace.h"
 #include "fake/Harness.h"
 #include "fake/ProgramTest.h"
 #include "fake/TestState.h"
@@ -172,20 +173,31 @@ TEST_F(LoadTest, UnopenableNamesFailAtOnceAndKeepTheDocumentAndItsName) {
     const std::string fifo = dir.file("pipe");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     ::mkdir(dir.file("folder.d").c_str(), 0700);
+    // More than any machine here holds: refused before a byte of it is read.
     const std::string huge = dir.write("huge.bin", "");
-    ASSERT_EQ(::truncate(huge.c_str(), std::int64_t{1} << 31), 0);
-    const std::string cases[] = {dir.file("missing.bin"),
-                                 dir.write("empty.bin", ""),
-                                 fifo,
-                                 dir.file("folder.d"),
-                                 "/dev/zero",
-                                 huge};
-    for (const std::string& name : cases) {
-        SCOPED_TRACE(name);
+    ASSERT_EQ(::truncate(huge.c_str(), std::int64_t{1} << 40), 0);
+    struct Case {
+        std::string name;
+        std::string reason;  // the start of the line beneath the message, if any
+    };
+    const Case cases[] = {{dir.file("missing.bin"), ""},
+                          {dir.write("empty.bin", ""), ""},
+                          {fifo, ""},
+                          {dir.file("folder.d"), ""},
+                          {"/dev/zero", ""},
+                          {huge, "メモリが足りません（ファイル 1.00 TiB、使えるメモリ "}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         const auto start = std::chrono::steady_clock::now();
-        fLoad(s(), p(), name);
+        fLoad(s(), p(), c.name);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));  // no hang
-        EXPECT_EQ(messages().back(), (fake::ShownMessage{"ファイルのオープン失敗", "veldran"}));
+        EXPECT_EQ(messages().back().title, "veldran");
+        if (c.reason.empty()) {
+            EXPECT_EQ(messages().back().text, "ファイルのオープン失敗");
+        } else {
+            EXPECT_TRUE(messages().back().text.starts_with("ファイルのオープン失敗\n" + c.reason))
+                << messages().back().text;
+        }
         EXPECT_FALSE(s().Loading());
         EXPECT_FALSE(p().loadTimer().isEnabled());
         EXPECT_EQ(bufferBytes(s()), edited);
@@ -201,7 +213,50 @@ TEST_F(LoadTest, UnopenableNamesFailAtOnceAndKeepTheDocumentAndItsName) {
     h.form.menuClick(MenuId::File, file_item::kSave);
     EXPECT_EQ(fake::readFileBytes(document), edited);
     EXPECT_EQ(fake::readFileBytes(dir.file("empty.bin")), std::vector<std::uint8_t>{});
-    EXPECT_EQ(std::filesystem::file_size(huge), std::uintmax_t{1} << 31);
+    EXPECT_EQ(std::filesystem::file_size(huge), std::uintmax_t{1} << 40);
+}
+
+// Under an address-space limit, as `prlimit --as` sets one, a file beyond it is refused at once
+// with the limit's reason and the document kept, and one within it loads. In a child process,
+// which the limit would otherwise cripple; the child ends with the number of the first check
+// that failed.
+void loadUnderALimit(LoadTest& t) {
+    const auto check = [](bool ok, int step) {
+        if (!ok) ::_exit(step);
+    };
+    EditorState& s = t.s();
+    fake::FakePlatform& p = t.p();
+    const std::string document = t.dir.write("doc.bin", pattern(500));
+    fLoad(s, p, document);
+    t.tickToEnd();
+    const auto sparse = [&](const char* name, std::int64_t size) {
+        std::string file = t.dir.write(name, "");
+        check(::truncate(file.c_str(), size) == 0, 2);
+        return file;
+    };
+    const std::string large = sparse("large.bin", std::int64_t{1} << 30);
+    const std::string small = sparse("small.bin", std::int64_t{64} << 20);
+    // The program's reserve and the sanitizers' own needs, and room for the small file.
+    check(fake::limitAddressSpace(std::uint64_t{768} << 20), 3);
+
+    fLoad(s, p, large);
+    check(p.messageBox().shown.size() == 1, 4);
+    const std::string text = p.messageBox().shown.back().text;
+    check(text.starts_with("ファイルのオープン失敗\nメモリが足りません（ファイル 1.00 GiB、"
+                           "このプロセスに許されたメモリの残り "),
+          5);
+    check(!s.Loading() && s.LastIndex() == 499 && s.CurrentFile == document, 6);
+    check(fake::bufferBytes(s) == pattern(500), 7);
+
+    fLoad(s, p, small);
+    t.tickToEnd();
+    check(p.messageBox().shown.size() == 1, 8);
+    check(s.LastIndex() == (std::int64_t{64} << 20) - 1 && s.CurrentFile == small, 9);
+    ::_exit(0);
+}
+
+TEST_F(LoadTest, AnAddressSpaceLimitRefusesAFileBeyondItAtOnce) {
+    EXPECT_EXIT(loadUnderALimit(*this), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(LoadTest, OpenOfAnUnopenableFileLeavesSaveOnTheShownFile) {

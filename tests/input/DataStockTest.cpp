@@ -3,16 +3,15 @@
 #include "input/DataStock.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
 
 #include "core/DataChange.h"
 #include "core/Markers.h"
+#include "fake/AddressSpace.h"
 #include "fake/Harness.h"
 #include "fake/ProgramTest.h"
 #include "fake/TestState.h"
@@ -294,21 +293,6 @@ TEST_F(DataStockTest, LargeWorkShowsTheBusyPointer) {
     }
 }
 
-// Lets this process map only `headroom` bytes more than it has now, as `prlimit --as` would.
-bool limitAddressSpace(std::uint64_t headroom) {
-    std::ifstream statm("/proc/self/statm");
-    std::uint64_t pages = 0;
-    if (!(statm >> pages)) return false;
-    const rlimit limit{static_cast<rlim_t>(pages * ::sysconf(_SC_PAGESIZE) + headroom),
-                       RLIM_INFINITY};
-    return ::setrlimit(RLIMIT_AS, &limit) == 0;
-}
-
-bool liftAddressSpaceLimit() {
-    const rlimit limit{RLIM_INFINITY, RLIM_INFINITY};
-    return ::setrlimit(RLIMIT_AS, &limit) == 0;
-}
-
 // A copy whose text finds no memory beeps and changes nothing; the program goes on, and the same
 // copy works once there is room. Runs in a child process, which the limit would otherwise cripple;
 // the child ends with the number of the first check that failed.
@@ -326,7 +310,7 @@ void copyUnderALimit(DataStockTest& t) {
     s.DataStock = {'s'};
     t.select(0, kSelected - 1);
     // The sanitizers need some room of their own.
-    check(limitAddressSpace(256 << 20), 3);
+    check(fake::limitAddressSpace(256 << 20), 3);
 
     t.edit(edit_item::kCopyStock);
     check(p.beep().count == 1, 4);
@@ -341,7 +325,7 @@ void copyUnderALimit(DataStockTest& t) {
     t.edit(edit_item::kPasteClipboard);
     check(s.DataBuffer[10] == 'b' && s.DataBuffer[15] == 'e', 10);
 
-    check(liftAddressSpaceLimit(), 11);
+    check(fake::liftAddressSpaceLimit(), 11);
     t.select(0, kSelected - 1);
     t.edit(edit_item::kCopyStock);
     check(s.DataStock.size() == std::size_t{kSelected}, 12);

@@ -91,7 +91,7 @@ check_tree() {
 cmake -S "$source" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELDRAN_TESTS=OFF \
     -DVELDRAN_BENCH=OFF >"$work/configure.log" 2>&1 ||
     fail "configuring the Release build failed: $(cat "$work/configure.log")"
-cmake --build "$build" --target veldran >"$work/build.log" 2>&1 ||
+cmake --build "$build" --parallel "$(nproc)" --target veldran >"$work/build.log" 2>&1 ||
     fail "building the Release build failed: $(tail -n 40 "$work/build.log")"
 
 cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" 2>&1 ||

@@ -13,11 +13,11 @@ grep -q '^ *GNU GENERAL PUBLIC LICENSE$' COPYING && grep -q '^ *Version 3, 29 Ju
 
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
     mapfile -t files < <(git ls-files '*.cpp' '*.h' '*.sh' '*CMakeLists.txt' '.ci/run' '*.1.in' \
-        'tests/lsan.supp' ':!fuzz/corpus/')
+        'scripts/*.py' ':!fuzz/corpus/')
 else
     mapfile -t files < <(find . -path ./build -prune -o -path ./fuzz/corpus -prune -o -type f \
         \( -name '*.cpp' -o -name '*.h' -o -name '*.sh' -o -name CMakeLists.txt -o -name '*.1.in' \
-        -o -path ./.ci/run -o -path ./tests/lsan.supp \) -print | sed 's|^\./||')
+        -o -path ./.ci/run -o -path './scripts/*.py' \) -print | sed 's|^\./||')
 fi
 [ ${#files[@]} -gt 100 ] || fail "only ${#files[@]} source files found"
 

@@ -167,29 +167,19 @@ TEST_F(FileAccessTest, AQuotedNameThatFailsToOpenIsMalformed) {
     }
 }
 
-TEST_F(FileAccessTest, TwoGiBIsTooLargeAndOneByteLessOpens) {
-    struct Case {
-        std::int64_t size;
-        OpenError expected;
-    };
-    const Case cases[] = {
-        {kTwoGiB, OpenError::TooLarge},
-        {kTwoGiB - 1, OpenError::None},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.size);
+TEST_F(FileAccessTest, FilesPastTwoAndFourGiBOpenWithTheirLength) {
+    for (const std::int64_t size : {kTwoGiB - 1, kTwoGiB, 2 * kTwoGiB + 1}) {
+        SCOPED_TRACE(size);
         const std::string name = path("sparse");
         writeBytes(name, {});
-        ASSERT_EQ(::truncate(name.c_str(), c.size), 0) << std::strerror(errno);
+        ASSERT_EQ(::truncate(name.c_str(), size), 0) << std::strerror(errno);
         const std::size_t before = openDescriptors();
         {
             OpenError error = OpenError::Other;
             ReadFile file = ReadFile::open(name, error);
-            EXPECT_EQ(error, c.expected);
-            EXPECT_EQ(file.isOpen(), c.expected == OpenError::None);
-            if (file.isOpen()) {
-                EXPECT_EQ(file.length(), c.size);
-            }
+            EXPECT_EQ(error, OpenError::None);
+            ASSERT_TRUE(file.isOpen());
+            EXPECT_EQ(file.length(), size);
         }
         EXPECT_EQ(openDescriptors(), before);
     }

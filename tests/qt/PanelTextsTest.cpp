@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // Every text the program writes into a status panel, on the real bar after the program's own
-// set-up: shown whole at the panel's designed width, or, where its length has no bound, with the
+// set-up: shown whole at the panel's own width, or, where its length has no bound, with the
 // whole of it in the panel's tool tip.
 
 #include <gtest/gtest.h>
@@ -28,16 +28,16 @@
 namespace veldran {
 namespace {
 
-// Panel 1's is where it starts; the others' are fixed.
-constexpr double kDesignTwips[StatusBar::kPanelCount] = {2025, 500, 500, 500, 500, 1200,
-                                                         800,  500, 600, 600, 600, 500};
+// The panels' widths in twips. Panel 1's is where it starts; the others' are fixed.
+constexpr double kPanelTwips[StatusBar::kPanelCount] = {2025, 500, 500, 500, 500, 1200,
+                                                        800,  500, 600, 600, 600, 500};
 
 struct Shown {
     int panel;
     const char* text;
 };
 
-// Texts of a bounded length, each at the width the design gives its panel.
+// Texts of a bounded length, each at its panel's own width.
 const Shown kWhole[] = {
     {1, "For Information"},
     {1, "Value:+5"},
@@ -75,11 +75,11 @@ const Shown kUnbounded[] = {
 
 struct DigitStep {
     int digits;
-    int hexWidth;  // 0: the designed widths
+    int hexWidth;  // 0: the panels' own widths
     int decimalWidth;
 };
 
-// The readout's byte count as the Settings menu cycles it, from the designed start.
+// The readout's byte count as the Settings menu cycles it, from the one at start-up.
 const DigitStep kDigitSteps[] = {{1, 0, 0}, {2, 44, 44}, {3, 55, 55}, {4, 66, 66}, {1, 33, 33}};
 
 // What a readout of up to `digits` bytes writes at most.
@@ -106,14 +106,14 @@ protected:
         for (int item = option_item::kCapsLock; item <= option_item::kKana; ++item)
             form.menuClick(MenuId::Option, item);
         ASSERT_NO_FATAL_FAILURE(showWindow());
-        setFirstPanelWidth(designedFirstWidth());
+        setFirstPanelWidth(ownFirstWidth());
     }
 
     [[nodiscard]] QLabel& label(int panel) { return *platform.statusPanels().label(panel); }
-    [[nodiscard]] int designedWidth(int panel) {
-        return twipsToPixels(kDesignTwips[panel - 1], platform.window());
+    [[nodiscard]] int ownWidth(int panel) {
+        return twipsToPixels(kPanelTwips[panel - 1], platform.window());
     }
-    [[nodiscard]] int designedFirstWidth() { return designedWidth(1); }
+    [[nodiscard]] int ownFirstWidth() { return ownWidth(1); }
 
     // Panels past the row's right edge are cut off, so the row must first hold them all.
     void setFirstPanelWidth(int width) {
@@ -149,10 +149,10 @@ protected:
     void clickDigits() { form.menuClick(MenuId::Option, option_item::kDigits); }
 };
 
-TEST_F(PanelTexts, BoundedTextsShowWholeAtTheDesignedWidths) {
+TEST_F(PanelTexts, BoundedTextsShowWholeAtThePanelsOwnWidths) {
     for (const Shown& s : kWhole) {
         SCOPED_TRACE(std::to_string(s.panel) + " " + s.text);
-        ASSERT_EQ(label(s.panel).width(), designedWidth(s.panel));
+        ASSERT_EQ(label(s.panel).width(), ownWidth(s.panel));
         expectWhole(s);
     }
 }
@@ -173,8 +173,8 @@ TEST_F(PanelTexts, ReadoutTextsShowWholeAtEachByteCount) {
         if (&step != &kDigitSteps[0]) clickDigits();
         QApplication::processEvents();
         ASSERT_EQ(form.state().DisplayDigits, step.digits);
-        ASSERT_EQ(label(11).width(), step.hexWidth ? step.hexWidth : designedWidth(11));
-        ASSERT_EQ(label(12).width(), step.decimalWidth ? step.decimalWidth : designedWidth(12));
+        ASSERT_EQ(label(11).width(), step.hexWidth ? step.hexWidth : ownWidth(11));
+        ASSERT_EQ(label(12).width(), step.decimalWidth ? step.decimalWidth : ownWidth(12));
         for (const Shown& s : readoutTexts(step.digits)) {
             SCOPED_TRACE(s.text);
             expectWhole(s);
@@ -277,7 +277,7 @@ std::vector<int> inkInPanel(const QLabel& panel) {
 
 TEST_F(PanelTexts, TheLastCharacterOfATightTextIsInkedInsideThePanel) {
     for (int i = 0; i < 3; ++i) clickDigits();
-    setFirstPanelWidth(designedFirstWidth());
+    setFirstPanelWidth(ownFirstWidth());
     const Shown tight[] = {
         {1, "Loading File... Done"}, {8, "KANA"},        {9, "7FFFFFFE"}, {10, "99999/16"},
         {11, "&HFFFFFFFF"},          {12, "4294967295"},

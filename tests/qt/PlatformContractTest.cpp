@@ -22,7 +22,7 @@ using Kind = Event::Kind;
 
 TYPED_TEST_SUITE(PlatformContract, Platforms, PlatformNames);
 
-TYPED_TEST(PlatformContract, TheWindowComesUpAtItsDesignedSizeInTheGridsFont) {
+TYPED_TEST(PlatformContract, TheWindowComesUpAtItsStartingSizeInTheGridsFont) {
     MainWindow& window = this->p().window();
     const double twips = window.twipsPerPixelX();
     EXPECT_EQ(window.clientWidth(), std::lround(4665 / twips));

@@ -46,7 +46,7 @@ protected:
     }
 };
 
-TEST_F(Window, ClientAreaHasTheDesignSizeBelowTheMenusIncludingTheStatusBar) {
+TEST_F(Window, ClientAreaHasItsStartingSizeBelowTheMenusIncludingTheStatusBar) {
     buildMenus();
     const double twips = window().twipsPerPixelX();
     EXPECT_DOUBLE_EQ(twips, 1440.0 / frame()->logicalDpiX());

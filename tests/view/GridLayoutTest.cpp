@@ -121,7 +121,7 @@ TEST_F(LayoutTest, FontCommandRemeasuresWithoutTouchingTheSlider) {
     (void)s().DataBuffer.resize(10000);
     h.form.resized();
     s().Markers[0] = {5, 2, kCursorColour, true};
-    const int maximum = p().slider().max();
+    const std::int64_t maximum = p().slider().max();
     p().surface().metricsByFamily["Wide"] = {16.4, 24.5};
     FontStyle wide{"Wide", 12, true};
     p().dialogs().fontAnswers.push_back(wide);

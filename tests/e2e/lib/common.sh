@@ -71,5 +71,15 @@ changed_bytes() {
 # A window name as an exact pattern for wait_window.
 exactly() { echo "^$(sed 's/[][\.*^$+?(){}|]/\\&/g' <<<"$1")\$"; }
 
+# Fails when a save left a copy of a file's old or new bytes in the folder FOLDER or in the
+# state folder (own_x_server.sh gives each script its own), where a save puts the copy that
+# cannot lie beside its file. WHAT names the save in the message.
+no_copies_left() {
+    local left
+    left="$(find "$1" "${XDG_STATE_HOME:-$HOME/.local/state}/veldran" -maxdepth 1 \
+        -name '*veldran-*' 2>/dev/null | head -n 1 || true)"
+    [ -z "$left" ] || fail "${2:-the save} left $left"
+}
+
 export QT_QPA_PLATFORM=xcb
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"

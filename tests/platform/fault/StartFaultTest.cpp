@@ -78,15 +78,6 @@ void* allocateAligned(std::size_t size, std::align_val_t alignment) {
 
 }  // namespace
 
-// A std::bad_alloc thrown through Qt's own code leaves what Qt had allocated there (Qt is built
-// without exceptions, so its frames free nothing on the way out); only this process provokes it.
-// NOLINTBEGIN(bugprone-reserved-identifier): the name the leak checker's runtime looks for.
-extern "C" const char* __lsan_default_suppressions();
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libQt6Gui\n";
-}
-// NOLINTEND(bugprone-reserved-identifier)
-
 // NOLINTBEGIN(cert-dcl54-cpp,misc-new-delete-overloads,hicpp-new-delete-operators): the
 // replaceable global forms, each with its delete.
 void* operator new(std::size_t size) {
