@@ -18,7 +18,7 @@ namespace veldran {
 struct Load {
     ByteBuffer::Pin Destination;             // first, so that it is let go of last
     std::unique_ptr<ByteSource> LoadSource;  // the file being loaded, from LoadPos on
-    std::int64_t LoadPos = 0;  // next buffer index the loader fills
+    std::int64_t LoadPos = 0;                // next buffer index the loader fills
     bool LoadFailed = false;  // the file stopped delivering; the next tick ends the load
 };
 

@@ -7,6 +7,7 @@
 #include <sys/syscall.h>
 
 #include <cstring>
+#include <fstream>
 
 namespace veldran {
 namespace {
@@ -124,14 +125,39 @@ TEST_F(FileSaveTest, SeveralSignalsDuringOneSaveEndItWithTheFirst) {
     }
 }
 
-// The threads of a process, the main one first.
-std::vector<pid_t> threadsOf(pid_t process) {
-    std::vector<pid_t> threads;
-    for (const auto& name : entries("/proc/" + std::to_string(process) + "/task"))
-        threads.push_back(static_cast<pid_t>(std::stol(name)));
-    std::sort(threads.begin(), threads.end());
-    return threads;
+// The helper's idle thread, by its name; 0 where it did not start.
+pid_t idleThreadOf(pid_t process) {
+    const std::string tasks = "/proc/" + std::to_string(process) + "/task/";
+    for (const auto& name : entries(tasks)) {
+        std::ifstream comm(tasks + name + "/comm");
+        std::string line;
+        if (std::getline(comm, line) && line == "helper-idle")
+            return static_cast<pid_t>(std::stol(name));
+    }
+    return 0;
 }
+
+// A helper process, ended and waited for whatever becomes of the test.
+struct Child {
+    pid_t pid = -1;
+    ~Child() {
+        if (pid <= 0) return;
+        ::kill(pid, SIGKILL);
+        (void)waitFor(pid);
+    }
+    // Its status once it has ended, waiting up to 30 s; nothing if it is still running.
+    std::optional<int> ended() {
+        int status = 0;
+        for (int tries = 0; tries < 3000; ++tries) {
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                return status;
+            }
+            ::usleep(10000);
+        }
+        return std::nullopt;
+    }
+};
 
 // Outside a save an ending signal ends the program at once, as its default action does,
 // whichever thread it is sent to; also where no thread but the main one could start.
@@ -141,25 +167,26 @@ TEST_F(FileSaveTest, AnEndingSignalOutsideASaveEndsTheProgramAsBefore) {
             SCOPED_TRACE(signalName(signal) + " to the " + way);
             const bool alone = std::strcmp(way, "alone") == 0;
             int ready = -1;
-            const pid_t child = startSavingLoop(helperCommand(path("unused"), 0, 1, "idle"), ready,
-                                                alone ? kNoThreads : "");
-            ASSERT_GT(child, 0);
+            Child child{startSavingLoop(helperCommand(path("unused"), 0, 1, "idle"), ready,
+                                        alone ? kNoThreads : "")};
+            ASSERT_GT(child.pid, 0);
             char byte = 0;
             pollfd wait{ready, POLLIN, 0};
             ASSERT_EQ(::poll(&wait, 1, 60000), 1);
             ASSERT_EQ(::read(ready, &byte, 1), 1);
             ::close(ready);
-            std::vector<pid_t> threads = threadsOf(child);
-            ASSERT_EQ(threads.size(), alone ? 1u : 2u);
+            const pid_t idle = idleThreadOf(child.pid);
+            ASSERT_EQ(idle == 0, alone);
             if (std::strcmp(way, "process") == 0) {
-                ::kill(child, signal);
+                ::kill(child.pid, signal);
             } else {
-                const pid_t thread = std::strcmp(way, "other thread") == 0 ? threads[1] : child;
-                ::syscall(SYS_tgkill, child, thread, signal);
+                const pid_t thread = std::strcmp(way, "other thread") == 0 ? idle : child.pid;
+                ::syscall(SYS_tgkill, child.pid, thread, signal);
             }
-            const int status = waitFor(child);
-            ASSERT_TRUE(WIFSIGNALED(status));
-            EXPECT_EQ(WTERMSIG(status), signal);
+            const std::optional<int> status = child.ended();
+            ASSERT_TRUE(status) << "still running 30 s after the signal";
+            ASSERT_TRUE(WIFSIGNALED(*status));
+            EXPECT_EQ(WTERMSIG(*status), signal);
         }
     }
     EXPECT_FALSE(fs::exists(path("unused")));

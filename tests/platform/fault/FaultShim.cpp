@@ -10,8 +10,9 @@
 //         on the file VELDRAN_SLOW_FILE names (a disk that takes its time)
 //   WHAT  an errno number (pthread_create returns it); short: half of the bytes (write, pwrite);
 //         sigN: send signal N to the process, tsigN: to the calling thread, osigN: to another
-//         thread of the process (the calling one if it is alone), waiting until that thread
-//         has taken it, then make the call as usual; delayN: wait N ms, then make the call
+//         thread (one named helper-idle; the calling one where there is none), waiting until
+//         that thread has taken it, then make the call as usual; delayN: wait N ms, then make the
+//         call
 // Every rule that fires appends itself as a line to the file VELDRAN_FAULT_LOG, so that a test
 // knows that it has reached a call. The real calls are made as raw system calls.
 
@@ -162,8 +163,23 @@ void logFired(const Rule& rule) {
     ::syscall(SYS_close, fd);
 }
 
+// Whether thread `tid`'s name is `wanted`.
+bool threadNamed(long tid, const char* wanted) {
+    char name[64];
+    std::snprintf(name, sizeof name, "/proc/self/task/%ld/comm", tid);
+    const int fd = static_cast<int>(::syscall(SYS_openat, AT_FDCWD, name, O_RDONLY | O_CLOEXEC));
+    if (fd < 0) return false;
+    char text[32] = {};
+    const long got = ::syscall(SYS_read, fd, text, sizeof text - 1);
+    ::syscall(SYS_close, fd);
+    const std::size_t length = std::strlen(wanted);
+    return got > static_cast<long>(length) && std::strncmp(text, wanted, length) == 0 &&
+           text[length] == '\n';
+}
+
 // A thread of the process other than the calling one, read from /proc with raw calls (an open
-// through the shim would count as one of the save's); the calling one where there is none.
+// through the shim would count as one of the save's): the helper's idle thread, not one a
+// sanitizer runs; the calling one where there is none.
 long otherThread() {
     const long self = ::syscall(SYS_gettid);
     const int fd = static_cast<int>(
@@ -179,7 +195,7 @@ long otherThread() {
             std::memcpy(&length, buffer + at + 16, sizeof length);
             const char* name = buffer + at + 19;
             const long tid = std::atol(name);
-            if (tid > 0 && tid != self) {
+            if (tid > 0 && tid != self && threadNamed(tid, "helper-idle")) {
                 found = tid;
                 break;
             }

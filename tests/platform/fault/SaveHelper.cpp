@@ -17,12 +17,15 @@
 //   idle     writes a byte to stdout and waits to be ended, without saving
 // A signal's default action may dump core: none is written.
 
+#include <poll.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <latch>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -42,13 +45,19 @@ void setEndingSignals(void (*disposition)(int)) {
 }
 
 void startIdleThread() {
+    std::latch named(1);
     try {
-        std::thread([] {
-            for (;;) ::pause();
+        std::thread([&named] {
+            // Named, so that a test finds it; waiting in poll, as Qt's threads wait.
+            ::pthread_setname_np(::pthread_self(), "helper-idle");
+            named.count_down();
+            for (;;) ::poll(nullptr, 0, -1);
         }).detach();
     } catch (const std::system_error&) {
         // No thread may start: the save and the signals work without it.
+        return;
     }
+    named.wait();  // before the helper says it is ready
 }
 
 }  // namespace
@@ -75,7 +84,7 @@ int main(int argc, char** argv) {
 
     if (mode == "idle") {
         if (::write(STDOUT_FILENO, "i", 1) != 1) ::_exit(1);
-        for (;;) ::pause();
+        for (;;) ::poll(nullptr, 0, -1);
     }
     if (mode != "loop") {
         const auto bytes = veldran::fault::patternBytes(size, static_cast<std::uint8_t>(seed + 1));
