@@ -1,20 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The hexadecimal copy and paste of a 100 MiB selection through the real clipboard, against a
-// plain loop that formats the same bytes into hexadecimal text and one that parses that text
-// back into bytes, each into a block of its own as the commands need one, in the same run. The
-// counters "ratio_copy" and "ratio_paste" are the command's time over its loop's (1 means as
-// fast as the loop, lower is faster).
+// The hexadecimal copy and paste of a 100 MiB selection through the real clipboard, on random
+// bytes, Shift_JIS text and the two mixed, against a plain loop that formats the same bytes into
+// hexadecimal text and one that parses that text back into bytes, each into a block of its own
+// as the commands need one, in the same run. The counters "ratio_copy" and "ratio_paste" are the
+// command's time over its loop's (1 means as fast as the loop, lower is faster);
+// "copy_added_x_sel" and "paste_added_x_sel" what each command adds to the peak resident size,
+// as a multiple of the selection (the text itself is 3 bytes a byte as ASCII, 6 as UTF-16).
 
 #include <benchmark/benchmark.h>
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
+#include "BenchData.h"
+#include "ProcessMemory.h"
 #include "core/HexText.h"
 #include "core/Markers.h"
 #include "core/UndoRedo.h"
@@ -64,26 +70,29 @@ std::unique_ptr<std::uint8_t[], FreeDeleter> parseLoop(const char16_t* text) {
     return bytes;
 }
 
-EditorState randomState() {
+EditorState dataState(bench::DataKind kind) {
     EditorState s;
     (void)s.DataBuffer.recreate(kBytes);
-    std::uint32_t x = 0x9E3779B9u;
-    for (std::int64_t i = 0; i < kBytes; ++i) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        s.DataBuffer[i] = static_cast<std::uint8_t>(x);
-    }
+    bench::fillData(std::span(s.DataBuffer.data(), s.DataBuffer.size()), kind);
     s.Cols = 16;
     s.MaxUndo = kDefaultMaxUndo;
     setUpJournals(s);
     return s;
 }
 
-void BM_HexCopyPaste100MiB(benchmark::State& bench) {
+// What a command adds to the peak resident size, in bytes.
+template <class Command>
+double peakAdded(Command&& command) {
+    bench::resetPeak();
+    const long before = bench::statusKiB("VmRSS:");
+    command();
+    return static_cast<double>(bench::peakResidentKiB() - before) * 1024.0;
+}
+
+void BM_HexCopyPaste100MiB(benchmark::State& bench, bench::DataKind kind) {
     QtPlatform platform;
-    EditorState s = randomState();
-    double formatting = 0, parsing = 0, copy = 0, paste = 0;
+    EditorState s = dataState(kind);
+    double formatting = 0, parsing = 0, copy = 0, paste = 0, copyAdded = 0, pasteAdded = 0;
     bool exact = true;
     for (auto _ : bench) {
         auto start = Clock::now();
@@ -95,11 +104,11 @@ void BM_HexCopyPaste100MiB(benchmark::State& bench) {
 
         placeMatch(s, 0, kBytes);
         start = Clock::now();
-        copyHexToClipboard(s, platform);
+        copyAdded = std::max(copyAdded, peakAdded([&] { copyHexToClipboard(s, platform); }));
         copy += secondsSince(start);
         placeMatch(s, 0, 1);
         start = Clock::now();
-        pasteHexFromClipboard(s, platform);
+        pasteAdded = std::max(pasteAdded, peakAdded([&] { pasteHexFromClipboard(s, platform); }));
         paste += secondsSince(start);
 
         const QString copied = QGuiApplication::clipboard()->text();
@@ -117,8 +126,20 @@ void BM_HexCopyPaste100MiB(benchmark::State& bench) {
     bench.counters["s_paste"] = paste / n;
     bench.counters["ratio_copy"] = copy / formatting;
     bench.counters["ratio_paste"] = paste / parsing;
+    bench.counters["copy_added_x_sel"] = copyAdded / kBytes;
+    bench.counters["paste_added_x_sel"] = pasteAdded / kBytes;
 }
-BENCHMARK(BM_HexCopyPaste100MiB)->Iterations(3)->Unit(benchmark::kSecond);
+
+[[maybe_unused]] const bool kRegistered = [] {
+    for (const bench::DataKind kind : bench::kDataKinds) {
+        benchmark::RegisterBenchmark(
+            (std::string("BM_HexCopyPaste100MiB/") + bench::dataKindName(kind)).c_str(),
+            BM_HexCopyPaste100MiB, kind)
+            ->Iterations(3)
+            ->Unit(benchmark::kSecond);
+    }
+    return true;
+}();
 
 }  // namespace
 }  // namespace veldran

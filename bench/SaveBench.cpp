@@ -5,7 +5,8 @@
 // - "replace_vs_dd": a save that writes a new file and renames it over the old one;
 // - "in_place_vs_dd": a save of a file with a second link, rewritten in place after a copy of its
 //   old bytes has been made and flushed (the copy counted).
-// 1 means as fast as dd; lower is better.
+// 1 means as fast as dd; lower is better. Each turn's own ratios (the save over the dd of that
+// turn) are given as the median, lowest and highest, so that one slow turn of the disk shows.
 
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
@@ -18,7 +19,10 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "TimedCommand.h"
 #include "core/ByteBuffer.h"
 #include "platform/FileSave.h"
 
@@ -108,29 +112,37 @@ double saveSeconds(const std::string& name) {
 
 void BM_SaveOneGiBAfterOneEdit(benchmark::State& bench) {
     (void)files();
-    double dd = 0, replace = 0, inPlace = 0;
+    std::vector<double> dd, replaceRatio, inPlaceRatio;
     int turn = 0;
     for (auto _ : bench) {
         // Each goes first in its turn, so that a drift of the machine falls on all three.
+        double ddTurn = 0, replace = 0, inPlace = 0;
         for (int i = 0; i < 3; ++i) {
             switch ((turn + i) % 3) {
                 case 0:
-                    dd += ddSeconds();
+                    ddTurn = ddSeconds();
                     break;
                 case 1:
-                    replace += saveSeconds(files().replaced());
+                    replace = saveSeconds(files().replaced());
                     break;
                 default:
-                    inPlace += saveSeconds(files().inPlace());
+                    inPlace = saveSeconds(files().inPlace());
                     break;
             }
         }
+        dd.push_back(ddTurn);
+        replaceRatio.push_back(replace / ddTurn);
+        inPlaceRatio.push_back(inPlace / ddTurn);
         ++turn;
     }
-    const double n = static_cast<double>(bench.iterations());
-    bench.counters["dd_s"] = dd / n;
-    bench.counters["replace_vs_dd"] = replace / dd;
-    bench.counters["in_place_vs_dd"] = inPlace / dd;
+    bench.counters["dd_s"] = bench::spreadOf(dd).median;
+    for (const auto& [name, ratios] :
+         {std::pair{"replace_vs_dd", &replaceRatio}, {"in_place_vs_dd", &inPlaceRatio}}) {
+        const bench::Spread r = bench::spreadOf(*ratios);
+        bench.counters[name] = r.median;
+        bench.counters[std::string(name) + "_low"] = r.low;
+        bench.counters[std::string(name) + "_high"] = r.high;
+    }
 }
 BENCHMARK(BM_SaveOneGiBAfterOneEdit)->Iterations(5)->Unit(benchmark::kSecond);
 

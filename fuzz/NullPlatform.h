@@ -6,6 +6,7 @@
 // what the targets check.
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -73,16 +74,17 @@ public:
     [[nodiscard]] int width() const override { return 18; }
     void setLargeChange(int step) override { large_ = step; }
     [[nodiscard]] int largeChange() const override { return large_; }
-    void setMax(int m) override {
-        max_ = std::max(m, 0);
+    void setMax(std::int64_t m) override {
+        max_ = std::max<std::int64_t>(m, 0);
         value_ = std::min(value_, max_);
     }
-    [[nodiscard]] int max() const override { return max_; }
-    void setValue(int v) override { value_ = std::clamp(v, 0, max_); }
-    [[nodiscard]] int value() const override { return value_; }
+    [[nodiscard]] std::int64_t max() const override { return max_; }
+    void setValue(std::int64_t v) override { value_ = std::clamp<std::int64_t>(v, 0, max_); }
+    [[nodiscard]] std::int64_t value() const override { return value_; }
 
 private:
-    int large_ = 0, max_ = 1, value_ = 0;
+    int large_ = 0;
+    std::int64_t max_ = 1, value_ = 0;
 };
 
 class NullStatusBar final : public StatusBar {
@@ -142,9 +144,10 @@ public:
 
 class CountingMessageBox final : public MessageBox {
 public:
-    void show(const std::string& text, const std::string&) override {
+    using MessageBox::show;
+    void show(const MessageText& message, const std::string&) override {
         ++shown;
-        last = text;
+        last = message.text;
     }
     int shown = 0;
     std::string last;
@@ -159,9 +162,15 @@ public:
 class NullClipboard final : public Clipboard {
 public:
     void readText(const std::function<void(std::u16string_view)>& use) const override { use({}); }
+    void readUtf8(const std::function<void(std::string_view)>& use) const override { use({}); }
     void writeText(std::size_t maxUnits,
                    const std::function<std::size_t(std::span<char16_t>)>& fill) override {
         std::u16string text(maxUnits, u'\0');
+        text.resize(fill(text));
+    }
+    void writeAsciiText(std::size_t maxChars,
+                        const std::function<std::size_t(std::span<char>)>& fill) override {
+        std::string text(maxChars, '\0');
         text.resize(fill(text));
     }
 };

@@ -21,8 +21,9 @@ packages=(
     clang libclang-rt-14-dev clang-format clang-tidy
     # the default grid font: monospace with Japanese glyphs
     fonts-noto-cjk
-    # monospace fonts without Japanese glyphs of their own, for the tests of glyph placement
-    fonts-dejavu-core fonts-noto-mono
+    # monospace fonts without Japanese glyphs of their own, for the tests of glyph placement, and
+    # DejaVu Sans Mono's oblique faces, which the font dialog's tests of a style open on
+    fonts-dejavu-core fonts-dejavu-extra fonts-noto-mono
     # the real-window tests and running without a desktop; the screen-reader test reads the
     # window through AT-SPI on a private session bus
     xvfb xauth xdotool x11-utils

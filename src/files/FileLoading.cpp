@@ -3,14 +3,17 @@
 #include "files/FileLoading.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <span>
 
 #include "core/LoadedBytes.h"
+#include "files/FailureMessage.h"
 #include "files/MemoryNeed.h"
 #include "files/OldCopyNotice.h"
+#include "platform/FailureReason.h"
 #include "platform/FileAccess.h"
 #include "platform/ProcessInfo.h"
 #include "platform/ReadAhead.h"
@@ -38,18 +41,19 @@ void keepColsWithinWindow(EditorState& state, Platform& platform) {
     state.Cols = std::min(state.Cols, colsForArea(state));
 }
 
-// Ends a load that could not go on, with CurrentFile naming what the buffer holds, so that a
-// save writes only where the caption says. Before the buffer was re-created for the file it
-// still holds the previous document and its name; after, it holds zeros where the file did not
-// arrive, and no name at all. A reason, when there is one, stands beneath the message.
+// Ends a load of `name` that could not go on, for `reason`, with CurrentFile and the caption
+// naming what the buffer holds, so that a save writes only where the caption says. Before the
+// buffer was re-created for the file it still holds the previous document and its name; after,
+// it holds zeros where the file did not arrive, and no name at all, as at start-up.
 void failLoad(EditorState& state, Platform& platform, bool bufferReplaced,
-              const std::string& reason = {}) {
+              const std::string& reason, const std::string& name) {
     state.CurrentLoad.reset();
     platform.loadTimer().setEnabled(false);
-    if (bufferReplaced) state.CurrentFile.clear();
-    platform.messageBox().show(
-        reason.empty() ? std::string(kOpenFailedMessage) : kOpenFailedMessage + ("\n" + reason),
-        kProgramTitle);
+    if (bufferReplaced) {
+        state.CurrentFile.clear();
+        platform.window().setCaption(kProgramTitle);
+    }
+    showFailure(platform, kOpenFailedMessage, reason, name);
 }
 
 }  // namespace
@@ -87,13 +91,13 @@ void fLoad(EditorState& state, Platform& platform, const std::string& FileName) 
     state.CurrentLoad.reset();
     const std::int64_t length = opened.length();
     if (!opened.isOpen() || length < 1) {
-        failLoad(state, platform, false);
+        failLoad(state, platform, false, opened.isOpen() ? reason::kEmpty : opened.failure(), name);
         return;
     }
     // Asked before anything is read or made: a file the machine cannot hold is refused at once,
     // not by the kernel killing the program half way through its load.
     if (const MemoryRoom room = memoryRoom(); !fitsInMemory(length, room)) {
-        failLoad(state, platform, false, noRoomReason(length, room));
+        failLoad(state, platform, false, noRoomReason(length, room), name);
         return;
     }
     n = std::min<std::int64_t>(n, length - 1);
@@ -101,13 +105,14 @@ void fLoad(EditorState& state, Platform& platform, const std::string& FileName) 
     auto file = std::make_unique<ReadFile>(std::move(opened));
     state.ReadChunk.resize(std::max<std::size_t>(static_cast<std::size_t>(n) + 1, kLoadChunkSize));
     if (!state.DataBuffer.recreate(static_cast<std::size_t>(length))) {
-        failLoad(state, platform, false, noMemoryReason(length));
+        failLoad(state, platform, false, noMemoryReason(length), name);
         return;
     }
-    state.CurrentFile = std::move(name);
+    state.CurrentFile = name;
 
-    if (file->read(state.ReadChunk.data(), n + 1) != n + 1) {
-        failLoad(state, platform, true);
+    if (const std::int64_t got = file->read(state.ReadChunk.data(), n + 1); got != n + 1) {
+        failLoad(state, platform, true, got < 0 ? reason::forError(errno) : reason::kCutShort,
+                 name);
         return;
     }
     std::memcpy(state.DataBuffer.data(), state.ReadChunk.data(), static_cast<std::size_t>(n) + 1);
@@ -125,7 +130,7 @@ void fLoad(EditorState& state, Platform& platform, const std::string& FileName) 
         load.LoadPos = first;
         state.CurrentLoad.emplace(std::move(load));
     } catch (const std::bad_alloc&) {
-        failLoad(state, platform, true);
+        failLoad(state, platform, true, reason::kNoMemory, name);
         return;
     }
     platform.loadTimer().setEnabled(true);
@@ -145,7 +150,8 @@ bool loadChunk(EditorState& state, Platform& platform) {
                             std::to_string(state.LastIndex()));
     const bool last = state.LastIndex() < state.LoadPos() + (kLoadChunkSize - 1);
     if (!copyNextChunk(state)) {
-        failLoad(state, platform, true);
+        const std::string name = state.CurrentFile;
+        failLoad(state, platform, true, reason::kCutShort, name);
         return false;
     }
     if (!last) return true;

@@ -17,7 +17,8 @@ inline constexpr const char* kOpenFailedMessage = "ファイルのオープン�
 
 // Loads a file: the first screenful at once, the rest by the loader's timer. A failure is
 // reported to the user. When the buffer no longer holds any file's content after a failure,
-// CurrentFile is emptied, so that a save asks for a name instead of writing zeros over a file.
+// CurrentFile is emptied, so that a save asks for a name instead of writing zeros over a file,
+// and the caption is the program's title, as for the unnamed buffer of start-up.
 void fLoad(EditorState& state, Platform& platform, const std::string& FileName);
 
 // How long one tick of the loader's timer goes on copying chunks: short enough that input, a

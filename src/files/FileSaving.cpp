@@ -4,9 +4,10 @@
 
 #include <optional>
 
+#include "files/FailureMessage.h"
 #include "files/OldCopyNotice.h"
+#include "platform/FailureReason.h"
 #include "platform/FileSave.h"
-#include "platform/ProcessInfo.h"
 
 namespace veldran {
 
@@ -16,7 +17,7 @@ void fSave(EditorState& state, Platform& platform) {
         // as a failed save.
         const auto name = platform.dialogs().showOpenToSave();
         if (!name) {
-            platform.messageBox().show(kSaveFailedMessage, kProgramTitle);
+            showFailure(platform, kSaveFailedMessage, reason::kNoNameChosen, {});
             return;
         }
         state.CurrentFile = *name;
@@ -24,16 +25,17 @@ void fSave(EditorState& state, Platform& platform) {
     const auto bytes = state.DataBuffer.bytes();
     const BusyPointer busy(platform.window(), bytes.size() >= kBusySaveSize);
     // "Saving File..." only once the file is open for writing: a refused save says nothing there.
-    std::optional<FileSave> save = FileSave::open(state.CurrentFile);
+    std::string failure;
+    std::optional<FileSave> save = FileSave::open(state.CurrentFile, failure);
     if (!save) {
-        platform.messageBox().show(kSaveFailedMessage, kProgramTitle);
+        showFailure(platform, kSaveFailedMessage, failure, state.CurrentFile);
         return;
     }
     platform.statusBar().setPanelText(1, "Saving File...");
     // The write gives the event loop no turn: without this the text would never be seen.
     platform.window().paintNow();
     if (!save->write(bytes)) {
-        platform.messageBox().show(kSaveFailedMessage, kProgramTitle);
+        showFailure(platform, kSaveFailedMessage, save->failure(), state.CurrentFile);
         reportKeptCopy(state, platform, save->keptCopy());
         return;
     }

@@ -3,21 +3,21 @@
 #include "input/DataStock.h"
 
 #include <algorithm>
+#include <functional>
+#include <numeric>
 #include <span>
 #include <string_view>
 #include <vector>
 
 #include "core/DataChange.h"
 #include "core/Markers.h"
+#include "platform/BulkWork.h"
 #include "platform/CodePage932.h"
 #include "platform/PageFaulter.h"
 #include "view/BringIn.h"
 
 namespace veldran {
 namespace {
-
-// Bytes converted at a time on their way into the buffer: small enough to stay in the cache.
-constexpr std::size_t kPieceBytes = std::size_t{64} << 10;
 
 // The selected bytes that lie in the buffer, brought in from a file still loading; empty when
 // none do.
@@ -29,33 +29,82 @@ std::span<const std::uint8_t> selectedBytes(EditorState& state, Platform& platfo
                                             static_cast<std::size_t>(r.count));
 }
 
+// Units of a long paste's text encoded in one round, side by side, before they are written.
+constexpr std::size_t kRoundUnits = std::size_t{16} << 20;
+
 // Writes the Shift_JIS bytes of a text at the cursor, stopping at the end of the buffer: what
-// one DataChange per byte leaves, written a piece at a time. The number of bytes is counted
-// first, so that each piece journals only what the journal keeps once the whole text is in.
+// one DataChange per byte leaves. The text is read once, a round of some MiB at a time, in
+// pieces side by side (each into a block of its own with two bytes a unit, so that every piece
+// has room), and each round is written before the next is read. A round journals only what the
+// journal keeps once the whole text is in: the rest of the text gives at least a byte for every
+// two units, so a round that more than the journal's length surely follows journals nothing, and
+// the last round is cut so that no fewer follow it than that, or none.
 void pasteText(EditorState& state, Platform& platform, std::u16string_view text) {
     if (!state.Markers[0].Active || text.empty()) return;
     const std::int64_t c = markerIndex(state, state.Markers[0]);
     if (c < 0 || c > state.LastIndex()) return;
     const CodePage932& codePage = CodePage932::instance();
-    const std::size_t room = static_cast<std::size_t>(state.LastIndex() - c + 1);
-    const std::size_t total = codePage.encodedLength(text, room);
-    const BusyPointer busy(platform.window(), total >= kBusyWorkBytes);
+    const auto room = static_cast<std::size_t>(state.LastIndex() - c + 1);
+    // A unit gives at least one byte, a surrogate pair one: more of the text would fall past the
+    // end.
+    text = text.substr(0, std::min(text.size(), room * 2 + 2));
+    const BusyPointer busy(platform.window(), std::min(text.size(), room) >= kBusyWorkBytes);
+    const std::int32_t capacity = state.UndoStack.Capacity();
+    const std::size_t kept = capacity < 0 ? 0 : static_cast<std::size_t>(capacity) + 1;
     // The journal's room first: a paste that cannot journal writes nothing.
-    state.UndoStack.reserve(total);
-    if (total > 0) bringInShowingBusy(state, platform, c + static_cast<std::int64_t>(total) - 1);
+    state.UndoStack.reserve(std::min(kept, room));
 
-    std::vector<std::uint8_t> piece(kPieceBytes);
+    std::vector<BulkBytes> blocks;
     std::size_t written = 0;
-    while (written < total) {
-        const CodePage932::EncodedPiece step = codePage.encodeInto(text, piece);
-        if (step.units == 0) break;  // cannot happen while the count holds
-        text.remove_prefix(step.units);
-        const std::size_t bytes = std::min(step.bytes, total - written);
-        written +=
-            changeBytes(state, c + static_cast<std::int64_t>(written),
-                        std::span<const std::uint8_t>(piece).first(bytes), total - written - bytes);
+    while (!text.empty() && written < room) {
+        std::size_t units = std::min(text.size(), kRoundUnits);
+        if (text.size() - units < 2 * kept + 2) units = text.size();
+        if (units < text.size() && text[units - 1] >= 0xD800 && text[units - 1] <= 0xDBFF) ++units;
+        const std::u16string_view round = text.substr(0, units);
+        text.remove_prefix(units);
+
+        const std::vector<std::u16string_view> pieces =
+            CodePage932::splitAtCharacters(round, bulkPieces(round.size() * sizeof(char16_t)));
+        blocks.resize(std::max(blocks.size(), pieces.size()));
+        for (std::size_t i = 0; i < pieces.size(); ++i) blocks[i].resize(pieces[i].size() * 2);
+        std::vector<std::span<const std::uint8_t>> bytes(pieces.size());
+        forEachPiece(pieces.size(), [&](std::size_t i) {
+            bytes[i] = std::span(blocks[i]).first(codePage.encodeInto(pieces[i], blocks[i]).bytes);
+        });
+        std::size_t roundBytes = 0;
+        for (const auto piece : bytes) roundBytes += piece.size();
+        roundBytes = std::min(roundBytes, room - written);
+        // The changes after this round: exactly the room left where the rest surely fills it,
+        // else at least one for every two units of the rest, which is more than the journal keeps.
+        const std::size_t roomAfter = room - written - roundBytes;
+        const std::size_t after = text.empty() ? 0 : std::min(roomAfter, text.size() / 2);
+
+        bringInShowingBusy(state, platform,
+                           c + static_cast<std::int64_t>(written + roundBytes) - 1);
+        std::size_t left = roundBytes;
+        for (const auto piece : bytes) {
+            const std::span<const std::uint8_t> part = piece.first(std::min(piece.size(), left));
+            left -= part.size();
+            written +=
+                changeBytes(state, c + static_cast<std::int64_t>(written), part, left + after);
+            if (left == 0) break;
+        }
     }
 }
+
+// A large selection in pieces that convert side by side, and where each piece's conversion goes:
+// at[i] is the offset of piece i's result, at.back() the whole result's length.
+struct Pieces {
+    Pieces(std::span<const std::uint8_t> bytes,
+           const std::function<std::size_t(std::span<const std::uint8_t>)>& length)
+        : pieces(CodePage932::splitAtCharacters(bytes, bulkPieces(bytes.size()))),
+          at(pieces.size() + 1, 0) {
+        forEachPiece(pieces.size(), [&](std::size_t i) { at[i + 1] = length(pieces[i]); });
+        std::partial_sum(at.begin(), at.end(), at.begin());
+    }
+    std::vector<std::span<const std::uint8_t>> pieces;
+    std::vector<std::size_t> at;
+};
 
 }  // namespace
 
@@ -69,7 +118,15 @@ void copyToStock(EditorState& state, Platform& platform) {
         // paste needs of it. Built whole before the old stock goes, so that a failed
         // allocation leaves everything as it was.
         const CodePage932& codePage = CodePage932::instance();
-        const std::size_t length = codePage.roundTripLength(bytes);
+        const Pieces pieces(bytes, [&](std::span<const std::uint8_t> piece) {
+            return codePage.roundTripLength(piece);
+        });
+        const std::size_t length = pieces.at.back();
+        const auto fill = [&](std::uint8_t* out) {
+            forEachPiece(pieces.pieces.size(), [&](std::size_t i) {
+                (void)codePage.roundTripInto(pieces.pieces[i], out + pieces.at[i]);
+            });
+        };
         // The stock keeps no more than the larger of the selection and its round trip.
         const std::size_t bound = std::max(length, bytes.size());
         if (length <= state.DataStock.capacity() && state.DataStock.capacity() <= bound) {
@@ -77,12 +134,12 @@ void copyToStock(EditorState& state, Platform& platform) {
             // it needs no allocation, which cannot fail, and no fresh pages, each of which may
             // cost a fault of the machine below.
             state.DataStock.resize(length);
-            (void)codePage.roundTripInto(bytes, state.DataStock.data());
+            fill(state.DataStock.data());
         } else {
             BulkBytes stock(length);
             {
                 const PageFaulter ahead(stock);  // the fresh block's pages, ahead of the filling
-                (void)codePage.roundTripInto(bytes, stock.data());
+                fill(stock.data());
             }
             state.DataStock = std::move(stock);
         }
@@ -96,8 +153,15 @@ void copyToClipboard(EditorState& state, Platform& platform) {
                                                   static_cast<std::int64_t>(kBusyWorkBytes));
     const std::span<const std::uint8_t> bytes = selectedBytes(state, platform);
     if (!bytes.empty()) {
-        platform.clipboard().writeText(bytes.size(), [&](std::span<char16_t> out) {
-            return CodePage932::instance().decodeInto(bytes, out.data());
+        const CodePage932& codePage = CodePage932::instance();
+        const Pieces pieces(bytes, [&](std::span<const std::uint8_t> piece) {
+            return codePage.decodedLength(piece);
+        });
+        platform.clipboard().writeText(pieces.at.back(), [&](std::span<char16_t> out) {
+            forEachPiece(pieces.pieces.size(), [&](std::size_t i) {
+                (void)codePage.decodeInto(pieces.pieces[i], out.data() + pieces.at[i]);
+            });
+            return pieces.at.back();
         });
     }
     hideSelectionEnd(state);

@@ -19,14 +19,28 @@ namespace {
 constexpr std::size_t kBusyBytes = std::size_t{1} << 24;
 
 // The two digits of every byte value.
-constexpr std::array<std::array<char16_t, 2>, 256> kPairs = [] {
-    std::array<std::array<char16_t, 2>, 256> pairs{};
+template <class Char>
+constexpr std::array<std::array<Char, 2>, 256> kPairs = [] {
+    std::array<std::array<Char, 2>, 256> pairs{};
     for (std::size_t b = 0; b < pairs.size(); ++b) {
-        pairs[b] = {static_cast<char16_t>(hex::kDigits[b >> 4]),
-                    static_cast<char16_t>(hex::kDigits[b & 0xF])};
+        pairs[b] = {static_cast<Char>(hex::kDigits[b >> 4]),
+                    static_cast<Char>(hex::kDigits[b & 0xF])};
     }
     return pairs;
 }();
+
+template <class Char>
+std::size_t formatPairs(std::span<const std::uint8_t> bytes, Char* out) {
+    if (bytes.empty()) return 0;
+    Char* at = out;
+    for (const std::uint8_t b : bytes.first(bytes.size() - 1)) {
+        std::memcpy(at, kPairs<Char>[b].data(), sizeof kPairs<Char>[b]);
+        at[2] = Char{' '};
+        at += 3;
+    }
+    std::memcpy(at, kPairs<Char>[bytes.back()].data(), sizeof kPairs<Char>[0]);
+    return hexTextLength(bytes.size());
+}
 
 // The selection's bytes that lie in the buffer, or the cursor's byte without a selection end,
 // brought in from a file still loading; empty when there are none.
@@ -46,10 +60,9 @@ std::span<const std::uint8_t> bytesToCopy(EditorState& state, Platform& platform
 
 // Reads pairs each followed by a blank, the text the copy writes, from `at` while they last and
 // at most `most` of them; each byte goes to `put`. Where reading stopped.
-template <class Put>
-const char16_t* readSpacedPairs(const char16_t* at, const char16_t* end, std::size_t most,
-                                Put&& put) {
-    const char16_t* const stop = at + std::min<std::size_t>((end - at) / 3, most) * 3;
+template <class Char, class Put>
+const Char* readSpacedPairs(const Char* at, const Char* end, std::size_t most, Put&& put) {
+    const Char* const stop = at + std::min<std::size_t>((end - at) / 3, most) * 3;
     while (at != stop) {
         const int high = hex::digitValue(at[0]);
         const int low = hex::digitValue(at[1]);
@@ -63,15 +76,11 @@ const char16_t* readSpacedPairs(const char16_t* at, const char16_t* end, std::si
 }  // namespace
 
 std::size_t formatHexPairs(std::span<const std::uint8_t> bytes, char16_t* out) {
-    if (bytes.empty()) return 0;
-    char16_t* at = out;
-    for (const std::uint8_t b : bytes.first(bytes.size() - 1)) {
-        std::memcpy(at, kPairs[b].data(), sizeof kPairs[b]);
-        at[2] = u' ';
-        at += 3;
-    }
-    std::memcpy(at, kPairs[bytes.back()].data(), sizeof kPairs[0]);
-    return hexTextLength(bytes.size());
+    return formatPairs(bytes, out);
+}
+
+std::size_t formatHexPairs(std::span<const std::uint8_t> bytes, char* out) {
+    return formatPairs(bytes, out);
 }
 
 namespace {
@@ -83,18 +92,18 @@ constexpr bool isSeparator(char16_t c) {
 }
 
 // The length of a "0x", "0X" or "\x" before a pair at `at`, 0 for none.
-std::ptrdiff_t prefixLength(const char16_t* at, const char16_t* end) {
+template <class Char>
+std::ptrdiff_t prefixLength(const Char* at, const Char* end) {
     if (end - at < 2) return 0;
     const bool prefix =
         (at[0] == u'0' && (at[1] == u'x' || at[1] == u'X')) || (at[0] == u'\\' && at[1] == u'x');
     return prefix ? 2 : 0;
 }
 
-}  // namespace
-
-std::optional<std::size_t> readHexPairs(std::u16string_view text, std::span<std::uint8_t> out) {
-    const char16_t* at = text.data();
-    const char16_t* end = at + text.size();
+// Characters of the text: UTF-16 units, or UTF-8 bytes, in which every character of the pairs'
+// text is the one byte of its ASCII code and every other character is bytes from 0x80 on.
+template <class Char>
+std::optional<std::size_t> readPairs(const Char* at, const Char* end, std::span<std::uint8_t> out) {
     // One pair of braces or brackets around the whole, as a C array's or a list's.
     while (at != end && isSeparator(*at)) ++at;
     while (at != end && isSeparator(end[-1])) --end;
@@ -112,7 +121,7 @@ std::optional<std::size_t> readHexPairs(std::u16string_view text, std::span<std:
                                  [&](std::uint8_t b) { *target++ = b; });
             count = static_cast<std::size_t>(target - out.data());
         } else {
-            const char16_t* const from = at;
+            const Char* const from = at;
             at = readSpacedPairs(at, end, SIZE_MAX, [](std::uint8_t) {});
             count += static_cast<std::size_t>(at - from) / 3;
         }
@@ -138,11 +147,23 @@ std::optional<std::size_t> readHexPairs(std::u16string_view text, std::span<std:
     return count;
 }
 
+}  // namespace
+
+std::optional<std::size_t> readHexPairs(std::u16string_view text, std::span<std::uint8_t> out) {
+    return readPairs(text.data(), text.data() + text.size(), out);
+}
+
+std::optional<std::size_t> readHexPairs(std::string_view utf8, std::span<std::uint8_t> out) {
+    const auto* const bytes = reinterpret_cast<const unsigned char*>(utf8.data());
+    return readPairs(bytes, bytes + utf8.size(), out);
+}
+
 void copyHexToClipboard(EditorState& state, Platform& platform) {
     const std::span<const std::uint8_t> bytes = bytesToCopy(state, platform);
     if (bytes.empty()) return;
     const BusyPointer busy(platform.window(), bytes.size() >= kBusyBytes);
-    platform.clipboard().writeText(hexTextLength(bytes.size()), [bytes](std::span<char16_t> out) {
+    // As ASCII, one byte a character: the clipboard holds the text once, three bytes a byte.
+    platform.clipboard().writeAsciiText(hexTextLength(bytes.size()), [bytes](std::span<char> out) {
         return formatHexPairs(bytes, out.data());
     });
 }
@@ -152,7 +173,8 @@ void pasteHexFromClipboard(EditorState& state, Platform& platform) {
     const std::int64_t c = markerIndex(state, state.Markers[0]);
     const std::size_t room =
         c < 0 || c > state.LastIndex() ? 0 : static_cast<std::size_t>(state.LastIndex() - c + 1);
-    platform.clipboard().readText([&](std::u16string_view text) {
+    // As UTF-8, which the clipboard holds as it is when the text came from a hexadecimal copy.
+    platform.clipboard().readUtf8([&](std::string_view text) {
         const BusyPointer busy(platform.window(), text.size() >= hexTextLength(kBusyBytes));
         // Read whole before anything is written, so that a text that turns out not to be pairs
         // writes nothing. A pair takes at least two units; the rest of the block stays untouched.

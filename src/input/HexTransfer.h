@@ -32,12 +32,16 @@ void pasteHexFromClipboard(EditorState& state, Platform& platform);
 // Writes the text of `bytes` to `out`, which has room for hexTextLength(bytes.size()) units;
 // returns that length.
 std::size_t formatHexPairs(std::span<const std::uint8_t> bytes, char16_t* out);
+std::size_t formatHexPairs(std::span<const std::uint8_t> bytes, char* out);
 // The number of pairs in `text`, the first out.size() of them written to `out` as bytes; nothing
 // when the text is not pairs of hexadecimal digits (either case) as other tools write them: each
 // pair with or without a "0x", "0X" or "\x" before it, separated by any run of blanks (spaces,
 // tabs, CR, LF), commas or semicolons, or by nothing ("7f454c46", "\x41\x42"; not "0x4142"),
 // the whole within one pair of braces or brackets or none ("{ 0x41, 0x42 }").
 [[nodiscard]] std::optional<std::size_t> readHexPairs(std::u16string_view text,
+                                                      std::span<std::uint8_t> out);
+// The same for the text as UTF-8.
+[[nodiscard]] std::optional<std::size_t> readHexPairs(std::string_view utf8,
                                                       std::span<std::uint8_t> out);
 
 }  // namespace veldran

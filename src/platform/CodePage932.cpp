@@ -49,6 +49,7 @@ CodePage932::CodePage932()
         for (int b = 0; b < 256; ++b) {
             if (single_[b] != kSubstitute) reverse_[single_[b]] = static_cast<std::uint16_t>(b);
         }
+        prepareBlockScan();
         return;
     }
 
@@ -87,6 +88,7 @@ CodePage932::CodePage932()
     asciiSame_ = true;
     for (unsigned b = 0; b < 0x80; ++b)
         asciiSame_ = asciiSame_ && single_[b] == b && reverse_[b] == b;
+    prepareBlockScan();
 }
 
 namespace {
@@ -151,7 +153,7 @@ std::u16string CodePage932::decode(std::span<const std::uint8_t> bytes) const {
     return text;
 }
 
-std::size_t CodePage932::decodeInto(std::span<const std::uint8_t> bytes, char16_t* out) const {
+std::size_t CodePage932::decodeOneByOne(std::span<const std::uint8_t> bytes, char16_t* out) const {
     char16_t* const start = out;
     const std::size_t n = bytes.size();
     for (std::size_t i = 0; i < n; ++i) {
@@ -183,7 +185,7 @@ char16_t CodePage932::charAt(std::span<const std::uint8_t> bytes, std::size_t& i
     return kSubstitute;
 }
 
-std::size_t CodePage932::roundTripLength(std::span<const std::uint8_t> bytes) const {
+std::size_t CodePage932::roundTripLengthOneByOne(std::span<const std::uint8_t> bytes) const {
     const std::size_t n = bytes.size();
     std::size_t length = 0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -200,8 +202,8 @@ std::size_t CodePage932::roundTripLength(std::span<const std::uint8_t> bytes) co
     return length;
 }
 
-std::size_t CodePage932::roundTripInto(std::span<const std::uint8_t> bytes,
-                                       std::uint8_t* out) const {
+std::size_t CodePage932::roundTripOneByOne(std::span<const std::uint8_t> bytes,
+                                           std::uint8_t* out) const {
     std::uint8_t* const start = out;
     const std::size_t n = bytes.size();
     for (std::size_t i = 0; i < n; ++i) {
@@ -283,6 +285,17 @@ CodePage932::EncodedPiece CodePage932::encodeInto(std::u16string_view text,
             }
             if (i == n || o + 2 > out.size()) break;
         }
+        // Up to a run of units through the table, each of which has room for two bytes.
+        const std::size_t most = std::min({n - i, (out.size() - o) / 2, kRun});
+        std::size_t k = 0;
+        for (; k < most; ++k, ++i) {
+            const std::uint32_t e = codeBytes_[text[i]];
+            if (e >> 16 == 0) break;  // a surrogate
+            out[o] = static_cast<std::uint8_t>(e);
+            out[o + 1] = static_cast<std::uint8_t>(e >> 8);
+            o += e >> 16;
+        }
+        if (k == most) continue;
         const std::uint16_t code = codeAt(text, i);
         ++i;
         if (code == kNoCode) {
@@ -297,22 +310,20 @@ CodePage932::EncodedPiece CodePage932::encodeInto(std::u16string_view text,
     return {i, o};
 }
 
-std::size_t CodePage932::encodedLength(std::u16string_view text, std::size_t limit) const {
-    std::size_t i = 0, length = 0;
-    const std::size_t n = text.size();
-    while (i < n && length < limit) {
-        if (asciiSame_) {
-            while (i + kRun <= n && length < limit && allAscii(text.data() + i)) {
-                i += kRun;
-                length += kRun;
-            }
-            if (i == n || length >= limit) break;
-        }
-        const std::uint16_t code = codeAt(text, i);
-        ++i;
-        length += code != kNoCode && code >= 0x100 ? 2 : 1;
+std::vector<std::u16string_view> CodePage932::splitAtCharacters(std::u16string_view text,
+                                                                std::size_t count) {
+    std::vector<std::u16string_view> pieces;
+    std::size_t from = 0;
+    const auto highSurrogate = [](char16_t c) { return c >= 0xD800 && c <= 0xDBFF; };
+    for (std::size_t k = 1; k < count && from < text.size(); ++k) {
+        std::size_t at = std::max(from + 1, text.size() / count * k);
+        while (at < text.size() && highSurrogate(text[at - 1])) ++at;
+        if (at >= text.size()) break;
+        pieces.push_back(text.substr(from, at - from));
+        from = at;
     }
-    return std::min(length, limit);
+    if (from < text.size() || pieces.empty()) pieces.push_back(text.substr(from));
+    return pieces;
 }
 
 }  // namespace veldran

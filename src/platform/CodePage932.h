@@ -93,8 +93,10 @@ public:
     };
     [[nodiscard]] EncodedPiece encodeInto(std::u16string_view text,
                                           std::span<std::uint8_t> out) const;
-    // The number of bytes the text gives, counted no further than `limit`.
-    [[nodiscard]] std::size_t encodedLength(std::u16string_view text, std::size_t limit) const;
+    // `text` cut into at most `count` pieces of about the same size, none between the two units
+    // of a surrogate pair.
+    [[nodiscard]] static std::vector<std::u16string_view> splitAtCharacters(
+        std::u16string_view text, std::size_t count);
 
     // The bytes that the text of `bytes` gives when it is turned into bytes again, exactly
     // encode(decode(bytes)) without the text between: their number, and the bytes into `out`,
@@ -102,8 +104,28 @@ public:
     [[nodiscard]] std::size_t roundTripLength(std::span<const std::uint8_t> bytes) const;
     std::size_t roundTripInto(std::span<const std::uint8_t> bytes, std::uint8_t* out) const;
 
+    // The number of characters, and so of units, that decode gives for `bytes`.
+    [[nodiscard]] std::size_t decodedLength(std::span<const std::uint8_t> bytes) const;
+
+    // `bytes` cut into at most `count` pieces of about the same size, each beginning where a
+    // character of the whole begins (after a byte that is not a lead byte), so that each piece
+    // converts as it does within the whole and the pieces can be converted side by side.
+    [[nodiscard]] static std::vector<std::span<const std::uint8_t>> splitAtCharacters(
+        std::span<const std::uint8_t> bytes, std::size_t count);
+
+    // Whether the bulk conversions above read 64 bytes at a time (the tables have the shape of
+    // glibc's CP932) rather than one character at a time.
+    [[nodiscard]] bool scansInBlocks() const { return blockScan_; }
+
 private:
     CodePage932();
+    // Fills the tables the bulk conversions read, and says whether the block scan may run.
+    void prepareBlockScan();
+    // One character at a time: what the block scan must give, and what runs without it.
+    std::size_t decodeOneByOne(std::span<const std::uint8_t> bytes, char16_t* out) const;
+    [[nodiscard]] std::size_t roundTripLengthOneByOne(std::span<const std::uint8_t> bytes) const;
+    std::size_t roundTripOneByOne(std::span<const std::uint8_t> bytes, std::uint8_t* out) const;
+
     [[nodiscard]] static constexpr int leadSlot(std::uint8_t lead) {
         return lead <= 0x9F ? lead - 0x81 : lead - 0xE0 + 31;
     }
@@ -125,6 +147,20 @@ private:
     char16_t single_[256];
     std::vector<char16_t> double_;        // kLeadCount * 256 entries
     std::vector<std::uint16_t> reverse_;  // 65536 entries: Shift_JIS code for a BMP character
+
+    // For the block scan, indexed by a byte and the byte after it (b0 << 8 | b1):
+    bool blockScan_ = false;
+    // two bits each: 1 when b0 is a lead byte that forms a character with b1, 2 when that
+    // character's code is not b0 b1 (the code page has a second code for it);
+    std::vector<std::uint8_t> pairKinds_;  // 16384 bytes
+    // the character read there, for a lead byte that starts a pair or, with b1 = 0, for any
+    // byte read alone.
+    std::vector<char16_t> units_;  // 65536 entries
+    // For encodeInto: a unit's bytes (first in the low byte) and their number above them; 0 for
+    // a surrogate, which needs the unit after it.
+    std::vector<std::uint32_t> codeBytes_;  // 65536 entries
+    // Bit i: the rows that the scan's shape i describes have exactly those pairs, none recoded.
+    unsigned rowShapes_ = 0;
 };
 
 }  // namespace veldran

@@ -8,6 +8,7 @@
 #include <climits>
 #include <utility>
 
+#include "platform/FailureReason.h"
 #include "platform/Paths.h"
 #include "platform/RetryingIo.h"
 
@@ -45,13 +46,16 @@ namespace {
 }  // namespace
 
 ReadFile::ReadFile(ReadFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), length_(std::exchange(other.length_, 0)) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      length_(std::exchange(other.length_, 0)),
+      failure_(std::move(other.failure_)) {}
 
 ReadFile& ReadFile::operator=(ReadFile&& other) noexcept {
     if (this != &other) {
         close();
         fd_ = std::exchange(other.fd_, -1);
         length_ = std::exchange(other.length_, 0);
+        failure_ = std::move(other.failure_);
     }
     return *this;
 }
@@ -62,17 +66,19 @@ ReadFile::~ReadFile() {
 
 ReadFile ReadFile::open(const std::string& name, OpenError& error) {
     ReadFile file;
-    const auto fail = [&file, &error](OpenError why) {
+    const auto fail = [&file, &error](OpenError why, std::string failure) {
         file.close();
+        file.failure_ = std::move(failure);
         error = why;
         return std::move(file);
     };
-    if (holdsNul(name)) return fail(OpenError::Other);
-    if (isTooLong(name)) return fail(OpenError::NameTooLong);
+    if (holdsNul(name)) return fail(OpenError::Other, reason::kNotAName);
+    if (isTooLong(name)) return fail(OpenError::NameTooLong, reason::kNameTooLong);
 
     const OpenedForReading opened = openRegularForReading(name);
     if (opened.fd < 0) {
-        return fail(opened.error != 0 ? openFailure(name, opened.error) : OpenError::NotRegular);
+        if (opened.error == 0) return fail(OpenError::NotRegular, reason::kNotRegular);
+        return fail(openFailure(name, opened.error), reason::forError(opened.error));
     }
     file.fd_ = opened.fd;
     file.length_ = opened.length;

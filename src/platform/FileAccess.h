@@ -36,6 +36,8 @@ public:
     [[nodiscard]] static ReadFile open(const std::string& name, OpenError& error);
 
     [[nodiscard]] bool isOpen() const { return fd_ >= 0; }
+    // After a failed open: why, in the words of FailureReason.h.
+    [[nodiscard]] const std::string& failure() const { return failure_; }
     // The length the file had when it was opened.
     [[nodiscard]] std::int64_t length() const { return length_; }
     // Reads up to `count` bytes from the current position; fewer only at the end of the file.
@@ -46,6 +48,7 @@ public:
 private:
     int fd_ = -1;
     std::int64_t length_ = 0;
+    std::string failure_;
 };
 
 }  // namespace veldran

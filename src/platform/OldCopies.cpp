@@ -78,7 +78,8 @@ constexpr std::size_t kDigestLength = 16;
 }
 
 // The regular files of a folder whose names start with `prefix` and go on for exactly
-// kUniqueLength more characters.
+// kUniqueLength more characters, and that a save of this user's made: theirs, with the mode a
+// copy is made with. In a folder others may write (/tmp), anyone can give a file such a name.
 void collect(const std::string& folder, const std::string& prefix, std::vector<OldCopy>& copies) {
     DIR* listing = ::opendir(folder.c_str());
     if (listing == nullptr) return;
@@ -88,7 +89,8 @@ void collect(const std::string& folder, const std::string& prefix, std::vector<O
         if (name.size() != prefix.size() + kUniqueLength || !name.starts_with(prefix)) continue;
         struct stat info {};
         if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !S_ISREG(info.st_mode)) {
+            !S_ISREG(info.st_mode) || info.st_uid != ::geteuid() ||
+            (info.st_mode & 07777) != kCopyMode) {
             continue;
         }
         const std::string path = (folder == "/" ? folder : folder + '/') + std::string(name);

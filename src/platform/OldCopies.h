@@ -17,6 +17,8 @@ namespace veldran {
 
 // Six letters or digits that make a name unique.
 inline constexpr std::size_t kUniqueLength = 6;
+// A copy of old bytes is for its user alone.
+inline constexpr unsigned kCopyMode = 0600;
 
 // "veldran-old-", which marks a copy of old bytes, and "veldran-new-", which marks a new content
 // not yet renamed over its file.
@@ -43,8 +45,9 @@ struct OldCopy {
     std::int64_t seconds = 0;
 };
 
-// The copies of old bytes that earlier saves left of the file `name` (its links followed),
-// beside it and in the state folder, the oldest first.
+// The copies of old bytes that earlier saves of this user's left of the file `name` (its links
+// followed), beside it and in the state folder, the oldest first: regular files of theirs with
+// the mode kCopyMode, as a save makes them.
 [[nodiscard]] std::vector<OldCopy> findOldCopies(const std::string& name);
 
 }  // namespace veldran

@@ -246,11 +246,21 @@ public:
                                                const std::string& defaultAnswer) = 0;
 };
 
+// What a message box says: its main text and, beneath it, what says more.
+struct MessageText {
+    std::string text;
+    std::string detail;  // why a command failed and on which file; empty for none
+    std::string list;    // one entry a line, too many for the box: shown where it scrolls
+};
+
 class MessageBox {
 public:
     virtual ~MessageBox() = default;
     // A modal box with an OK button.
-    virtual void show(const std::string& text, const std::string& title) = 0;
+    virtual void show(const MessageText& message, const std::string& title) = 0;
+    void show(const std::string& text, const std::string& title) {
+        show(MessageText{text, {}, {}}, title);
+    }
 };
 
 class Beep {
@@ -266,11 +276,17 @@ public:
     virtual ~Clipboard() = default;
     // Lends the clipboard's text (empty when it holds none) to `use` for the length of the call.
     virtual void readText(const std::function<void(std::u16string_view)>& use) const = 0;
+    // The same as UTF-8, without a conversion where the clipboard holds it so.
+    virtual void readUtf8(const std::function<void(std::string_view)>& use) const = 0;
     // Puts a text of at most `maxUnits` UTF-16 units on the clipboard: `fill` writes it into
     // the span it is given and returns the number of units written. Throws std::bad_alloc, with
     // the clipboard unchanged, when there is no memory for the text.
     virtual void writeText(std::size_t maxUnits,
                            const std::function<std::size_t(std::span<char16_t>)>& fill) = 0;
+    // The same for a text of ASCII characters only, one byte each, which the clipboard keeps
+    // as they are: a third of the memory of the same text in UTF-16 units.
+    virtual void writeAsciiText(std::size_t maxChars,
+                                const std::function<std::size_t(std::span<char>)>& fill) = 0;
 };
 
 // The window events, forwarded by the platform to the program.

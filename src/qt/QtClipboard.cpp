@@ -4,6 +4,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QString>
 #include <cstdint>
 #include <new>
@@ -18,6 +19,15 @@ void QtClipboard::readText(const std::function<void(std::u16string_view)>& use) 
     const QString text = QGuiApplication::clipboard()->text();
     use(std::u16string_view(reinterpret_cast<const char16_t*>(text.constData()),
                             static_cast<std::size_t>(text.size())));
+}
+
+void QtClipboard::readUtf8(const std::function<void(std::string_view)>& use) const {
+    // Text the program put there as bytes is shared, not converted.
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    const QByteArray text = data != nullptr && data->hasText()
+                                ? data->data(QStringLiteral("text/plain"))
+                                : QByteArray();
+    use(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
 }
 
 void QtClipboard::writeText(std::size_t maxUnits,
@@ -38,6 +48,26 @@ void QtClipboard::writeText(std::size_t maxUnits,
     // Shrinking keeps the block: no second copy of a large text.
     text.truncate(static_cast<qsizetype>(written));
     QGuiApplication::clipboard()->setText(text);
+}
+
+void QtClipboard::writeAsciiText(std::size_t maxChars,
+                                 const std::function<std::size_t(std::span<char>)>& fill) {
+    if (maxChars > static_cast<std::size_t>(PTRDIFF_MAX)) throw std::bad_alloc();
+    QByteArray text(static_cast<qsizetype>(maxChars), Qt::Uninitialized);
+    if (text.size() != static_cast<qsizetype>(maxChars) || (maxChars > 0 && text.isNull())) {
+        throw std::bad_alloc();
+    }
+    std::size_t written = 0;
+    {
+        const PageFaulter ahead(std::span(reinterpret_cast<std::uint8_t*>(text.data()), maxChars));
+        written = fill(std::span<char>(text.data(), maxChars));
+    }
+    text.truncate(static_cast<qsizetype>(written));
+    // Kept as the bytes they are: UTF-8 for the clipboard's readers, a QString only for one
+    // that asks for it.
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("text/plain"), text);
+    QGuiApplication::clipboard()->setMimeData(data);
 }
 
 }  // namespace veldran

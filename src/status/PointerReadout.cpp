@@ -10,6 +10,7 @@
 #include "core/LoadedBytes.h"
 #include "core/Markers.h"
 #include "core/NumberText.h"
+#include "status/StatusPanels.h"
 
 namespace veldran {
 namespace {
@@ -18,6 +19,17 @@ namespace {
 std::int32_t wholePixels(float v) {
     if (!std::isfinite(v)) return 0;
     return static_cast<std::int32_t>(std::clamp(std::nearbyint(v), -1e9f, 1e9f));
+}
+
+// Panel 9 holds the eight digits of any address below 4 GiB, 75 twips each; the addresses of a
+// larger document need more, and the panel takes them so that an address shows whole.
+void fitAddressPanel(const EditorState& state, Platform& platform) {
+    constexpr std::size_t kDesignDigits = 8;
+    constexpr double kDigitTwips = 75;
+    const std::size_t digits =
+        std::max(kDesignDigits, upperHex(static_cast<std::uint64_t>(state.LastIndex())).size());
+    const int width = twipsToPixels(kDigitTwips * static_cast<double>(digits), platform.window());
+    if (platform.statusBar().panelWidth(9) != width) platform.statusBar().setPanelWidth(9, width);
 }
 
 // Panels 9, 11 and 12 for the byte at `p`, which must lie within the buffer.
@@ -32,6 +44,7 @@ void showReadout(EditorState& state, Platform& platform, std::int64_t p) {
     }
 
     StatusBar& bar = platform.statusBar();
+    fitAddressPanel(state, platform);
     bar.setPanelText(9, upperHex(static_cast<std::uint64_t>(p)));
     // The readout's hexadecimal form is a signed 32-bit conversion: larger values overflow it.
     bar.setPanelText(11, value >= 0x80000000u ? "?" : "&H" + upperHex(value));

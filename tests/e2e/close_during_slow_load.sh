@@ -9,9 +9,11 @@
 set -euo pipefail
 
 exe="$1"
-shim="$2"
 # shellcheck source=lib/common.sh
 source "$(dirname "$0")/lib/common.sh"
+# LD_PRELOAD parts its list at blanks: the shim goes by a name without any.
+ln -s "$2" "$work/shim.so"
+shim="$work/shim.so"
 
 command -v openbox >/dev/null || fail "no window manager for Alt+F4 (openbox)"
 wm=""

@@ -8,9 +8,11 @@
 set -euo pipefail
 
 exe="$1"
-shim="$2"
 # shellcheck source=lib/common.sh
 source "$(dirname "$0")/lib/common.sh"
+# LD_PRELOAD parts its list at blanks: the shim goes by a name without any.
+ln -s "$2" "$work/shim.so"
+shim="$work/shim.so"
 
 file="$work/f.bin"
 head -c 100000 /dev/urandom >"$file"

@@ -235,6 +235,14 @@ void FakeClipboard::writeText(std::size_t maxUnits,
     text_ = std::move(text);
 }
 
+void FakeClipboard::writeAsciiText(std::size_t maxChars,
+                                   const std::function<std::size_t(std::span<char>)>& fill) {
+    if (maxChars > text_.max_size()) throw std::bad_alloc();
+    std::vector<char, BulkAllocator<char>> chars(maxChars);
+    chars.resize(fill(chars));
+    text_.assign(chars.begin(), chars.end());
+}
+
 std::string FakeClipboard::text() const {
     return utf16ToUtf8(std::u16string_view(text_.data(), text_.size()));
 }

@@ -231,13 +231,15 @@ private:
 
 struct ShownMessage {
     std::string text, title;
+    std::string detail = {}, list = {};  // beneath the main text; behind the button for details
     bool operator==(const ShownMessage&) const = default;
 };
 
 class FakeMessageBox final : public MessageBox {
 public:
-    void show(const std::string& text, const std::string& title) override {
-        shown.push_back({text, title});
+    using MessageBox::show;
+    void show(const MessageText& message, const std::string& title) override {
+        shown.push_back({message.text, title, message.detail, message.list});
     }
     std::vector<ShownMessage> shown;
 };
@@ -253,8 +255,11 @@ public:
     void readText(const std::function<void(std::u16string_view)>& use) const override {
         use(std::u16string_view(text_.data(), text_.size()));
     }
+    void readUtf8(const std::function<void(std::string_view)>& use) const override { use(text()); }
     void writeText(std::size_t maxUnits,
                    const std::function<std::size_t(std::span<char16_t>)>& fill) override;
+    void writeAsciiText(std::size_t maxChars,
+                        const std::function<std::size_t(std::span<char>)>& fill) override;
 
     // The text as UTF-8, for tests.
     [[nodiscard]] std::string text() const;

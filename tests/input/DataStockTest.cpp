@@ -272,6 +272,86 @@ TEST_F(DataStockTest, LongCopyAndPasteLeaveWhatOneChangePerByteLeaves) {
     }
 }
 
+// A selection large enough to be converted in pieces side by side gives the stock and the
+// clipboard text that one conversion of the whole gives.
+TEST_F(DataStockTest, ALargeCopyGivesWhatTheWholeConvertsTo) {
+    constexpr std::size_t kSize = std::size_t{17} << 20;
+    std::vector<std::uint8_t> bytes(kSize);
+    std::mt19937 random(40);
+    for (std::size_t i = 0; i < kSize; ++i) {
+        // Random bytes, and stretches of lead bytes only, where a cut has to move on.
+        bytes[i] = (i >> 16) % 3 == 1 ? static_cast<std::uint8_t>(0x81 + random() % 0x1F)
+                                      : static_cast<std::uint8_t>(random());
+    }
+    const CodePage932& codePage = CodePage932::instance();
+    const std::u16string text = codePage.decode(bytes);
+    const std::vector<std::uint8_t> back = codePage.encode(text);
+    EditorState state = fake::makeState(bytes, 16, 20, 50);
+    placeMatch(state, 0, static_cast<std::int64_t>(kSize));
+    copyToStock(state, p());
+    EXPECT_TRUE(
+        std::equal(state.DataStock.begin(), state.DataStock.end(), back.begin(), back.end()));
+    placeMatch(state, 0, static_cast<std::int64_t>(kSize));
+    copyToClipboard(state, p());
+    bool same = false;
+    h.platform.clipboard().readText([&](std::u16string_view copied) { same = copied == text; });
+    EXPECT_TRUE(same);
+}
+
+// A clipboard text longer than one round of the paste's encoding (16 Mi units) writes what a
+// paste of it in one piece writes: its bytes, the value total, and the journal's last entries,
+// where the buffer ends in the first round, in the second, or past the text, and with a
+// journal long enough that the last round takes the rest whole.
+TEST_F(DataStockTest, AClipboardPasteOfManyRoundsWritesWhatOneWrites) {
+    const std::u16string pieces[] = {u"aBc", u"日本", u"\uFF71", u"\U0001F600", u"\u00E9", u"\r\n"};
+    std::u16string text;
+    std::mt19937 random(16);
+    constexpr std::size_t kRound = std::size_t{16} << 20;
+    while (text.size() < kRound - 10) text += pieces[random() % 3];
+    // A surrogate pair across the first round's end, which must stay one character.
+    text.resize(kRound - 1, u'a');
+    text += u"\U0001F600";
+    while (text.size() < kRound + 300'000) text += pieces[random() % std::size(pieces)];
+    const CodePage932& codePage = CodePage932::instance();
+    const std::vector<std::uint8_t> textBytes = codePage.encode(text);
+    h.platform.clipboard().writeText(text.size(), [&](std::span<char16_t> out) {
+        std::copy(text.begin(), text.end(), out.begin());
+        return text.size();
+    });
+    struct Case {
+        const char* name;
+        std::size_t size;
+        std::int32_t maxUndo;
+    };
+    const Case cases[] = {
+        {"room past the text", textBytes.size() + 1000, 50},
+        {"room ends in the first round", std::size_t{10} << 20, 50},
+        {"room ends in the second round", textBytes.size() - 1000, 7},
+        {"a journal longer than half the rest", textBytes.size() + 10, 200'000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> before(c.size);
+        for (std::size_t i = 0; i < before.size(); ++i)
+            before[i] = static_cast<std::uint8_t>(i * 131 % 251);
+        EditorState state = fake::makeState(before, 16, 20, c.maxUndo);
+        placeMatch(state, 0, 1);
+        pasteFromClipboard(state, p());
+
+        const std::size_t n = std::min(c.size, textBytes.size());
+        std::vector<std::uint8_t> after = before;
+        std::copy_n(textBytes.begin(), n, after.begin());
+        EXPECT_TRUE(fake::bufferBytes(state) == after);
+        std::int64_t moved = 0;
+        for (std::size_t i = 0; i < n; ++i) moved += std::int64_t{after[i]} - before[i];
+        EXPECT_EQ(state.ValueDelta, moved);
+        std::vector<JournalEntry> journal;
+        for (std::size_t i = n - std::min<std::size_t>(n, c.maxUndo + 1); i < n; ++i)
+            journal.push_back({static_cast<std::int64_t>(i), before[i]});
+        EXPECT_TRUE(fake::journalEntries(state.UndoStack) == journal);
+    }
+}
+
 // A copy or paste of a large selection shows the busy pointer while it runs, a small one not.
 TEST_F(DataStockTest, LargeWorkShowsTheBusyPointer) {
     EditorState& state = s();

@@ -262,7 +262,7 @@ TEST(CodePage932Test, BulkConversionsGiveWhatOneCharacterAtATimeGives) {
         direct.pop_back();
         EXPECT_EQ(direct, back);
 
-        // Encoding in pieces of any room, and counting with any limit.
+        // Encoding in pieces of any room.
         Bytes pieces;
         std::u16string_view rest = text;
         while (!rest.empty()) {
@@ -275,9 +275,137 @@ TEST(CodePage932Test, BulkConversionsGiveWhatOneCharacterAtATimeGives) {
             rest.remove_prefix(piece.units);
         }
         EXPECT_EQ(pieces, back);
-        const std::size_t limit = random() % (back.size() + 3);
-        EXPECT_EQ(cp().encodedLength(text, limit), std::min(limit, back.size()));
-        EXPECT_EQ(cp().encodedLength(text, back.size() + 5), back.size());
+    }
+}
+
+// The bulk conversions of bytes against one character at a time, over the whole of a buffer.
+void expectBulkMatchesOneByOne(const Bytes& bytes) {
+    const std::u16string text = decodedOneByOne(bytes);
+    std::u16string units(bytes.size() + 1, u'\uEEEE');
+    ASSERT_EQ(cp().decodedLength(bytes), text.size());
+    ASSERT_EQ(cp().decodeInto(bytes, units.data()), text.size());
+    ASSERT_EQ(units[text.size()], u'\uEEEE') << "wrote past the text";
+    units.resize(text.size());
+    ASSERT_TRUE(units == text);
+
+    Bytes back;
+    for (const char16_t c : text) {
+        const Bytes one = cp().encode(std::u16string(1, c));
+        back.insert(back.end(), one.begin(), one.end());
+    }
+    ASSERT_EQ(cp().roundTripLength(bytes), back.size());
+    Bytes direct(back.size() + 1, 0xEE);
+    ASSERT_EQ(cp().roundTripInto(bytes, direct.data()), back.size());
+    ASSERT_EQ(direct.back(), 0xEE) << "wrote past the length";
+    direct.pop_back();
+    ASSERT_EQ(direct, back);
+}
+
+// Every pair of bytes, alone, and each followed by a blank in one long buffer, which puts the
+// pairs at every place of the 64-byte blocks the scan reads (64 and 3 share no factor), across
+// block boundaries too.
+TEST(CodePage932Test, BlockScanGivesWhatOneCharacterAtATimeGivesForEveryPair) {
+    EXPECT_TRUE(cp().scansInBlocks());
+    Bytes all;
+    for (unsigned pair = 0; pair < 0x10000; ++pair) {
+        const Bytes two{static_cast<std::uint8_t>(pair >> 8), static_cast<std::uint8_t>(pair)};
+        SCOPED_TRACE(hex(two));
+        expectBulkMatchesOneByOne(two);
+        all.insert(all.end(), {two[0], two[1], 0x20});
+    }
+    expectBulkMatchesOneByOne(all);
+    // Without the blanks, each pair's second byte may begin the next character.
+    Bytes dense;
+    for (unsigned pair = 0; pair < 0x10000; ++pair)
+        dense.insert(dense.end(),
+                     {static_cast<std::uint8_t>(pair >> 8), static_cast<std::uint8_t>(pair)});
+    expectBulkMatchesOneByOne(dense);
+}
+
+// Random buffers of any length: any bytes, and bytes drawn from those where the code page turns
+// (leads, trails that are leads too, unmapped bytes, recoded rows, the substitute's own code), so
+// that long runs of leads cross the blocks' edges.
+TEST(CodePage932Test, BlockScanGivesWhatOneCharacterAtATimeGivesForRandomBuffers) {
+    const std::uint8_t turns[] = {0x81, 0x45, 0x82, 0xA0, 0x87, 0x88, 0x9F, 0xE0, 0xEA, 0xED,
+                                  0xEE, 0xFA, 0xFC, 0x40, 0x7F, 0x80, 0xFD, 0xFF, 0x00, 0x41};
+    std::mt19937 random(28);
+    for (int round = 0; round < 400; ++round) {
+        Bytes bytes(random() % 700);
+        for (std::uint8_t& b : bytes) {
+            b = round % 2 == 0 ? static_cast<std::uint8_t>(random())
+                               : turns[random() % std::size(turns)];
+        }
+        SCOPED_TRACE(hex(bytes));
+        expectBulkMatchesOneByOne(bytes);
+    }
+    // A pair across two blocks whose second byte is ASCII, before a block of ASCII only.
+    for (const std::size_t at : {std::size_t{62}, std::size_t{63}, std::size_t{127}}) {
+        Bytes ascii(300, 'a');
+        ascii[at] = 0xE6;
+        ascii[at + 1] = 0x79;
+        expectBulkMatchesOneByOne(ascii);
+    }
+    Bytes leads(1000, 0x88);
+    expectBulkMatchesOneByOne(leads);
+    leads.push_back(0x41);
+    expectBulkMatchesOneByOne(leads);
+}
+
+// Pieces cut where a character of the whole begins convert, one after the other, to what the
+// whole converts to; together they are the whole.
+TEST(CodePage932Test, PiecesCutAtCharactersConvertAsTheWhole) {
+    std::mt19937 random(77);
+    const Bytes leadsOnly(5000, 0x88);
+    for (int round = 0; round < 60; ++round) {
+        Bytes bytes(random() % 5000);
+        for (std::uint8_t& b : bytes) {
+            // Mostly lead bytes, so that a cut often has to move on.
+            b = random() % 8 == 0 ? static_cast<std::uint8_t>(random())
+                                  : static_cast<std::uint8_t>(0x81 + random() % 0x1F);
+        }
+        if (round == 0) bytes = leadsOnly;
+        const std::size_t count = 1 + random() % 9;
+        SCOPED_TRACE(testing::Message() << bytes.size() << " bytes in " << count << " pieces");
+        const auto pieces = CodePage932::splitAtCharacters(bytes, count);
+        ASSERT_FALSE(pieces.empty());
+        ASSERT_LE(pieces.size(), count);
+        std::u16string text;
+        Bytes back;
+        const std::uint8_t* next = bytes.data();
+        for (const auto piece : pieces) {
+            ASSERT_EQ(piece.data(), next);
+            next += piece.size();
+            text += cp().decode(piece);
+            Bytes out(cp().roundTripLength(piece));
+            (void)cp().roundTripInto(piece, out.data());
+            back.insert(back.end(), out.begin(), out.end());
+        }
+        ASSERT_EQ(next, bytes.data() + bytes.size());
+        EXPECT_TRUE(text == cp().decode(bytes));
+        EXPECT_EQ(back, cp().encode(text));
+    }
+}
+
+// A text cut for encoding side by side is never cut inside a surrogate pair, which is one
+// character ('?') whole and two ('??') cut.
+TEST(CodePage932Test, TextPiecesKeepSurrogatePairsWhole) {
+    std::mt19937 random(78);
+    for (int round = 0; round < 60; ++round) {
+        std::u16string text;
+        while (text.size() < 3000) text += random() % 2 == 0 ? u"\U0001F600" : u"あa";
+        const std::size_t count = 1 + random() % 9;
+        const auto pieces = CodePage932::splitAtCharacters(std::u16string_view(text), count);
+        ASSERT_LE(pieces.size(), count);
+        Bytes bytes;
+        std::size_t units = 0;
+        for (const std::u16string_view piece : pieces) {
+            ASSERT_EQ(piece.data(), text.data() + units);
+            units += piece.size();
+            const Bytes part = cp().encode(piece);
+            bytes.insert(bytes.end(), part.begin(), part.end());
+        }
+        EXPECT_EQ(units, text.size());
+        EXPECT_EQ(bytes, cp().encode(text));
     }
 }
 

@@ -229,12 +229,19 @@ TYPED_TEST(ServiceContract, OkOnTheFontDialogAsItOpensKeepsTheFont) {
     }
 }
 
-TYPED_TEST(ServiceContract, AMessageShowsItsTextAndTitleUntilOk) {
+TYPED_TEST(ServiceContract, AMessageShowsItsTextsAndTitleUntilOk) {
     const std::string text = "ファイルの元の内容は次のコピーに残っています:\n/tmp/<a> & b.bin";
     this->under.answerNextMessage();
     this->p().messageBox().show(text, "veldran");
     EXPECT_EQ(this->under.lastMessage(), (fake::ShownMessage{text, "veldran"}));
     EXPECT_TRUE(this->sink.events.empty());
+
+    const MessageText full{"ファイルのオープン失敗",
+                           "ファイルが見つかりません\nファイル: /tmp/<b>x</b>", "/tmp/a\n/tmp/b"};
+    this->under.answerNextMessage();
+    this->p().messageBox().show(full, "veldran");
+    EXPECT_EQ(this->under.lastMessage(),
+              (fake::ShownMessage{full.text, "veldran", full.detail, full.list}));
 }
 
 std::u16string clipboardText(Clipboard& clipboard) {
@@ -262,6 +269,26 @@ TYPED_TEST(ServiceContract, TheClipboardGivesBackTheTextPutThere) {
         writeClipboard(clipboard, text, 2 * text.size() + 3);
         EXPECT_EQ(clipboardText(clipboard), text);
     }
+}
+
+// A text put there as ASCII bytes reads back as text and as UTF-8; one put there as UTF-16
+// reads back as UTF-8 too.
+TYPED_TEST(ServiceContract, TheClipboardGivesTextAsUtf8AndTakesItAsAscii) {
+    Clipboard& clipboard = this->p().clipboard();
+    const std::string ascii = "7F 45 4C 46\n00";
+    clipboard.writeAsciiText(ascii.size() + 4, [&](std::span<char> out) {
+        EXPECT_EQ(out.size(), ascii.size() + 4);
+        std::copy(ascii.begin(), ascii.end(), out.begin());
+        return ascii.size();
+    });
+    EXPECT_EQ(clipboardText(clipboard), u"7F 45 4C 46\n00");
+    std::string utf8;
+    clipboard.readUtf8([&](std::string_view text) { utf8 = text; });
+    EXPECT_EQ(utf8, ascii);
+
+    writeClipboard(clipboard, u"Aあ", 2);
+    clipboard.readUtf8([&](std::string_view text) { utf8 = text; });
+    EXPECT_EQ(utf8, "A\xE3\x81\x82");
 }
 
 TYPED_TEST(ServiceContract, ALargeTextGoesThroughWhole) {

@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "platform/BulkWork.h"
+
+#include <algorithm>
+#include <exception>
+#include <thread>
+#include <vector>
+
+namespace veldran {
+
+namespace {
+
+// Below this a piece costs less than starting its thread is worth.
+constexpr std::size_t kPieceBytes = std::size_t{8} << 20;
+// Past this the pieces wait for memory rather than for each other.
+constexpr std::size_t kMostPieces = 8;
+
+}  // namespace
+
+std::size_t bulkPieces(std::size_t bytes) {
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    return std::clamp<std::size_t>(bytes / kPieceBytes, 1, std::min(kMostPieces, cores));
+}
+
+void forEachPiece(std::size_t count, const std::function<void(std::size_t)>& work) {
+    std::vector<std::thread> threads;
+    std::size_t started = 1;
+    try {
+        for (; started < count; ++started) threads.emplace_back(work, started);
+    } catch (const std::exception&) {
+        // No thread for the rest: this one does them after its own.
+    }
+    if (count > 0) work(0);
+    for (std::size_t i = started; i < count; ++i) work(i);
+    for (std::thread& thread : threads) thread.join();
+}
+
+}  // namespace veldran
