@@ -344,7 +344,7 @@ TEST_F(FileCommandsTest, ManyCopiesOfOldBytesAreCountedAndListed) {
     const std::string folder = std::filesystem::canonical(dir.path()).string();
     std::vector<std::string> copies;
     for (int i = 0; i < 300; ++i) {
-        char unique[8];
+        char unique[16];
         std::snprintf(unique, sizeof unique, "c%05d", i);
         const std::string copy = ".report.bin.veldran-old-" + std::string(unique);
         plantCopy(dir, copy);
