@@ -11,7 +11,7 @@ exe="$1"
 # shellcheck source=lib/common.sh
 source "$(dirname "$0")/lib/common.sh"
 # LD_PRELOAD parts its list at blanks: the shim goes by a name without any.
-ln -s "$2" "$work/shim.so"
+ln -s "$(readlink -f "$2")" "$work/shim.so"
 shim="$work/shim.so"
 
 file="$work/f.bin"
