@@ -98,7 +98,7 @@ std::unique_ptr<ByteSource> readerWithoutFaulter(const std::string& name, std::i
 void BM_LoadWithAndWithoutPageFaulter(benchmark::State& bench) {
     static const FaulterFiles files;
     QtPlatform platform;
-    frmMain form(platform, ProcessInfo{kProgramTitle, files.dir(), {}});
+    frmMain form(platform, ProcessInfo{kProgramTitle, files.dir(), {}, ""});
     form.Form_Load();
     platform.show();
     EditorState& state = form.state();

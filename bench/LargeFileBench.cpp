@@ -167,7 +167,7 @@ bool readyToRun(benchmark::State& bench, bool cached = false) {
 
 // The window up, with the files' folder as the program's own (no settings file there).
 struct Window {
-    Window() : form(platform, ProcessInfo{kProgramTitle, largeFiles().dir(), {}}) {
+    Window() : form(platform, ProcessInfo{kProgramTitle, largeFiles().dir(), {}, {}}) {
         form.Form_Load();
         platform.show();
         QEventLoop settle;

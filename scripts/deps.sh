@@ -8,6 +8,8 @@ packages=(
     # build
     cmake ninja-build g++ pkg-config
     qt6-base-dev libx11-dev
+    # the digest of a loaded file (XXH3, compiled in from the header)
+    libxxhash-dev
     # Qt's own dialog texts in Japanese
     qt6-translations-l10n
     # tests and benchmarks; Qt's private headers let the offscreen tests switch accessibility on

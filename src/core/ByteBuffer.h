@@ -9,17 +9,33 @@
 // While a load writes into the block (its page faulter on threads of its own), the block must
 // not move: the load holds a pin, and while one is held resize() and recreate() refuse.
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <span>
+#include <utility>
 
 namespace veldran {
 
 class ByteBuffer {
 public:
     ByteBuffer() = default;
+    ByteBuffer(ByteBuffer&& other) noexcept
+        : data_(std::move(other.data_)),
+          size_(std::exchange(other.size_, 0)),
+          pin_(std::move(other.pin_)) {}
+    // Not over a pinned buffer: the load that pins it ends first.
+    ByteBuffer& operator=(ByteBuffer&& other) noexcept {
+        assert(!pinned());
+        data_ = std::move(other.data_);
+        size_ = std::exchange(other.size_, 0);
+        pin_ = std::move(other.pin_);
+        return *this;
+    }
+    ByteBuffer(const ByteBuffer&) = delete;
+    ByteBuffer& operator=(const ByteBuffer&) = delete;
 
     // Replaces the contents with `size` zero bytes. On failure, or while pinned, nothing
     // changes.

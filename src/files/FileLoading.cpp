@@ -9,36 +9,47 @@
 #include <new>
 #include <span>
 
+#include "core/BufferWrites.h"
 #include "core/LoadedBytes.h"
 #include "files/FailureMessage.h"
 #include "files/MemoryNeed.h"
 #include "files/OldCopyNotice.h"
+#include "files/Recovery.h"
 #include "platform/FailureReason.h"
 #include "platform/FileAccess.h"
+#include "platform/FileDigest.h"
 #include "platform/ProcessInfo.h"
 #include "platform/ReadAhead.h"
 #include "settings/SettingsFile.h"
 #include "view/GridLayout.h"
+#include "view/HexLayout.h"
 #include "view/RowRendering.h"
 
 namespace veldran {
 namespace {
 
-void fitWindowWidth(EditorState& state, Platform& platform) {
+// `lastIndex` is the last index of the buffer the width is for: beside the hex pane a row also
+// holds the address, as wide as the last index needs, and each byte's pair.
+void fitWindowWidth(EditorState& state, Platform& platform, std::int64_t lastIndex) {
     MainWindow& window = platform.window();
     if (window.isMinimized() || window.isMaximized()) return;
     const double w = window.windowTextWidth(u" ");
     const double s = platform.slider().width();
-    window.setOuterWidthTwips(((state.Cols + 2.0) * w + s) * window.twipsPerPixelX());
+    const double cells =
+        state.HexView
+            ? static_cast<double>(HexRowLayout{addressDigits(lastIndex), state.Cols}.rowCells()) *
+                  state.CellWidth / w
+            : state.Cols;
+    window.setOuterWidthTwips(((cells + 2.0) * w + s) * window.twipsPerPixelX());
 }
 
 // A setting wider than the screen leaves the window narrower than it asked for: the grid holds
 // what the window got, not the setting, or the first step would read and draw rows that fit
 // nowhere.
-void keepColsWithinWindow(EditorState& state, Platform& platform) {
+void keepColsWithinWindow(EditorState& state, Platform& platform, std::int64_t lastIndex) {
     measureArea(state, platform);
     if (state.AreaWidth <= 0) return;  // minimised: the next layout decides
-    state.Cols = std::min(state.Cols, colsForArea(state));
+    state.Cols = std::min(state.Cols, colsForArea(state, lastIndex));
 }
 
 // Ends a load of `name` that could not go on, for `reason`, with CurrentFile and the caption
@@ -52,6 +63,8 @@ void failLoad(EditorState& state, Platform& platform, bool bufferReplaced,
     if (bufferReplaced) {
         state.CurrentFile.clear();
         platform.window().setCaption(kProgramTitle);
+        // Not a file's bytes, nor any other base a record could restore them on.
+        forgetDocumentBase(state);
     }
     showFailure(platform, kOpenFailedMessage, reason, name);
 }
@@ -63,15 +76,17 @@ std::string extensionKey(const std::string& FileName) {
     return dot == std::string::npos ? FileName : FileName.substr(dot + 1);
 }
 
-void fLoad(EditorState& state, Platform& platform, const std::string& FileName) {
+void fLoad(EditorState& state, Platform& platform, const std::string& FileName,
+           PreviousChanges previous) {
     if (FileName.empty()) return;
 
     const std::string current = std::to_string(state.Cols);
     const auto cols =
         settingToInteger(ReadINI("Expressions", extensionKey(FileName), current, state.IniFile));
     if (cols && *cols >= 1) state.Cols = *cols;  // anything else keeps the current width
-    fitWindowWidth(state, platform);
-    keepColsWithinWindow(state, platform);
+    const std::int32_t wanted = state.Cols;
+    fitWindowWidth(state, platform, state.LastIndex());
+    keepColsWithinWindow(state, platform, state.LastIndex());
 
     state.ValueDelta = 0;
     std::int64_t n = static_cast<std::int64_t>(state.Cols) * state.Rows;
@@ -100,15 +115,38 @@ void fLoad(EditorState& state, Platform& platform, const std::string& FileName) 
         failLoad(state, platform, false, noRoomReason(length, room), name);
         return;
     }
+    // Beside the hex pane the width depends on the file's length too.
+    if (state.HexView && addressDigits(length - 1) != addressDigits(state.LastIndex())) {
+        state.Cols = wanted;
+        fitWindowWidth(state, platform, length - 1);
+        keepColsWithinWindow(state, platform, length - 1);
+        n = static_cast<std::int64_t>(state.Cols) * state.Rows;
+    }
     n = std::min<std::int64_t>(n, length - 1);
     // Made before the buffer goes: a failure to allocate them must leave the old document.
     auto file = std::make_unique<ReadFile>(std::move(opened));
     state.ReadChunk.resize(std::max<std::size_t>(static_cast<std::size_t>(n) + 1, kLoadChunkSize));
-    if (!state.DataBuffer.recreate(static_cast<std::size_t>(length))) {
+    FileDigest digest;
+    ByteBuffer fresh;
+    if (!fresh.recreate(static_cast<std::size_t>(length))) {
         failLoad(state, platform, false, noMemoryReason(length), name);
         return;
     }
-    state.CurrentFile = name;
+    // A record of changes names the file by its absolute name; where that or the file's
+    // identity cannot be learnt, the changes are not recorded.
+    std::optional<RecordBase> base;
+    const auto identity = file->identity();
+    if (const auto absolute = absoluteFileName(name); absolute && identity) {
+        base = RecordBase{*absolute, *identity};
+    }
+    try {
+        replaceBuffer(state, std::move(fresh), std::move(base), previous == PreviousChanges::Keep);
+        state.CurrentFile = name;
+    } catch (const std::bad_alloc&) {
+        // The buffer may be the new one already: no name over it, whichever it is.
+        failLoad(state, platform, true, reason::kNoMemory, name);
+        return;
+    }
 
     if (const std::int64_t got = file->read(state.ReadChunk.data(), n + 1); got != n + 1) {
         failLoad(state, platform, true, got < 0 ? reason::forError(errno) : reason::kCutShort,
@@ -116,6 +154,7 @@ void fLoad(EditorState& state, Platform& platform, const std::string& FileName) 
         return;
     }
     std::memcpy(state.DataBuffer.data(), state.ReadChunk.data(), static_cast<std::size_t>(n) + 1);
+    digest.add(std::span(state.ReadChunk).first(static_cast<std::size_t>(n) + 1));
     state.ReadChunk.resize(kLoadChunkSize);  // within what it already holds
 
     // The rest is read ahead of the ticks, which then only copy.
@@ -126,7 +165,8 @@ void fLoad(EditorState& state, Platform& platform, const std::string& FileName) 
         load.Destination = state.DataBuffer.pin();
         load.LoadSource = std::make_unique<ReadAhead>(
             std::move(*file), rest,
-            std::span(state.DataBuffer.data() + first, static_cast<std::size_t>(rest)));
+            std::span(state.DataBuffer.data() + first, static_cast<std::size_t>(rest)),
+            std::move(digest));
         load.LoadPos = first;
         state.CurrentLoad.emplace(std::move(load));
     } catch (const std::bad_alloc&) {
@@ -156,8 +196,13 @@ bool loadChunk(EditorState& state, Platform& platform) {
     }
     if (!last) return true;
     bar.setPanelText(1, "Loading File... Done");
+    if (const auto digest = state.CurrentLoad->LoadSource ? state.CurrentLoad->LoadSource->digest()
+                                                          : std::nullopt) {
+        setDocumentDigest(state, *digest);
+    }
     state.CurrentLoad.reset();
     platform.loadTimer().setEnabled(false);
+    offerRecovery(state, platform);
     return false;
 }
 

@@ -48,7 +48,8 @@ namespace {
 ReadFile::ReadFile(ReadFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       length_(std::exchange(other.length_, 0)),
-      failure_(std::move(other.failure_)) {}
+      failure_(std::move(other.failure_)),
+      identity_(std::exchange(other.identity_, std::nullopt)) {}
 
 ReadFile& ReadFile::operator=(ReadFile&& other) noexcept {
     if (this != &other) {
@@ -56,6 +57,7 @@ ReadFile& ReadFile::operator=(ReadFile&& other) noexcept {
         fd_ = std::exchange(other.fd_, -1);
         length_ = std::exchange(other.length_, 0);
         failure_ = std::move(other.failure_);
+        identity_ = std::exchange(other.identity_, std::nullopt);
     }
     return *this;
 }
@@ -82,6 +84,7 @@ ReadFile ReadFile::open(const std::string& name, OpenError& error) {
     }
     file.fd_ = opened.fd;
     file.length_ = opened.length;
+    file.identity_ = identityOf(opened.fd);
     error = OpenError::None;
     return file;
 }
@@ -94,6 +97,7 @@ void ReadFile::close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     length_ = 0;
+    identity_.reset();
 }
 
 }  // namespace veldran

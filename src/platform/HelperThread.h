@@ -34,6 +34,11 @@ public:
 
     [[nodiscard]] bool running() const { return thread_.joinable(); }
     void requestStop() { thread_.request_stop(); }
+    // Asks the thread to stop and waits until it has, as the destructor does.
+    void stop() {
+        thread_.request_stop();
+        if (thread_.joinable()) thread_.join();
+    }
     // Asks the thread to stop and lets it end by itself, without waiting: for a body that owns
     // a share of everything it touches and may be held up in a system call (a read from a slow
     // disk). At the program's exit such a thread ends with the process.

@@ -33,11 +33,19 @@ enum class CopyKind { OldBytes, NewBytes };
                                     std::string_view unique);
 // Six random letters or digits.
 [[nodiscard]] std::string uniqueLetters();
+// Sixteen hexadecimal digits that stand for a folder's absolute name in names of the state
+// folder; the same in every run.
+[[nodiscard]] std::string folderDigest(const std::string& folder);
+// A file's name cut so that `added` more characters still fit a name's limit.
+[[nodiscard]] std::string cutName(const std::string& base, std::size_t added);
 
-// Where copies go that cannot lie beside their file: $XDG_STATE_HOME/veldran, by default
-// ~/.local/state/veldran. With `create`, the folders that are missing are made, for the user
-// alone. Nothing when there is no such folder (or it cannot be made).
+// Where copies go that cannot lie beside their file, and records of unsaved changes:
+// $XDG_STATE_HOME/veldran, by default ~/.local/state/veldran. With `create`, the folders that are
+// missing are made, for the user alone. Nothing when there is no such folder (or it cannot be
+// made).
 [[nodiscard]] std::optional<std::string> stateFolder(bool create);
+// Its name, whether it exists or not; nothing when the user has no home folder to put it in.
+[[nodiscard]] std::optional<std::string> stateFolderName();
 
 struct OldCopy {
     std::string path;      // absolute where the folder's name could be learnt

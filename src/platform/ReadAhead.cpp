@@ -15,8 +15,9 @@ constexpr std::int64_t kAll = std::numeric_limits<std::int64_t>::max();
 
 }  // namespace
 
-ReadAhead::ReadAhead(ReadFile file, std::int64_t length, std::span<std::uint8_t> destination)
-    : shared_(std::make_shared<Shared>(std::move(file), length)) {
+ReadAhead::ReadAhead(ReadFile file, std::int64_t length, std::span<std::uint8_t> destination,
+                     FileDigest digest)
+    : shared_(std::make_shared<Shared>(std::move(file), length, std::move(digest))) {
     // A small rest needs one small block; the bytes are left uninitialised for the reader.
     const auto blockBytes = static_cast<std::size_t>(
         std::clamp<std::int64_t>(length, 1, static_cast<std::int64_t>(kBlockBytes)));
@@ -64,15 +65,28 @@ void ReadAhead::readBlocks(Shared& shared, const std::stop_token& stop) {
         }
         const std::int64_t wanted = std::min(blockBytes, shared.length - at);
         const std::int64_t got = shared.file.read(shared.blocks[slot].get(), wanted);
-        const MutexLock lock(shared.mutex);
-        if (got != wanted) {
-            // An error, or a file that shrank: what did arrive is handed over, then the failure.
-            if (got > 0) shared.readTotal += got;
-            shared.failed = true;
-            break;
+        {
+            const MutexLock lock(shared.mutex);
+            if (got != wanted) {
+                // An error, or a file that shrank: what did arrive is handed over, then the
+                // failure.
+                if (got > 0) shared.readTotal += got;
+                shared.failed = true;
+                break;
+            }
+            shared.readTotal += got;
         }
-        shared.readTotal += got;
         shared.changed.notify_all();
+        // Hashed once handed over, while the loader copies it (only this thread refills the
+        // slot): neither the loader nor the next read waits for it.
+        shared.digest.add({shared.blocks[slot].get(), static_cast<std::size_t>(got)});
+        bool all = false;
+        {
+            const MutexLock lock(shared.mutex);
+            shared.digested += got;
+            all = shared.digested == shared.length;
+        }
+        if (all) shared.changed.notify_all();
     }
     {
         const MutexLock lock(shared.mutex);
@@ -83,7 +97,15 @@ void ReadAhead::readBlocks(Shared& shared, const std::stop_token& stop) {
 
 std::int64_t ReadAhead::read(std::uint8_t* destination, std::int64_t count) {
     Shared& shared = *shared_;
-    if (direct_) return shared.file.read(destination, count);
+    if (direct_) {
+        const std::int64_t got = shared.file.read(destination, count);
+        if (got > 0) {
+            shared.digest.add({destination, static_cast<std::size_t>(got)});
+            const MutexLock lock(shared.mutex);
+            shared.digested += got;
+        }
+        return got;
+    }
     if (count < 0) return -1;
     const auto blockBytes = static_cast<std::int64_t>(kBlockBytes);
     std::int64_t done = 0;
@@ -116,6 +138,20 @@ std::int64_t ReadAhead::ready() const {
     if (shared.failed) return kAll;  // so that the loader asks, and hears of the failure
     const std::int64_t faultedAhead = faulted == kAll ? kAll : faulted - shared.taken;
     return std::min(shared.readTotal - shared.taken, faultedAhead);
+}
+
+std::optional<std::uint64_t> ReadAhead::digest() const {
+    Shared& shared = *shared_;
+    MutexLock lock(shared.mutex);
+    if (!direct_) {
+        // All read, the last block may still be being hashed.
+        while (shared.digested != shared.length && !shared.failed && !shared.ended &&
+               shared.readTotal == shared.length) {
+            lock.wait(shared.changed);
+        }
+    }
+    if (shared.failed || shared.digested != shared.length) return std::nullopt;
+    return shared.digest.value();
 }
 
 }  // namespace veldran

@@ -19,4 +19,23 @@ void QtMessageBox::show(const MessageText& message, const std::string& title) {
     box.exec();
 }
 
+Answer QtMessageBox::ask(const std::string& text, const std::string& title, bool withCancel) {
+    QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
+    if (withCancel) buttons |= QMessageBox::Cancel;
+    QMessageBox box(QMessageBox::Question, QString::fromUtf8(title), QString::fromUtf8(text),
+                    buttons, &parent_);
+    box.setTextFormat(Qt::PlainText);
+    // Return takes the answer that changes nothing on disk for good.
+    box.setDefaultButton(withCancel ? QMessageBox::Cancel : QMessageBox::No);
+    box.setEscapeButton(withCancel ? QMessageBox::Cancel : QMessageBox::No);
+    switch (box.exec()) {
+        case QMessageBox::Yes:
+            return Answer::Yes;
+        case QMessageBox::No:
+            return Answer::No;
+        default:
+            return withCancel ? Answer::Cancel : Answer::No;
+    }
+}
+
 }  // namespace veldran

@@ -15,6 +15,8 @@ public:
     // The detail as the box's informative text beneath the main one, the list behind its
     // button for details, in a box that scrolls; every text plain, whatever a file name holds.
     void show(const MessageText& message, const std::string& title) override;
+    [[nodiscard]] Answer ask(const std::string& text, const std::string& title,
+                             bool withCancel) override;
 
 private:
     QWidget& parent_;

@@ -11,6 +11,8 @@
 #include "core/Markers.h"
 #include "core/NumberText.h"
 #include "status/StatusPanels.h"
+#include "view/DataInspector.h"
+#include "view/HexView.h"
 
 namespace veldran {
 namespace {
@@ -62,12 +64,33 @@ void bgWork_MouseMove(EditorState& state, Platform& platform, float x, float y) 
     // all of those are -1.
     state.PointerAddress = std::max<std::int64_t>(
         (state.TopRow + state.PointerRow) * state.Cols + state.PointerCol, -1);
+    // Beside the hex pane the grid ends with the cell after the last column; what lies right of
+    // it is no byte's.
+    if (state.HexView && state.PointerCol > state.Cols) state.PointerAddress = -1;
 
     // With a button held the pointer is reported beyond the area too; the cell formula goes on
     // there. A negative cell would name a byte of another row, so it shows nothing.
     if (state.PointerCol < 0 || state.PointerRow < 0) return;
     if (state.PointerAddress < 0 || state.PointerAddress > state.LastIndex()) return;
     showReadout(state, platform, state.PointerAddress);
+    if (!state.Markers[0].Active) showInspector(state, platform);
+}
+
+void bgHex_MouseMove(EditorState& state, Platform& platform, float x, float y) {
+    const std::int32_t px = wholePixels(x);
+    const std::int32_t py = wholePixels(y);
+    const HexCell at = hexCellAt(hexLayoutOf(state), px / state.CellWidth);
+    state.PointerRow = py / state.CellHeight;
+    if (at.part != HexPart::Pair || px < 0 || py < 0) {
+        state.PointerCol = -1;
+        state.PointerAddress = -1;
+        return;
+    }
+    state.PointerCol = static_cast<std::int32_t>(at.col);
+    state.PointerAddress = (state.TopRow + state.PointerRow) * state.Cols + at.col;
+    if (state.PointerAddress > state.LastIndex()) return;
+    showReadout(state, platform, state.PointerAddress);
+    if (!state.Markers[0].Active) showInspector(state, platform);
 }
 
 void caretReadout(EditorState& state, Platform& platform) {

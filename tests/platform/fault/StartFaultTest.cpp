@@ -32,9 +32,11 @@
 #include "files/FileLoading.h"
 #include "input/DataStock.h"
 #include "platform/PageFaulter.h"
+#include "platform/ProcessInfo.h"
 #include "platform/ReadAhead.h"
 #include "platform/ZeroBlock.h"
 #include "qt/GlyphPainter.h"
+#include "shell/frmMain.h"
 
 namespace {
 
@@ -271,45 +273,54 @@ TEST(StartFaultTest, ALoadUnderAFailingAllocationOrThreadStartEndsCleanly) {
     const Bytes bytes = randomBytes(kFileSize, 3);
     const std::string oldName = dir.write("old.bin", old);
     const std::string name = dir.write("new.bin", bytes);
-    for (Countdown* countdown : {&tAllocations, &tThreadStarts}) {
-        const bool allocations = countdown == &tAllocations;
-        bool reached = true;
-        for (long n = 1; reached; ++n) {
-            SCOPED_TRACE(testing::Message()
-                         << (allocations ? "allocation " : "thread start ") << n << " fails");
-            fake::Harness h(dir.path());
-            h.form.Form_Load();
-            fLoad(h.state(), h.platform, oldName);
-            while (h.state().Loading())
-                loadChunksFor(h.state(), h.platform, std::chrono::seconds(1));
-            const std::vector<std::string> dropped{name};
-            const int beeps = h.platform.beep().count;
-            const std::size_t messages = h.platform.messageBox().shown.size();
-            {
-                const Failing failing(*countdown, n);
-                h.form.surfaceDrop(dropped);
-                reached = failing.failed();
+    // With a record of unsaved changes too, whose writer takes each new document.
+    for (const bool recording : {false, true}) {
+        for (Countdown* countdown : {&tAllocations, &tThreadStarts}) {
+            const bool allocations = countdown == &tAllocations;
+            bool reached = true;
+            for (long n = 1; reached; ++n) {
+                SCOPED_TRACE(testing::Message()
+                             << (allocations ? "allocation " : "thread start ") << n << " fails"
+                             << (recording ? ", recording" : ""));
+                {
+                    fake::FakePlatform platform;
+                    frmMain form(platform,
+                                 ProcessInfo{kProgramTitle, dir.path(), "",
+                                             recording ? dir.file("records") : std::string()});
+                    form.Form_Load();
+                    EditorState& s = form.state();
+                    fLoad(s, platform, oldName);
+                    while (s.Loading()) loadChunksFor(s, platform, std::chrono::seconds(1));
+                    const std::vector<std::string> dropped{name};
+                    const int beeps = platform.beep().count;
+                    const std::size_t messages = platform.messageBox().shown.size();
+                    {
+                        const Failing failing(*countdown, n);
+                        form.surfaceDrop(dropped);
+                        reached = failing.failed();
+                    }
+                    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                    while (s.Loading() && std::chrono::steady_clock::now() < until)
+                        form.loadTimerTick();
+                    ASSERT_FALSE(s.Loading());
+                    EXPECT_FALSE(platform.loadTimer().isEnabled());
+                    const Bytes now = fake::bufferBytes(s);
+                    if (platform.messageBox().shown.size() > messages) {
+                        EXPECT_EQ(platform.messageBox().shown.back().text, kOpenFailedMessage);
+                        EXPECT_NE(s.CurrentFile, name) << "no name over a partial buffer";
+                    } else if (now != bytes) {
+                        EXPECT_GT(platform.beep().count, beeps) << "a failure nobody heard of";
+                        EXPECT_TRUE(now == old);
+                        EXPECT_EQ(s.CurrentFile, oldName);
+                    } else {
+                        EXPECT_EQ(s.CurrentFile, name);
+                    }
+                    if (!allocations) {
+                        EXPECT_TRUE(now == bytes) << "a refused thread loses nothing";
+                    }
+                }
+                EXPECT_TRUE(helpersGone());
             }
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-            while (h.state().Loading() && std::chrono::steady_clock::now() < until)
-                h.form.loadTimerTick();
-            ASSERT_FALSE(h.state().Loading());
-            EXPECT_FALSE(h.platform.loadTimer().isEnabled());
-            const Bytes now = fake::bufferBytes(h.state());
-            if (h.platform.messageBox().shown.size() > messages) {
-                EXPECT_EQ(h.platform.messageBox().shown.back().text, kOpenFailedMessage);
-                EXPECT_NE(h.state().CurrentFile, name) << "no name over a partial buffer";
-            } else if (now != bytes) {
-                EXPECT_GT(h.platform.beep().count, beeps) << "a failure nobody heard of";
-                EXPECT_TRUE(now == old);
-                EXPECT_EQ(h.state().CurrentFile, oldName);
-            } else {
-                EXPECT_EQ(h.state().CurrentFile, name);
-            }
-            if (!allocations) {
-                EXPECT_TRUE(now == bytes) << "a refused thread loses nothing";
-            }
-            EXPECT_TRUE(helpersGone());
         }
     }
 }
