@@ -19,6 +19,19 @@ void DataChange(EditorState& state, std::int64_t DataAddress, std::uint8_t Chang
     state.ValueDelta += static_cast<std::int64_t>(ChangeValue) - old;
     writeBytes(state, DataAddress, 1,
                [&] { state.DataBuffer[static_cast<std::size_t>(DataAddress)] = ChangeValue; });
+    noteWritten(state, DataAddress, 1);
+}
+
+void noteWritten(EditorState& state, std::int64_t first, std::int64_t count) {
+    if (count <= 0) return;
+    if (state.WrittenCount == 0) {
+        state.WrittenFirst = first;
+        state.WrittenCount = count;
+        return;
+    }
+    const std::int64_t end = std::max(state.WrittenFirst + state.WrittenCount, first + count);
+    state.WrittenFirst = std::min(state.WrittenFirst, first);
+    state.WrittenCount = end - state.WrittenFirst;
 }
 
 namespace {
@@ -60,6 +73,7 @@ std::size_t changeBytes(EditorState& state, std::int64_t first, std::span<const 
                         static_cast<std::int64_t>(byteSum(target, count));
     writeBytes(state, first, static_cast<std::int64_t>(count),
                [&] { std::memmove(target, bytes.data(), count); });
+    noteWritten(state, first, static_cast<std::int64_t>(count));
     return count;
 }
 

@@ -56,10 +56,16 @@ struct EditorState {
     BulkBytes DataStock;                  // data stock: the bytes the copied text turns back into
     std::vector<std::uint8_t> ReadChunk;  // loading: the read buffer
     std::int16_t DisplayDigits = 0;       // status: bytes combined by the pointer readout, 1 to 4
+    bool ReadoutAtCursor = false;  // status: panels 9, 11, 12 read the cursor, not the pointer
     std::vector<std::u16string> RowText;  // rendering: text of each visible row, 0 to Rows
     // Running total of (new byte - old byte) since the load. 64-bit: a 2 GiB buffer can move
     // it by far more than a 32-bit total holds.
     std::int64_t ValueDelta = 0;
+    // Edit primitive: the bytes user edits (changes, undo, redo) wrote since the window's
+    // event table last cleared them, [WrittenFirst, WrittenFirst + WrittenCount); WrittenCount
+    // 0 when none. A span that covers every byte written, however scattered.
+    std::int64_t WrittenFirst = 0;
+    std::int64_t WrittenCount = 0;
     ChangeStack UndoStack;        // undo journal
     ChangeStack RedoStack;        // redo journal
     std::int32_t PointerCol = 0;  // status: cell and byte index under the mouse pointer

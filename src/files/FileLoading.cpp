@@ -196,6 +196,9 @@ bool loadChunk(EditorState& state, Platform& platform) {
     }
     if (!last) return true;
     bar.setPanelText(1, "Loading File... Done");
+    // Once, where the progress texts before it are not told: a screen reader would read them
+    // all.
+    platform.window().announce("Loading File... Done");
     if (const auto digest = state.CurrentLoad->LoadSource ? state.CurrentLoad->LoadSource->digest()
                                                           : std::nullopt) {
         setDocumentDigest(state, *digest);

@@ -56,6 +56,8 @@ TEST_F(FileCommandsTest, OpenEditSaveWritesExactlyTheBuffer) {
     expected[1] = 'x';
     EXPECT_EQ(readFileBytes(name), expected);
     EXPECT_EQ(p().statusBar().at(1).history.back(), "Saving File... Done");
+    EXPECT_EQ(p().window().announcements,
+              (std::vector<std::string>{"Loading File... Done", "Saving File... Done"}));
     EXPECT_EQ(p().window().caption(), name);
     EXPECT_TRUE(messages().empty());
     EXPECT_EQ(s().ValueDelta, 'x' - 'L');  // a save resets nothing
@@ -123,6 +125,8 @@ TEST_F(FileCommandsTest, FailedSaveLeavesTheOldFileAsItWas) {
         (std::vector<fake::ShownMessage>{saveFailed("ディスクの空き容量が足りません", name)}));
     EXPECT_EQ(readFileBytes(name), std::vector<std::uint8_t>(1000, 'k'));
     EXPECT_EQ(p().statusBar().panelText(1), "Saving File...");
+    // The message box tells of the failure; nothing says it was saved.
+    EXPECT_EQ(p().window().announcements, std::vector<std::string>{"Loading File... Done"});
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(mountPoint),
                             std::filesystem::directory_iterator()),
               1);  // no temporary file left behind

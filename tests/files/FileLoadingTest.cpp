@@ -107,6 +107,7 @@ TEST_F(LoadTest, TickTextsFollowTheChunks) {
         SCOPED_TRACE(std::to_string(c.size) + " bytes, " + b.name);
         const auto bytes = pattern(c.size);
         const std::string name = dir.write("f" + std::to_string(c.size) + ".bin", bytes);
+        p().window().announcements.clear();
         fLoad(s(), p(), name);
         ASSERT_TRUE(s().Loading());
         EXPECT_EQ(s().LoadPos(), std::min<std::int64_t>(321, static_cast<std::int64_t>(c.size)));
@@ -115,6 +116,8 @@ TEST_F(LoadTest, TickTextsFollowTheChunks) {
         const std::size_t from = p().statusBar().at(1).history.size();
         EXPECT_EQ(tickToEnd(b.budget), b.oneChunkATick ? static_cast<int>(c.texts.size()) - 1 : 1);
         EXPECT_EQ(panel1Since(from), c.texts);
+        // A screen reader hears the end once, and none of the texts on the way.
+        EXPECT_EQ(p().window().announcements, std::vector<std::string>{"Loading File... Done"});
         EXPECT_FALSE(s().Loading());
         EXPECT_FALSE(s().CurrentLoad);
         EXPECT_EQ(bufferBytes(s()), bytes);
