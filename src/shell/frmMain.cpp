@@ -167,7 +167,7 @@ void frmMain::sliderKeyUp(int keyCode, int shift) {
 void frmMain::loadTimerTick() {
     guarded([&] { fOpenTimer_Timer(state_, platform_); });
     // The offers of start-up wait for the file of the command line, and its own offer.
-    if (startUpOffersDue_ && !state_.Loading) platform_.notifier().notify();
+    if (startUpOffersDue_ && !state_.Loading()) platform_.notifier().notify();
 }
 
 void frmMain::menuClick(MenuId menu, int index) {
@@ -197,7 +197,7 @@ void frmMain::settleTypedNibble() {
 
 void frmMain::noticed() {
     guarded([&] {
-        if (startUpOffersDue_ && !state_.Loading) {
+        if (startUpOffersDue_ && !state_.Loading()) {
             startUpOffersDue_ = false;
             offerStartUpRecords(state_, platform_, process_.commandLine.empty());
         }

@@ -221,7 +221,7 @@ TEST_F(FileCommandsTest, RevertReadsTheFileAgain) {
 
 TEST_F(FileCommandsTest, EveryItemIsIgnoredWhileLoading) {
     fLoad(s(), p(), dir.write("big.bin", std::string(50000, 'b')));
-    ASSERT_TRUE(s().Loading);
+    ASSERT_TRUE(s().Loading());
     for (int item = 0; item <= 7; ++item) click(item);
     EXPECT_EQ(p().dialogs().openShown + p().dialogs().saveShown, 0);
     EXPECT_TRUE(p().dialogs().prompts.empty());
@@ -232,7 +232,7 @@ TEST_F(FileCommandsTest, EveryItemIsIgnoredWhileLoading) {
     EXPECT_EQ(s().LastIndex(), 49999);
     // Closing the window ends the load quietly: no tick comes after, and none would complain.
     h.form.closing();
-    EXPECT_FALSE(s().LoadSource);
+    EXPECT_FALSE(s().CurrentLoad);
     EXPECT_FALSE(p().loadTimer().isEnabled());
     h.form.loadTimerTick();
     EXPECT_TRUE(messages().empty());
@@ -348,7 +348,7 @@ TEST_F(FileCommandsTest, ManyCopiesOfOldBytesAreCountedAndListed) {
     const std::string folder = std::filesystem::canonical(dir.path()).string();
     std::vector<std::string> copies;
     for (int i = 0; i < 300; ++i) {
-        char unique[8];
+        char unique[16];
         std::snprintf(unique, sizeof unique, "c%05d", i);
         const std::string copy = ".report.bin.veldran-old-" + std::string(unique);
         plantCopy(dir, copy);

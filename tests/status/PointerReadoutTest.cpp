@@ -137,7 +137,7 @@ TEST(PointerFieldsTest, FollowThePointerAndTheScrollPosition) {
 }
 
 // Addresses of more than eight digits show whole: panel 9 takes their width, and gives it back
-// for a document whose addresses fit the design's width again.
+// for a document whose addresses fit the panel's usual width again.
 TEST(PointerFieldsTest, AnAddressPastFourGiBShowsWhole) {
     fake::FakePlatform p;
     setUpStatusPanels(p);
