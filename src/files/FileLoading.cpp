@@ -102,7 +102,11 @@ void fLoad(EditorState& state, Platform& platform, const std::string& FileName,
         name = name.substr(1, name.size() - 2);
         opened = ReadFile::open(name, error);
     }
-    if (opened.isOpen()) reportOldCopies(state, platform, name);
+    if (opened.isOpen()) {
+        // Read again once put back: what was open, and its identity, were the file part way.
+        if (finishInterruptedSaves(state, platform, name)) opened = ReadFile::open(name, error);
+        reportOldCopies(state, platform, name);
+    }
     const std::int64_t length = opened.length();
     if (!opened.isOpen() || length < 1) {
         failLoad(state, platform, false, opened.isOpen() ? reason::kEmpty : opened.failure(), name);
