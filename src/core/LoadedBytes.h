@@ -14,8 +14,9 @@ namespace veldran {
 inline constexpr std::int32_t kLoadChunkSize = 10000;
 
 // Reads the next chunk at LoadPos (fewer bytes at the end of the buffer) and copies it into the
-// buffer; LoadPos moves on by a whole chunk. False when the file could not deliver every byte
-// (a read error, or the file shrank): LoadFailed is then set and nothing is copied.
+// buffer; LoadPos moves on by a whole chunk. False when no load runs, or when the file could not
+// deliver every byte (a read error, or the file shrank): LoadFailed is then set and nothing is
+// copied.
 [[nodiscard]] bool copyNextChunk(EditorState& state);
 
 // Brings the file in up to and including `index`, if a load is running and has not got there.

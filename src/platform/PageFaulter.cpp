@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <iterator>
 #include <system_error>
 
 namespace veldran {
@@ -26,27 +25,23 @@ PageFaulter::PageFaulter(std::span<std::uint8_t> block) : block_(block) {
     // Below this the threads would cost more than the faults they spare.
     constexpr std::size_t kWorthIt = std::size_t{4} << 20;
     if (block_.size() < kWorthIt) {
+        const MutexLock lock(mutex_);
         off_ = true;
         return;
     }
     try {
-        for (std::size_t i = 0; i < kThreads; ++i)
-            threads_.emplace_back([this, i] { faultSteps(i); });
+        for (std::size_t i = 0; i < kThreads; ++i) {
+            threads_[i] = HelperThread(
+                "veldran-fault", [this, i](const std::stop_token& stop) { faultSteps(i, stop); });
+        }
     } catch (const std::system_error&) {
-        const std::lock_guard lock(mutex_);
+        // A thread that did start goes on; the steps of the one that did not are the filler's.
+        const MutexLock lock(mutex_);
         off_ = true;
     }
 }
 
-PageFaulter::~PageFaulter() {
-    {
-        const std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    for (std::thread& thread : threads_) thread.join();
-}
-
-void PageFaulter::faultSteps(std::size_t which) {
+void PageFaulter::faultSteps(std::size_t which, const std::stop_token& stop) {
     const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
     // Steps are counted from the page holding the block's first byte; that page may hold bytes
     // before it, which faulting the page in leaves as they are. Offsets are from that page.
@@ -54,27 +49,27 @@ void PageFaulter::faultSteps(std::size_t which) {
     std::uint8_t* const pageStart = block_.data() - lead;
     const std::size_t end = lead + block_.size();
     for (std::size_t at = which * kStep; at < end; at += kThreads * kStep) {
+        if (stop.stop_requested()) return;
         {
-            const std::lock_guard lock(mutex_);
-            if (stopping_) return;
+            const MutexLock lock(mutex_);
             next_[which] = static_cast<std::int64_t>(std::max(at, lead) - lead);
         }
         const std::size_t stepEnd = std::min(at + kStep, end);
         if (::madvise(pageStart + at, stepEnd - at, MADV_POPULATE_WRITE) != 0) {
             // A kernel without it, or no memory now.
-            const std::lock_guard lock(mutex_);
+            const MutexLock lock(mutex_);
             off_ = true;
             return;
         }
     }
-    const std::lock_guard lock(mutex_);
+    const MutexLock lock(mutex_);
     next_[which] = kAll;
 }
 
 std::int64_t PageFaulter::faulted() const {
-    const std::lock_guard lock(mutex_);
+    const MutexLock lock(mutex_);
     if (off_) return kAll;
-    return *std::min_element(std::begin(next_), std::end(next_));
+    return *std::min_element(next_.begin(), next_.end());
 }
 
 }  // namespace veldran
