@@ -476,7 +476,6 @@ std::vector<InterruptedSave> finishInterruptedSaves(
     std::vector<InterruptedSave> results;
     const std::vector<OldCopy> found = findOldCopies(name, CopyKind::OldPieces);
     if (found.empty()) return results;
-    const EndingSignalsHeld held;
     struct Usable {
         std::string path;
         int fd;
@@ -509,11 +508,21 @@ std::vector<InterruptedSave> finishInterruptedSaves(
     const int openError = errno;
     for (Usable& u : usable) {
         InterruptedSave done{u.path, InterruptedSave::Outcome::Kept, {}};
-        std::optional<Standing> standing =
-            file >= 0 ? standingOf(file, u.fd, u.backup) : std::nullopt;
-        const int error = errno;
+        int error = 0;  // of the last standingOf that failed
+        const auto stand = [&] {
+            const auto s = file >= 0 ? standingOf(file, u.fd, u.backup) : std::nullopt;
+            error = errno;
+            return s;
+        };
+        std::optional<Standing> standing = stand();
         UnsureChoice choice = UnsureChoice::PutBack;
+        // Asked with the ending signals free: the question may wait for the user for long.
         if (standing == Standing::Unsure) choice = choose(u.path);
+        const EndingSignalsHeld held;
+        // Meanwhile another program may have written the file: what is done follows it as it is
+        // now, and the answer only where it is still neither old nor new.
+        if (standing == Standing::Unsure) standing = stand();
+        if (standing != Standing::Unsure) choice = UnsureChoice::PutBack;
         if (file < 0) {
             done.failure = reason::forError(openError);
         } else if (!standing) {

@@ -132,8 +132,9 @@ struct InterruptedSave {
 
 // Deals with the backups that saves of the file `name` (its links followed) left, beside it and
 // in the state folder, the newest first; none are found for a file that is not there. Where the
-// file stands Unsure, `choose` is asked, with the backup's full name. The ending signals wait
-// meanwhile.
+// file stands Unsure, `choose` is asked, with the backup's full name, and its answer applies
+// only if the file still stands so afterwards. The ending signals wait while the file and the
+// backups are written, not while `choose` waits for an answer.
 [[nodiscard]] std::vector<InterruptedSave> finishInterruptedSaves(
     const std::string& name, const std::function<UnsureChoice(const std::string&)>& choose);
 

@@ -3,7 +3,10 @@
 // The backup of old pages a rewrite in place keeps: what it holds, and what the next open does
 // with it against each way the file can stand.
 
+#include <pthread.h>
 #include <sys/file.h>
+
+#include <csignal>
 
 #include "platform/FailureReason.h"
 #include "platform/SaveTestSupport.h"
@@ -323,6 +326,38 @@ TEST_F(PieceBackupTest, TheOpenLeavesABackupThatIsNotOneOfTheUsersOwnOrInUse) {
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].outcome, InterruptedSave::Outcome::Finished);
     EXPECT_TRUE(newOrOld(s, true));
+}
+
+// The question may wait for the user for long: an ending signal is not held back meanwhile. What
+// the answer does follows the file as it is once answered: written meanwhile (here wholly new by
+// another save), it is not put back over.
+TEST_F(PieceBackupTest, TheQuestionLeavesTheEndingSignalsFreeAndItsAnswerFollowsTheFileAsItIsThen) {
+    const Bytes old = patternBytes(3 * kPage, 1);
+    const Bytes fresh = changed(old, {5, 2 * kPage}, old.size());
+    Bytes torn = old;
+    torn[5] = static_cast<std::uint8_t>(old[5] ^ 0x11);  // the first page neither old nor new
+    for (const bool writtenMeanwhile : {false, true}) {
+        SCOPED_TRACE(writtenMeanwhile ? "written meanwhile" : "as it was");
+        std::string backup;
+        const Scene s = keptBackup(old, fresh, backup);
+        const std::string file = s.folder + "/file";
+        writeBytes(file, torn);
+        bool asked = false;
+        const auto results = finishInterruptedSaves(file, [&](const std::string&) {
+            asked = true;
+            sigset_t blocked;
+            EXPECT_EQ(::pthread_sigmask(SIG_BLOCK, nullptr, &blocked), 0);
+            EXPECT_EQ(::sigismember(&blocked, SIGTERM), 0) << "SIGTERM held back";
+            if (writtenMeanwhile) writeBytes(file, fresh);
+            return UnsureChoice::PutBack;
+        });
+        EXPECT_TRUE(asked);
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_EQ(results[0].outcome, writtenMeanwhile ? InterruptedSave::Outcome::Finished
+                                                       : InterruptedSave::Outcome::PutBack);
+        EXPECT_EQ(readBytes(file), writtenMeanwhile ? fresh : old);
+        EXPECT_FALSE(fs::exists(backup));
+    }
 }
 
 // Two saves cut short one after the other: the open undoes the later first, then the earlier,
