@@ -509,9 +509,10 @@ std::vector<InterruptedSave> finishInterruptedSaves(
     for (Usable& u : usable) {
         InterruptedSave done{u.path, InterruptedSave::Outcome::Kept, {}};
         int error = 0;  // of the last standingOf that failed
-        const auto stand = [&] {
-            const auto s = file >= 0 ? standingOf(file, u.fd, u.backup) : std::nullopt;
-            error = errno;
+        const auto stand = [&]() -> std::optional<Standing> {
+            if (file < 0) return std::nullopt;
+            std::optional<Standing> s = standingOf(file, u.fd, u.backup);
+            if (!s) error = errno;
             return s;
         };
         std::optional<Standing> standing = stand();
