@@ -3,7 +3,8 @@
 #pragma once
 // Every write of the buffer's bytes and every change of its block goes through these, so that
 // the record of unsaved changes sees it: under the record's lock, which its writer takes to read
-// the bytes, and told to it afterwards.
+// the bytes, and told to it afterwards. They also keep the pages written since the load or the
+// last save (UnsavedPages), which a save in place is limited to.
 
 #include <cstdint>
 #include <optional>
@@ -17,6 +18,7 @@ namespace veldran {
 // Runs `write`, which writes bytes [first, first + count) of the buffer and nothing else.
 template <class Write>
 void writeBytes(EditorState& state, std::int64_t first, std::int64_t count, Write&& write) {
+    state.UnsavedPages.mark(first, count);
     if (state.Record == nullptr) {
         std::forward<Write>(write)();
         return;

@@ -19,6 +19,7 @@
 #include "core/Load.h"
 #include "core/Marker.h"
 #include "platform/RecordFormat.h"
+#include "platform/WrittenPages.h"
 
 namespace veldran {
 
@@ -91,6 +92,9 @@ struct EditorState {
     // size; nothing while the buffer holds a file that failed to load.
     std::optional<RecordBase> DocumentBase;
     std::optional<std::uint64_t> DocumentDigest;  // files: of the base file's bytes, once read
+    // Files: the pages written since the buffer held DocumentBase's bytes (its load or last
+    // save), kept by core/BufferWrites.h; unknown while there is no such file.
+    WrittenPages UnsavedPages;
     // Files: the record of unsaved changes, kept by the main window; null where none is kept.
     // Every write of the buffer goes through core/BufferWrites.h, which tells it.
     RecordWriter* Record = nullptr;
