@@ -382,8 +382,9 @@ bool FileSave::State::backUp(std::span<const std::uint8_t> bytes, PieceBackupWri
     const std::int64_t common = std::min(oldSize, newSize);
     for (const FileRange& region : regions) {
         for (std::int64_t at = region.first; at < region.end;) {
-            // A chunk lies wholly in what both hold or wholly in the old end that goes.
-            const std::int64_t end = std::min(at + chunk, at < common ? common : region.end);
+            // A chunk lies wholly in its region, and in what both hold or in the old end that goes.
+            const std::int64_t end =
+                std::min({at + chunk, region.end, at < common ? common : oldSize});
             const auto n = static_cast<std::size_t>(end - at);
             const ssize_t got = readFullyAt(target_, old.data(), n, static_cast<off_t>(at));
             if (got < 0) return false;
