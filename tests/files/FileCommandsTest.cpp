@@ -175,7 +175,7 @@ TEST_F(FileCommandsTest, ASaveInPlaceWritesEveryPageChangedSinceTheLastSave) {
         {"saved twice over, nothing between", {Edit, Save, Save, Undo, Save}},
     };
     // Six pages and a part, none alike.
-    std::vector<std::uint8_t> original(6 * 4096 + 100);
+    std::vector<std::uint8_t> original(std::size_t{6} * 4096 + 100);
     for (std::size_t i = 0; i < original.size(); ++i) {
         original[i] = static_cast<std::uint8_t>((i * 131 + i / 4096 * 7) % 251);
     }
@@ -197,7 +197,7 @@ TEST_F(FileCommandsTest, ASaveInPlaceWritesEveryPageChangedSinceTheLastSave) {
         loadWhole(name);
         ASSERT_EQ(bufferBytes(s()), original);
         std::vector<std::uint8_t> onDisk = original;
-        int edits = 0;
+        std::int64_t edits = 0;
         for (const Step step : c.steps) {
             switch (step) {
                 case Edit: {
@@ -275,7 +275,7 @@ TEST_F(FileCommandsTest, ASaveInPlaceOverAFileChangedOutsideComparesAllOfIt) {
     for (const Case c : {Case{"written, its time moved", false},
                          Case{"another file, of the same length and time", true}}) {
         SCOPED_TRACE(c.name);
-        std::vector<std::uint8_t> original(4 * 4096, 'o');
+        std::vector<std::uint8_t> original(std::size_t{4} * 4096, 'o');
         const std::string name = dir.file("outside.bin");
         const std::string link = dir.file("outside-link");
         std::filesystem::remove(link);
@@ -290,7 +290,7 @@ TEST_F(FileCommandsTest, ASaveInPlaceOverAFileChangedOutsideComparesAllOfIt) {
 
         // Page 2 changes on disk, not in the buffer.
         std::vector<std::uint8_t> theirs = readFileBytes(name);
-        std::fill_n(theirs.begin() + 2 * 4096, 10, 'X');
+        std::fill_n(theirs.begin() + std::ptrdiff_t{2} * 4096, 10, 'X');
         struct timespec times[2] = {saved.st_atim, saved.st_mtim};
         if (c.replaced) {
             std::filesystem::remove(link);
