@@ -16,6 +16,8 @@ bool resizeBuffer(EditorState& state, std::size_t size) {
                             std::max(before, after) - std::min(before, after));
     if (state.Record == nullptr) return state.DataBuffer.resize(size);
     const RecordWriter::Held held = state.Record->hold();
+    // A cut end leaves the block: a digest still being taken needs its bytes first.
+    if (after < before) state.Record->beforeWrite(held, after, before - after);
     if (!state.DataBuffer.resize(size)) return false;
     state.Record->moved(held, state.DataBuffer.data(),
                         static_cast<std::int64_t>(state.DataBuffer.size()));
@@ -60,18 +62,15 @@ void replaceBuffer(EditorState& state, ByteBuffer&& fresh, std::optional<RecordB
                                 std::move(previous));
 }
 
-void rebaseDocument(EditorState& state, RecordBase base, std::uint64_t digest) {
+void rebaseDocument(EditorState& state, RecordBase base) {
     state.DocumentBase = base;
-    state.DocumentDigest = digest;
+    state.DocumentDigest.reset();
     state.UnsavedPages.clear();
     if (state.Record == nullptr) return;
-    {
-        const RecordWriter::Held held = state.Record->hold();
-        state.Record->startDocument(held, std::move(base), state.DataBuffer.data(),
-                                    static_cast<std::int64_t>(state.DataBuffer.size()), false,
-                                    nullptr);
-    }
-    state.Record->setDigest(digest);
+    const RecordWriter::Held held = state.Record->hold();
+    state.Record->startDocument(held, std::move(base), state.DataBuffer.data(),
+                                static_cast<std::int64_t>(state.DataBuffer.size()), false, nullptr);
+    state.Record->takeDigest(held);
 }
 
 }  // namespace veldran

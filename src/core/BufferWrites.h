@@ -24,6 +24,7 @@ void writeBytes(EditorState& state, std::int64_t first, std::int64_t count, Writ
         return;
     }
     const RecordWriter::Held held = state.Record->hold();
+    state.Record->beforeWrite(held, first, count);
     std::forward<Write>(write)();
     state.Record->written(held, first, count);
 }
@@ -45,8 +46,9 @@ void forgetDocumentBase(EditorState& state);
 // The digest of the loaded file, once the load has read all of it.
 void setDocumentDigest(EditorState& state, std::uint64_t digest);
 
-// The buffer's bytes are now those of `base` (a save wrote them there, with `digest`): the
-// changes before are no longer unsaved, and their record goes.
-void rebaseDocument(EditorState& state, RecordBase base, std::uint64_t digest);
+// The buffer's bytes are now those of `base` (a save wrote them there): the changes before are
+// no longer unsaved, and their record goes. Their digest, which only the record needs, is taken
+// by the record's writer, off the window's thread; DocumentDigest is unknown until a load.
+void rebaseDocument(EditorState& state, RecordBase base);
 
 }  // namespace veldran

@@ -91,7 +91,9 @@ struct EditorState {
     // its absolute name and as it then stood, or, for the buffer of the start, no name and its
     // size; nothing while the buffer holds a file that failed to load.
     std::optional<RecordBase> DocumentBase;
-    std::optional<std::uint64_t> DocumentDigest;  // files: of the base file's bytes, once read
+    // Files: of the base file's bytes, once a load has read them all; unknown after a save,
+    // whose digest only the record needs and its writer takes.
+    std::optional<std::uint64_t> DocumentDigest;
     // Files: the pages written since the buffer held DocumentBase's bytes (its load or last
     // save), kept by core/BufferWrites.h; unknown while there is no such file.
     WrittenPages UnsavedPages;

@@ -8,7 +8,6 @@
 #include "files/FailureMessage.h"
 #include "files/OldCopyNotice.h"
 #include "platform/FailureReason.h"
-#include "platform/FileDigest.h"
 #include "platform/FileIdentity.h"
 #include "platform/FileSave.h"
 #include "platform/ProcessInfo.h"
@@ -94,7 +93,7 @@ void fSave(EditorState& state, Platform& platform) {
     }
     // The bytes are on disk: they are the document's base now, and their record goes.
     if (const auto identity = target ? identityOf(*target) : std::nullopt) {
-        rebaseDocument(state, RecordBase{*target, *identity}, digestOf(bytes));
+        rebaseDocument(state, RecordBase{*target, *identity});
     } else {
         forgetDocumentBase(state);
     }
