@@ -94,8 +94,9 @@ struct EditorState {
     // Files: of the base file's bytes, once a load has read them all; unknown after a save,
     // whose digest only the record needs and its writer takes.
     std::optional<std::uint64_t> DocumentDigest;
-    // Files: the pages written since the buffer held DocumentBase's bytes (its load or last
-    // save), kept by core/BufferWrites.h; unknown while there is no such file.
+    // Files: the pages written since the buffer held DocumentBase's bytes (from the start of
+    // its load, or its last save), kept by core/BufferWrites.h; unknown once the buffer no
+    // longer holds them (a load that failed part way) or has no base.
     WrittenPages UnsavedPages;
     // Files: the record of unsaved changes, kept by the main window; null where none is kept.
     // Every write of the buffer goes through core/BufferWrites.h, which tells it.
