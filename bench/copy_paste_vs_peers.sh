@@ -107,8 +107,11 @@ def ticks():
 
 def busy_until(start, quiet=0.5, since=None):
     # The last time the CPU time grew past `since` (now, unless given), once it has not for
-    # `quiet` seconds.
+    # `quiet` seconds. A menu item pressed through the accessibility bus runs its command before
+    # the call returns, which may be longer ago than `quiet`: growth seen now counts from now.
     last_ticks, last = ticks() if since is None else since, start
+    if ticks() != last_ticks:
+        last_ticks, last = ticks(), time.perf_counter()
     while time.perf_counter() - last < quiet:
         time.sleep(0.01)
         now = ticks()

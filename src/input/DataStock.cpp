@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <numeric>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -118,6 +119,22 @@ void copyToStock(EditorState& state, Platform& platform) {
         // paste needs of it. Built whole before the old stock goes, so that a failed
         // allocation leaves everything as it was.
         const CodePage932& codePage = CodePage932::instance();
+        // The round trip gives at least a byte a byte, so a block the stock does not already
+        // hold is taken, and its first pages faulted in, while the length is counted; room for
+        // an eighth more, as random bytes need, spares a second block. The stock keeps no more
+        // than the larger of the selection and its round trip, with that eighth.
+        const std::size_t n = bytes.size();
+        const std::size_t slack = n >= PageFaulter::kLeastBytes ? n / 8 : 0;
+        const auto fits = [&](std::size_t capacity, std::size_t length) {
+            return length <= capacity && capacity <= std::max(length, n) + slack;
+        };
+        const bool ownBlock = fits(state.DataStock.capacity(), n);
+        BulkBytes stock;
+        std::optional<PageFaulter> ahead;
+        if (!ownBlock) {
+            stock.reserve(n + slack);
+            ahead.emplace(std::span(stock.data(), n));
+        }
         const Pieces pieces(bytes, [&](std::span<const std::uint8_t> piece) {
             return codePage.roundTripLength(piece);
         });
@@ -127,20 +144,21 @@ void copyToStock(EditorState& state, Platform& platform) {
                 (void)codePage.roundTripInto(pieces.pieces[i], out + pieces.at[i]);
             });
         };
-        // The stock keeps no more than the larger of the selection and its round trip.
-        const std::size_t bound = std::max(length, bytes.size());
-        if (length <= state.DataStock.capacity() && state.DataStock.capacity() <= bound) {
-            // The stock's own block holds it, and is not larger than the copy may keep: filling
-            // it needs no allocation, which cannot fail, and no fresh pages, each of which may
-            // cost a fault of the machine below.
+        if (ownBlock && fits(state.DataStock.capacity(), length)) {
+            // The stock's own block holds it: filling it needs no allocation, which cannot fail,
+            // and no fresh pages, each of which may cost a fault of the machine below.
             state.DataStock.resize(length);
             fill(state.DataStock.data());
         } else {
-            BulkBytes stock(length);
-            {
-                const PageFaulter ahead(stock);  // the fresh block's pages, ahead of the filling
-                fill(stock.data());
+            if (!fits(stock.capacity(), length)) {
+                ahead.reset();
+                BulkBytes().swap(stock);
+                stock.reserve(length);
             }
+            stock.resize(length);
+            if (!ahead) ahead.emplace(stock);  // the fresh block's pages, ahead of the filling
+            fill(stock.data());
+            ahead.reset();
             state.DataStock = std::move(stock);
         }
     }

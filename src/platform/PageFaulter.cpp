@@ -23,9 +23,7 @@ constexpr int MADV_POPULATE_WRITE = 23;  // Linux 5.14
 }  // namespace
 
 PageFaulter::PageFaulter(std::span<std::uint8_t> block) : block_(block) {
-    // Below this the threads would cost more than the faults they spare.
-    constexpr std::size_t kWorthIt = std::size_t{4} << 20;
-    if (block_.size() < kWorthIt) {
+    if (block_.size() < kLeastBytes) {
         off_ = true;
         return;
     }

@@ -20,7 +20,10 @@ class PageFaulter {
 public:
     static constexpr std::int64_t kAll = std::numeric_limits<std::int64_t>::max();
 
-    // A block of a few MiB or less is left to its filler.
+    // A block of fewer bytes is left to its filler: the threads would cost more than the
+    // faults they spare.
+    static constexpr std::size_t kLeastBytes = std::size_t{4} << 20;
+
     explicit PageFaulter(std::span<std::uint8_t> block);
     // Stops the threads and waits for them.
     ~PageFaulter();
