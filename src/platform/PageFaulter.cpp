@@ -22,7 +22,7 @@ constexpr int MADV_POPULATE_WRITE = 23;  // Linux 5.14
 
 }  // namespace
 
-PageFaulter::PageFaulter(std::span<std::uint8_t> block) : block_(block) {
+PageFaulter::PageFaulter(std::span<std::uint8_t> block, Way way) : block_(block), way_(way) {
     if (block_.size() < kLeastBytes) {
         off_ = true;
         return;
@@ -41,6 +41,7 @@ PageFaulter::~PageFaulter() {
         const std::lock_guard lock(mutex_);
         stopping_ = true;
     }
+    touched_.notify_all();
     for (std::thread& thread : threads_) thread.join();
 }
 
@@ -52,12 +53,32 @@ void PageFaulter::faultSteps(std::size_t which) {
     std::uint8_t* const pageStart = block_.data() - lead;
     const std::size_t end = lead + block_.size();
     for (std::size_t at = which * kStep; at < end; at += kThreads * kStep) {
+        const std::size_t stepEnd = std::min(at + kStep, end);
+        std::size_t from = std::max(at, lead) - lead;  // into the block
         {
             const std::lock_guard lock(mutex_);
             if (stopping_) return;
-            next_[which] = static_cast<std::int64_t>(std::max(at, lead) - lead);
+            next_[which] = static_cast<std::int64_t>(from);
+            if (way_ == Way::Touch) {
+                // What the filler has claimed is its own, and so is the rest of the page where
+                // its claim ends: touching starts at the next page.
+                if (claimed_ > 0) {
+                    const std::size_t claimedEnd = static_cast<std::size_t>(claimed_) + lead;
+                    if (claimedEnd >= stepEnd) continue;
+                    from = std::max(at, (claimedEnd + page - 1) / page * page) - lead;
+                }
+                touching_[which] = static_cast<std::int64_t>(from);
+            }
         }
-        const std::size_t stepEnd = std::min(at + kStep, end);
+        if (way_ == Way::Touch) {
+            touch(from, stepEnd - lead);
+            {
+                const std::lock_guard lock(mutex_);
+                touching_[which] = kAll;
+            }
+            touched_.notify_all();
+            continue;
+        }
         if (::madvise(pageStart + at, stepEnd - at, MADV_POPULATE_WRITE) != 0) {
             // A kernel without it, or no memory now.
             const std::lock_guard lock(mutex_);
@@ -67,6 +88,26 @@ void PageFaulter::faultSteps(std::size_t which) {
     }
     const std::lock_guard lock(mutex_);
     next_[which] = kAll;
+}
+
+void PageFaulter::touch(std::size_t from, std::size_t to) const {
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    // A volatile store, so that writing what the byte holds is not left out.
+    volatile std::uint8_t* const bytes = block_.data();
+    for (std::size_t at = from; at < to;) {
+        bytes[at] = 0;
+        at = (reinterpret_cast<std::uintptr_t>(block_.data()) + at) / page * page + page -
+             reinterpret_cast<std::uintptr_t>(block_.data());
+    }
+}
+
+void PageFaulter::claim(std::int64_t end) {
+    std::unique_lock lock(mutex_);
+    claimed_ = std::max(claimed_, end);
+    touched_.wait(lock, [&] {
+        return std::all_of(std::begin(touching_), std::end(touching_),
+                           [&](std::int64_t from) { return from >= claimed_; });
+    });
 }
 
 std::int64_t PageFaulter::faulted() const {

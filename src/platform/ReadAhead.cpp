@@ -30,7 +30,10 @@ ReadAhead::ReadAhead(ReadFile file, std::int64_t length, std::span<std::uint8_t>
         direct_ = true;  // without a thread the file is read as the loader asks
         return;
     }
-    if (!destination.empty()) faulter_ = std::make_unique<PageFaulter>(destination);
+    // Touched, not populated: the map lock stays free for the window's thread. The loader claims
+    // each part of the destination below, before it writes it.
+    if (!destination.empty())
+        faulter_ = std::make_unique<PageFaulter>(destination, PageFaulter::Way::Touch);
 }
 
 ReadAhead::~ReadAhead() {
@@ -93,6 +96,10 @@ std::int64_t ReadAhead::read(std::uint8_t* destination, std::int64_t count) {
         taken_ += n;
         if (taken_ % blockBytes == 0) changed_.notify_all();  // a block's slot is free again
     }
+    const std::int64_t taken = taken_;
+    lock.unlock();
+    // The bytes handed over go to their place in the destination next.
+    if (faulter_) faulter_->claim(taken);
     return done;
 }
 

@@ -44,6 +44,13 @@ int clampPixel(std::int64_t v) {
     return static_cast<int>(std::clamp<std::int64_t>(v, -kLimit, kLimit));
 }
 
+// The bytes from this index on have not arrived: a load fills the buffer in order, and whatever
+// writes a byte brings the file in up to it first, so they are all still the zeros the buffer was
+// made of. They are not read, since the loader's page faulter may be touching their pages.
+std::int64_t arrivedEnd(const EditorState& state) {
+    return state.Loading ? std::min(state.LoadPos, state.LastIndex() + 1) : state.LastIndex() + 1;
+}
+
 }  // namespace
 
 void buildRowText(EditorState& state) {
@@ -52,7 +59,9 @@ void buildRowText(EditorState& state) {
     const std::int32_t rows = std::max(state.Rows, 0);
     const std::int32_t cols = std::max(state.Cols, 1);
     const std::int64_t last = state.LastIndex();
+    const std::int64_t arrived = arrivedEnd(state);
     const std::uint8_t* buffer = state.DataBuffer.data();
+    const auto byteAt = [&](std::int64_t a) -> std::uint8_t { return a < arrived ? buffer[a] : 0; };
 
     state.RowText.resize(static_cast<std::size_t>(rows) + 1);
     state.RowCells.resize(static_cast<std::size_t>(rows) + 1);
@@ -66,7 +75,7 @@ void buildRowText(EditorState& state) {
         for (std::int32_t j = 0; j <= cols; ++j) {
             const std::int64_t a = rowStart + j;
             if (a > last) break;
-            const std::uint8_t b = buffer[a];
+            const std::uint8_t b = byteAt(a);
             cells.push_back(j);
             if (const char16_t g = glyphs[b]; g != 0) {
                 text.push_back(g);
@@ -76,7 +85,7 @@ void buildRowText(EditorState& state) {
                 text.push_back(kUndefinedCellGlyph);
                 continue;
             }
-            const std::uint8_t t = buffer[a + 1];
+            const std::uint8_t t = byteAt(a + 1);
             if (t == 0) {  // the zero byte is not consumed and gets its own cell
                 text.push_back(kUndefinedCellGlyph);
                 continue;
@@ -120,7 +129,8 @@ TextMarks textMarks(const EditorState& state) {
             marks.caret.row >= 0 && marks.caret.row < static_cast<int>(state.RowText.size());
         if (drawn && a0 <= state.LastIndex()) {
             marks.caretAddress = a0;
-            marks.caretByte = state.DataBuffer[static_cast<std::size_t>(a0)];
+            marks.caretByte =
+                a0 < arrivedEnd(state) ? state.DataBuffer[static_cast<std::size_t>(a0)] : 0;
         }
     }
     const std::int64_t a1 = markerIndex(state, m1);
