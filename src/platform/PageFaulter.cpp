@@ -22,13 +22,17 @@ constexpr int MADV_POPULATE_WRITE = 23;  // Linux 5.14
 
 }  // namespace
 
-PageFaulter::PageFaulter(std::span<std::uint8_t> block, Way way) : block_(block), way_(way) {
+PageFaulter::PageFaulter(std::span<std::uint8_t> block, Way way)
+    : block_(block),
+      way_(way),
+      threadCount_(way == Way::Touch ? kTouchingThreads : kPopulatingThreads) {
+    for (std::size_t i = threadCount_; i < kMostThreads; ++i) next_[i] = kAll;
     if (block_.size() < kLeastBytes) {
         off_ = true;
         return;
     }
     try {
-        for (std::size_t i = 0; i < kThreads; ++i)
+        for (std::size_t i = 0; i < threadCount_; ++i)
             threads_.emplace_back([this, i] { faultSteps(i); });
     } catch (const std::system_error&) {
         const std::lock_guard lock(mutex_);
@@ -52,7 +56,7 @@ void PageFaulter::faultSteps(std::size_t which) {
     const std::size_t lead = reinterpret_cast<std::uintptr_t>(block_.data()) % page;
     std::uint8_t* const pageStart = block_.data() - lead;
     const std::size_t end = lead + block_.size();
-    for (std::size_t at = which * kStep; at < end; at += kThreads * kStep) {
+    for (std::size_t at = which * kStep; at < end; at += threadCount_ * kStep) {
         const std::size_t stepEnd = std::min(at + kStep, end);
         std::size_t from = std::max(at, lead) - lead;  // into the block
         {

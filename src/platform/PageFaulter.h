@@ -12,6 +12,7 @@
 // writes a zero into the first byte of each page, which is faulted in under the lock of its own
 // mapping only: for a block of zeros whose filler claims each part before it reads or writes it.
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -47,23 +48,28 @@ public:
     // touched any more; a touch in flight there is waited for (a step of a few MiB at most).
     void claim(std::int64_t end);
 
-    static constexpr std::size_t kThreads = 2;
+    // Touching faults a page in more slowly than populating does, and keeps no other thread
+    // out: it takes more threads.
+    static constexpr std::size_t kPopulatingThreads = 2, kTouchingThreads = 4;
 
 private:
     void faultSteps(std::size_t which);
     // Touches the pages of the block from offset `from` (a page's start, or 0) to `to`.
     void touch(std::size_t from, std::size_t to) const;
 
+    static constexpr std::size_t kMostThreads = std::max(kPopulatingThreads, kTouchingThreads);
+
     const std::span<std::uint8_t> block_;
     const Way way_;
+    const std::size_t threadCount_;
     mutable std::mutex mutex_;
     std::condition_variable touched_;
     // The threads take turns over steps of the block: the start of the next step each has not
     // finished, as an offset into the block; kAll once it is through.
-    std::int64_t next_[kThreads] = {};
+    std::int64_t next_[kMostThreads] = {};  // kAll for a thread that is not there
     // Touch: where each thread's touching in flight begins (kAll for none), and what the filler
     // has claimed.
-    std::int64_t touching_[kThreads] = {kAll, kAll};
+    std::int64_t touching_[kMostThreads] = {kAll, kAll, kAll, kAll};
     std::int64_t claimed_ = 0;
     bool off_ = false;
     bool stopping_ = false;
