@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "ChildBenchmark.h"
+#include "EventDelay.h"
 #include "ProcessMemory.h"
 #include "TimedCommand.h"
 #include "core/LoadedBytes.h"
@@ -122,7 +123,7 @@ void endLoad(EditorState& state, Platform& platform) {
 // file. A load that fails shows a modal box, so every benchmark loads only files it has checked.
 struct RunningProgram {
     explicit RunningProgram(const std::string& appDirectory, const std::string& commandLine = {})
-        : form(platform, ProcessInfo{kProgramTitle, appDirectory, commandLine}) {
+        : form(platform, ProcessInfo{kProgramTitle, appDirectory, commandLine, ""}) {
         form.Form_Load();
         platform.show();
         runEventLoopFor(100);
@@ -208,51 +209,6 @@ double plainChunkedRead(const std::string& name, std::size_t size) {
     return at == size ? seconds : -1;
 }
 
-// Posts a stamped event to the window's thread every 2 ms from a thread of its own, as the
-// platform's input reader posts key presses and mouse moves, and notes how long each waited
-// before it was delivered: how long input waits behind the loader.
-class EventDelayProbe final : public QObject {
-public:
-    EventDelayProbe()
-        : poster_([this] {
-              while (!stop_) {
-                  QCoreApplication::postEvent(this, new Stamped(Clock::now()));
-                  std::this_thread::sleep_for(std::chrono::milliseconds(2));
-              }
-          }) {}
-    ~EventDelayProbe() override {
-        stop_ = true;
-        poster_.join();
-        QCoreApplication::removePostedEvents(this);
-    }
-    [[nodiscard]] const std::vector<double>& delaysMs() const { return delays_; }
-
-protected:
-    bool event(QEvent* e) override {
-        if (e->type() != kStamped) return QObject::event(e);
-        const auto posted = static_cast<Stamped*>(e)->posted;
-        delays_.push_back(std::chrono::duration<double, std::milli>(Clock::now() - posted).count());
-        return true;
-    }
-
-private:
-    static constexpr QEvent::Type kStamped = QEvent::User;
-    struct Stamped final : QEvent {
-        explicit Stamped(Clock::time_point at) : QEvent(kStamped), posted(at) {}
-        Clock::time_point posted;
-    };
-    std::atomic<bool> stop_{false};
-    std::vector<double> delays_;
-    std::thread poster_;  // last: it starts once the rest is ready
-};
-
-double percentile(std::vector<double> values, double p) {
-    if (values.empty()) return -1;
-    std::sort(values.begin(), values.end());
-    const auto at = static_cast<std::size_t>(p * static_cast<double>(values.size()));
-    return values[std::min(values.size() - 1, at)];
-}
-
 // The kernel's count of allocations that had to compact memory first.
 long compactStalls() {
     std::ifstream vmstat("/proc/vmstat");
@@ -297,7 +253,7 @@ void BM_FullArrival(benchmark::State& bench) {
         // The previous 1 GiB goes outside the timing, as the plain loop's block does.
         fLoad(state, platform, files.oneByte());
         endLoad(state, platform);
-        EventDelayProbe probe;
+        bench::EventDelayProbe probe;
         const auto start = Clock::now();
         loadWhole();
         loaderSeconds.push_back(secondsSince(start));
@@ -323,8 +279,8 @@ void BM_FullArrival(benchmark::State& bench) {
     bench.counters["slowest_x_median"] = loader.high / loader.median;
     bench.counters["speed_vs_plain"] = plain / loader.median;
     bench.counters["MB_per_s"] = kGiB / loader.median / 1e6;
-    bench.counters["event_wait_p99_ms"] = percentile(delays, 0.99);
-    bench.counters["event_wait_max_ms"] = percentile(delays, 1.0);
+    bench.counters["event_wait_p99_ms"] = bench::percentile(delays, 0.99);
+    bench.counters["event_wait_max_ms"] = bench::percentile(delays, 1.0);
     bench.counters["compact_stalls"] = static_cast<double>(stallsAfter - stallsBefore);
 }
 BENCHMARK(BM_FullArrival)->Iterations(5)->Unit(benchmark::kSecond);

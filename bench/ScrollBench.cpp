@@ -101,7 +101,7 @@ protected:
 class ScrollSetup {
 public:
     ScrollSetup(int width, int height)
-        : form_(platform_, ProcessInfo{kProgramTitle, "/nonexistent", ""}) {
+        : form_(platform_, ProcessInfo{kProgramTitle, "/nonexistent", "", ""}) {
         form_.Form_Load();
         platform_.show();
         const std::string file =

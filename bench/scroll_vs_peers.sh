@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Scrolling as a user feels it, side by side with two general-purpose hex editors (GHex and
-# Okteta): under a virtual X server, each program in turn shows the same 100 MiB file in a window
-# of each size (800x600 and 1920x1080 unless SIZES says otherwise); 100 Page Down presses with
-# the keyboard on the track bar (veldran) or the data view, 100 Page Down presses with the
-# keyboard on the grid (veldran, after a click on it; the others have only the data view), then
-# 100 wheel notches, are sent back to back with xdotool, and the time runs from the first event
-# until the window stops changing. Each figure is the median of the runs, with the runs.
+# Okteta, both with their hex and text columns): under a virtual X server, each program in turn
+# shows the same 100 MiB file in a window of each size (800x600 and 1920x1080 unless SIZES says
+# otherwise); 100 Page Down presses with the keyboard on the track bar (veldran) or the data
+# view, 100 Page Down presses with the keyboard on the grid (veldran, after a click on it; the
+# others have only the data view), then 100 wheel notches, are sent back to back with xdotool,
+# and the time runs from the first event until the window stops changing. "veldran-hex" is the
+# program with its hex view on (a copy of it beside a settings file that asks for the view),
+# the grid's burst then sent to the hex pane. Each figure is the median of the runs, with the
+# runs.
 #
 # "Stops changing" is read from the X DAMAGE extension, which reports every area a program draws
 # into its window without copying a pixel (screenshots taken in a loop load the X server and
@@ -17,14 +20,15 @@
 # libxdamage-dev, and for SHOTS x11-apps imagemagick (apt-get install -y ...).
 # Usage: bench/scroll_vs_peers.sh [path/to/veldran] [runs per figure, default 3]
 # With SHOTS=dir, a screenshot of each window after its Page Down burst is written there;
-# PROGRAMS="veldran okteta" times only those; SIZES="800x600" only that size.
+# PROGRAMS="veldran-hex okteta" times only those; SIZES="800x600" only that size.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
 exe="${1:-$here/../build/release/veldran}"
 runs="${2:-3}"
 [ -x "$exe" ] || { echo "no program at $exe (build the veldran target in Release)" >&2; exit 1; }
-for tool in Xvfb xdotool gcc $(echo "${PROGRAMS:-veldran ghex okteta}" | sed 's/veldran//'); do
+programs="${PROGRAMS:-veldran veldran-hex ghex okteta}"
+for tool in Xvfb xdotool gcc $(echo "$programs" | sed 's/veldran[^ ]*//g'); do
     command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
 done
 
@@ -85,6 +89,10 @@ gcc -O2 -o "$work/quiet" "$work/quiet.c" -lX11 -lXdamage
 
 file="$work/sample.bin"
 head -c $((100 * 1024 * 1024)) /dev/urandom > "$file"
+# The same program with its hex view on from the start.
+mkdir -p "$work/hex"
+cp "$exe" "$work/hex/veldran"
+printf '[Initialize]\nHexView=True\n' > "$work/hex/VELDRAN.INI"
 
 start_x_server 1920x1200x24
 # The server answers once it is up; one that went away (its number taken meanwhile) is said.
@@ -138,6 +146,7 @@ start_program() {
     local width="${size%x*}" height="${size#*x}"
     case "$name" in
         veldran) "$exe" "$file" > "$work/$name.log" 2>&1 & ;;
+        veldran-hex) "$work/hex/veldran" "$file" > "$work/$name.log" 2>&1 & ;;
         ghex) ghex "$file" > "$work/$name.log" 2>&1 & ;;
         okteta) okteta "$file" > "$work/$name.log" 2>&1 & ;;
     esac
@@ -149,8 +158,8 @@ start_program() {
     "$work/quiet" "$window" 1.5 20000 60 > /dev/null
     sleep 2  # a load going on in the background draws only its progress, a small area
     case "$name/$focus" in
-        veldran/slider) xdotool mousemove $((width - 9)) 32 click 1 ;;
-        veldran/grid) xdotool mousemove 100 100 click 1 ;;
+        veldran*/slider) xdotool mousemove $((width - 9)) 32 click 1 ;;
+        veldran*/grid) xdotool mousemove 100 100 click 1 ;;
         ghex/*) xdotool mousemove 300 200 click 1 ;;
         okteta/*) xdotool mousemove 100 300 click 1 ;;
     esac
@@ -170,7 +179,7 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print (NR ? v[int((NR + 1) / 2)] 
 printf '%-10s %-10s %-30s %-30s %-30s\n' size program "100 Page Down, track bar" \
     "100 Page Down, grid" "100 wheel notches"
 for size in ${SIZES:-800x600 1920x1080}; do
-    for name in ${PROGRAMS:-veldran ghex okteta}; do
+    for name in $programs; do
         page_times=()
         grid_times=()
         wheel_times=()
@@ -184,7 +193,7 @@ for size in ${SIZES:-800x600 1920x1080}; do
             fi
             stop_program
 
-            if [ "$name" = veldran ]; then
+            if [ "${name%-hex}" = veldran ]; then
                 start_program "$name" grid
                 grid_times+=("$(time_burst "$window" key --delay 0 "${pages[@]}")")
                 stop_program

@@ -54,6 +54,7 @@ public:
     [[nodiscard]] FontStyle font() const override { return {}; }
     void setFont(const FontStyle&) override {}
     void setSize(int, int) override {}
+    void setLeft(int) override {}
     [[nodiscard]] int width() const override { return 0; }
     [[nodiscard]] int height() const override { return 0; }
     void setTextMarks(const TextMarks& marks) override { marks_ = marks; }
@@ -144,12 +145,23 @@ public:
 
 class CountingMessageBox final : public MessageBox {
 public:
-    void show(const std::string& text, const std::string&) override {
+    using MessageBox::show;
+    void show(const MessageText& message, const std::string&) override {
+        ++shown;
+        last = message.text;
+    }
+    [[nodiscard]] Answer ask(const std::string& text, const std::string&, bool) override {
         ++shown;
         last = text;
+        return Answer::No;
     }
     int shown = 0;
     std::string last;
+};
+
+class NullNotifier final : public Notifier {
+public:
+    void notify() override {}
 };
 
 class CountingBeep final : public Beep {
@@ -174,6 +186,28 @@ public:
     }
 };
 
+class NullHexPane final : public HexPane {
+public:
+    [[nodiscard]] NullSurface& surface() override { return surface_; }
+    void setShown(bool shown) override { shown_ = shown; }
+    [[nodiscard]] bool isShown() const override { return shown_; }
+    void setText(const PaneText&) override {}
+
+private:
+    NullSurface surface_;
+    bool shown_ = false;
+};
+
+class NullInspector final : public Inspector {
+public:
+    void setShown(bool shown) override { shown_ = shown; }
+    [[nodiscard]] bool isShown() const override { return shown_; }
+    void setRows(std::span<const InspectorRow>) override {}
+
+private:
+    bool shown_ = false;
+};
+
 class NullPlatform final : public Platform {
 public:
     [[nodiscard]] NullWindow& window() override { return window_; }
@@ -186,6 +220,9 @@ public:
     [[nodiscard]] CountingMessageBox& messageBox() override { return messages_; }
     [[nodiscard]] CountingBeep& beep() override { return beep_; }
     [[nodiscard]] NullClipboard& clipboard() override { return clipboard_; }
+    [[nodiscard]] NullNotifier& notifier() override { return notifier_; }
+    [[nodiscard]] NullHexPane& hexPane() override { return hexPane_; }
+    [[nodiscard]] NullInspector& inspector() override { return inspector_; }
     void setEventSink(WindowEvents*) override {}
 
 private:
@@ -199,6 +236,9 @@ private:
     CountingMessageBox messages_;
     CountingBeep beep_;
     NullClipboard clipboard_;
+    NullNotifier notifier_;
+    NullHexPane hexPane_;
+    NullInspector inspector_;
 };
 
 }  // namespace veldran::fuzz

@@ -8,6 +8,8 @@ packages=(
     # build
     cmake ninja-build g++ pkg-config
     qt6-base-dev libx11-dev
+    # the digest of a loaded file (XXH3, compiled in from the header)
+    libxxhash-dev
     # Qt's own dialog texts in Japanese
     qt6-translations-l10n
     # tests and benchmarks; Qt's private headers let the offscreen tests switch accessibility on
@@ -21,8 +23,9 @@ packages=(
     clang libclang-rt-14-dev clang-format clang-tidy
     # the default grid font: monospace with Japanese glyphs
     fonts-noto-cjk
-    # monospace fonts without Japanese glyphs of their own, for the tests of glyph placement
-    fonts-dejavu-core fonts-noto-mono
+    # monospace fonts without Japanese glyphs of their own, for the tests of glyph placement, and
+    # DejaVu Sans Mono's oblique faces, which the font dialog's tests of a style open on
+    fonts-dejavu-core fonts-dejavu-extra fonts-noto-mono
     # the real-window tests and running without a desktop; the screen-reader test reads the
     # window through AT-SPI on a private session bus
     xvfb xauth xdotool x11-utils

@@ -14,8 +14,10 @@ cleanup() {
 trap cleanup EXIT
 
 # Usage: start_x_server [WIDTHxHEIGHTxDEPTH, default 1024x768x24]
+# -noreset: a script that ends one program and starts the next must not meet the server
+# resetting itself after its last client left (the next then fails to connect).
 start_x_server() {
-    Xvfb -displayfd 3 -screen 0 "${1:-1024x768x24}" -nolisten tcp \
+    Xvfb -displayfd 3 -screen 0 "${1:-1024x768x24}" -nolisten tcp -noreset \
         3>"$work/display" >"$work/xvfb.log" 2>&1 &
     xvfb=$!
     for _ in $(seq 1 50); do [ -s "$work/display" ] && break; sleep 0.1; done

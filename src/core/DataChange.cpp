@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/BufferWrites.h"
 #include "core/LoadedBytes.h"
 
 namespace veldran {
@@ -16,7 +17,8 @@ void DataChange(EditorState& state, std::int64_t DataAddress, std::uint8_t Chang
     const std::uint8_t old = state.DataBuffer[static_cast<std::size_t>(DataAddress)];
     state.UndoStack.push(DataAddress, old);
     state.ValueDelta += static_cast<std::int64_t>(ChangeValue) - old;
-    state.DataBuffer[static_cast<std::size_t>(DataAddress)] = ChangeValue;
+    writeBytes(state, DataAddress, 1,
+               [&] { state.DataBuffer[static_cast<std::size_t>(DataAddress)] = ChangeValue; });
 }
 
 namespace {
@@ -56,7 +58,8 @@ std::size_t changeBytes(EditorState& state, std::int64_t first, std::span<const 
     }
     state.ValueDelta += static_cast<std::int64_t>(byteSum(bytes.data(), count)) -
                         static_cast<std::int64_t>(byteSum(target, count));
-    std::memmove(target, bytes.data(), count);
+    writeBytes(state, first, static_cast<std::int64_t>(count),
+               [&] { std::memmove(target, bytes.data(), count); });
     return count;
 }
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,8 +18,11 @@
 #include "core/ChangeStack.h"
 #include "core/Marker.h"
 #include "platform/ByteSource.h"
+#include "platform/RecordFormat.h"
 
 namespace veldran {
+
+class RecordWriter;
 
 // Which of the two searches find next repeats.
 enum class FindKind { Text, Bytes };
@@ -76,6 +80,25 @@ struct EditorState {
 
     // Files: the copies of old bytes that the user has been told of in this run, by full name.
     std::set<std::string> ReportedOldCopies;
+
+    // Files: what the buffer's bytes were when the load or the last save left them: the file by
+    // its absolute name and as it then stood, or, for the buffer of the start, no name and its
+    // size; nothing while the buffer holds a file that failed to load.
+    std::optional<RecordBase> DocumentBase;
+    std::optional<std::uint64_t> DocumentDigest;  // files: of the base file's bytes, once read
+    // Files: the record of unsaved changes, kept by the main window; null where none is kept.
+    // Every write of the buffer goes through core/BufferWrites.h, which tells it.
+    RecordWriter* Record = nullptr;
+    bool RecordTroubleShown = false;  // files: the user was told that changes are not kept
+    // View: the hex pane left of the grid and the data inspector, from the Settings menu.
+    bool HexView = false;
+    bool InspectorShown = false;
+    std::vector<std::u16string> HexRowText;  // rendering: the hex pane's rows, 0 to Rows
+    // Input: hex digits typed on the hex pane. While HexNibbleAt is the cursor's byte the caret
+    // stands on that byte's low nibble, and HexPending holds the high nibble typed there and not
+    // yet written (-1 when the caret came back to the low nibble by Backspace).
+    std::int64_t HexNibbleAt = -1;
+    std::int32_t HexPending = -1;
 };
 
 }  // namespace veldran

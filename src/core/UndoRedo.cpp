@@ -2,6 +2,7 @@
 
 #include "core/UndoRedo.h"
 
+#include "core/BufferWrites.h"
 #include "core/DataChange.h"
 #include "core/LoadedBytes.h"
 
@@ -29,7 +30,7 @@ bool undoOnce(EditorState& state) {
     std::uint8_t& byte = state.DataBuffer[static_cast<std::size_t>(e.Address)];
     state.RedoStack.push(e.Address, byte);  // a full redo journal drops its oldest entry
     state.ValueDelta += static_cast<std::int64_t>(e.Value) - byte;
-    byte = e.Value;
+    writeBytes(state, e.Address, 1, [&] { byte = e.Value; });
     (void)state.UndoStack.pop();
     return true;
 }

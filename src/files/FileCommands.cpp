@@ -2,12 +2,15 @@
 
 #include "files/FileCommands.h"
 
+#include "core/BufferWrites.h"
 #include "core/NumberText.h"
 #include "core/Rounding.h"
 #include "files/FileLoading.h"
 #include "files/FileSaving.h"
 #include "files/MemoryNeed.h"
 #include "settings/MenuItems.h"
+#include "view/GridLayout.h"
+#include "view/HexLayout.h"
 
 namespace veldran {
 
@@ -20,7 +23,8 @@ void MenuFile_Click(EditorState& state, Platform& platform, int Index) {
             if (const auto name = platform.dialogs().showOpen()) fLoad(state, platform, *name);
             break;
         case file_item::kRevert:
-            fLoad(state, platform, state.CurrentFile);
+            // The user's word to drop the changes: their record goes with them.
+            fLoad(state, platform, state.CurrentFile, PreviousChanges::GiveUp);
             break;
         case file_item::kSave:
             fSave(state, platform);
@@ -53,7 +57,10 @@ void addCapacityCommand(EditorState& state, Platform& platform) {
     // Growing follows the limit of a load: what the machine cannot hold is refused at once.
     const std::int64_t growth = *v - state.LastIndex();
     if (growth > 0 && !fitsInMemory(growth, memoryRoom())) return;
-    if (!state.DataBuffer.resize(static_cast<std::size_t>(*v) + 1)) return;
+    const std::int32_t digits = addressDigits(state.LastIndex());
+    if (!resizeBuffer(state, static_cast<std::size_t>(*v) + 1)) return;
+    // Beside the hex pane the address may now take a digit more or fewer, which moves the pairs.
+    if (state.HexView && addressDigits(state.LastIndex()) != digits) Form_Resize(state, platform);
 }
 
 void bgWork_OLEDragDrop(EditorState& state, Platform& platform,

@@ -15,10 +15,17 @@ inline constexpr const char* kOpenFailedMessage = "ファイルのオープン�
 // The "Expressions" key for a file name: what follows its first ".", or the whole name.
 [[nodiscard]] std::string extensionKey(const std::string& FileName);
 
+// What becomes of the unsaved changes of the document a load replaces: kept in their record
+// (open, a drop), or given up (revert).
+enum class PreviousChanges { Keep, GiveUp };
+
 // Loads a file: the first screenful at once, the rest by the loader's timer. A failure is
 // reported to the user. When the buffer no longer holds any file's content after a failure,
-// CurrentFile is emptied, so that a save asks for a name instead of writing zeros over a file.
-void fLoad(EditorState& state, Platform& platform, const std::string& FileName);
+// CurrentFile is emptied, so that a save asks for a name instead of writing zeros over a file,
+// and the caption is the program's title, as for the unnamed buffer of start-up. Once the whole
+// file has arrived, a record of unsaved changes made on it is offered back.
+void fLoad(EditorState& state, Platform& platform, const std::string& FileName,
+           PreviousChanges previous = PreviousChanges::Keep);
 
 // How long one tick of the loader's timer goes on copying chunks: short enough that input, a
 // screen reader's calls and repaints wait for no more than that, long enough that the load runs

@@ -14,7 +14,9 @@ namespace veldran {
 // After "ファイルのセーブ失敗": where the only copy of the file's old bytes now lies.
 void reportKeptCopy(EditorState& state, Platform& platform, const std::string& copy);
 
-// Once a run for each copy: the copies of old bytes that earlier saves left of the file `name`.
+// Once a run for each copy: the copies of old bytes that earlier saves left of the file `name`,
+// their names shown exactly; beyond a few, their number and the oldest, with every one of them in
+// the box's list that scrolls, so that the box fits on the screen however many there are.
 void reportOldCopies(EditorState& state, Platform& platform, const std::string& name);
 
 }  // namespace veldran

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 namespace veldran {
 
@@ -18,6 +19,9 @@ public:
     [[nodiscard]] virtual std::int64_t ready() const {
         return std::numeric_limits<std::int64_t>::max();
     }
+    // The digest of the whole file (FileDigest), once every byte of it has been read; nothing
+    // before, after a failure, or from a source that keeps none.
+    [[nodiscard]] virtual std::optional<std::uint64_t> digest() const { return std::nullopt; }
 };
 
 }  // namespace veldran

@@ -555,7 +555,8 @@ void CodePage932::prepareBlockScan() {
             const std::uint16_t code = reverse_[c];
             // Every character of two bytes comes back as two bytes, and has its second byte in
             // the trail range (so a lead before 0, the end of a text, stands alone).
-            shaped = shaped && code != kNoCode && isLeadByte(code >> 8) &&
+            shaped = shaped && code != kNoCode &&
+                     isLeadByte(static_cast<std::uint8_t>(code >> 8)) &&
                      inRanges(std::array{kTrailLow, kTrailHigh}.data(), 2, b1);
             units_[at] = c;
             const unsigned kind = 1u | (code != at ? 2u : 0u);

@@ -8,6 +8,7 @@
 #include <climits>
 #include <utility>
 
+#include "platform/FailureReason.h"
 #include "platform/Paths.h"
 #include "platform/RetryingIo.h"
 
@@ -45,13 +46,18 @@ namespace {
 }  // namespace
 
 ReadFile::ReadFile(ReadFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), length_(std::exchange(other.length_, 0)) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      length_(std::exchange(other.length_, 0)),
+      failure_(std::move(other.failure_)),
+      identity_(std::exchange(other.identity_, std::nullopt)) {}
 
 ReadFile& ReadFile::operator=(ReadFile&& other) noexcept {
     if (this != &other) {
         close();
         fd_ = std::exchange(other.fd_, -1);
         length_ = std::exchange(other.length_, 0);
+        failure_ = std::move(other.failure_);
+        identity_ = std::exchange(other.identity_, std::nullopt);
     }
     return *this;
 }
@@ -62,20 +68,23 @@ ReadFile::~ReadFile() {
 
 ReadFile ReadFile::open(const std::string& name, OpenError& error) {
     ReadFile file;
-    const auto fail = [&file, &error](OpenError why) {
+    const auto fail = [&file, &error](OpenError why, std::string failure) {
         file.close();
+        file.failure_ = std::move(failure);
         error = why;
         return std::move(file);
     };
-    if (holdsNul(name)) return fail(OpenError::Other);
-    if (isTooLong(name)) return fail(OpenError::NameTooLong);
+    if (holdsNul(name)) return fail(OpenError::Other, reason::kNotAName);
+    if (isTooLong(name)) return fail(OpenError::NameTooLong, reason::kNameTooLong);
 
     const OpenedForReading opened = openRegularForReading(name);
     if (opened.fd < 0) {
-        return fail(opened.error != 0 ? openFailure(name, opened.error) : OpenError::NotRegular);
+        if (opened.error == 0) return fail(OpenError::NotRegular, reason::kNotRegular);
+        return fail(openFailure(name, opened.error), reason::forError(opened.error));
     }
     file.fd_ = opened.fd;
     file.length_ = opened.length;
+    file.identity_ = identityOf(opened.fd);
     error = OpenError::None;
     return file;
 }
@@ -88,6 +97,7 @@ void ReadFile::close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     length_ = 0;
+    identity_.reset();
 }
 
 }  // namespace veldran

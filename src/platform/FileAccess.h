@@ -5,10 +5,12 @@
 // never mapped: a file that shrinks under a mapping kills the process.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
 #include "platform/ByteSource.h"
+#include "platform/FileIdentity.h"
 
 namespace veldran {
 
@@ -36,8 +38,12 @@ public:
     [[nodiscard]] static ReadFile open(const std::string& name, OpenError& error);
 
     [[nodiscard]] bool isOpen() const { return fd_ >= 0; }
+    // After a failed open: why, in the words of FailureReason.h.
+    [[nodiscard]] const std::string& failure() const { return failure_; }
     // The length the file had when it was opened.
     [[nodiscard]] std::int64_t length() const { return length_; }
+    // Which file it is and how it stood when it was opened.
+    [[nodiscard]] std::optional<FileIdentity> identity() const { return identity_; }
     // Reads up to `count` bytes from the current position; fewer only at the end of the file.
     // Returns the number read, or -1 on a read error.
     [[nodiscard]] std::int64_t read(std::uint8_t* destination, std::int64_t count) override;
@@ -46,6 +52,8 @@ public:
 private:
     int fd_ = -1;
     std::int64_t length_ = 0;
+    std::string failure_;
+    std::optional<FileIdentity> identity_;
 };
 
 }  // namespace veldran

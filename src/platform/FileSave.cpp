@@ -14,6 +14,7 @@
 
 #include "platform/EndingSignals.h"
 #include "platform/ExtendedAttributes.h"
+#include "platform/FailureReason.h"
 #include "platform/OldCopies.h"
 #include "platform/Paths.h"
 #include "platform/RetryingIo.h"
@@ -66,8 +67,19 @@ public:
     }
     // The copy of the old bytes that a failed rewrite left, by its full name.
     [[nodiscard]] std::string keptCopy() const;
+    // After a failure: the system's error, unless one of the program's own checks gave a reason.
+    void noteError(int error) {
+        if (error_ == 0) error_ = error;
+    }
+    [[nodiscard]] std::string failure() const {
+        return !refusal_.empty() ? refusal_ : reason::forError(error_);
+    }
 
 private:
+    [[nodiscard]] bool refuse(const char* why) {
+        refusal_ = why;
+        return false;
+    }
     [[nodiscard]] bool openTarget(const struct stat& seen);
     // A new file in `folder`, unnamed where the file system allows, so that nothing is left
     // however the program ends; otherwise under a name from `nameFor`.
@@ -104,6 +116,8 @@ private:
     std::vector<Attribute> attributes_;
     std::int64_t copied_ = 0;  // length of the copy, in place
     bool keep_ = false;        // the copy holds the only old content
+    int error_ = 0;            // the errno of the failure
+    std::string refusal_;      // or the program's own reason
 };
 
 FileSave::State::~State() {
@@ -116,18 +130,18 @@ FileSave::State::~State() {
 
 bool FileSave::State::open(const std::string& name) {
     auto file = fileInFolder(name);
-    if (!file) return false;
+    if (!file) return refuse(reason::kNotAName);
     const std::string& directory = file->directory;
     base_ = std::move(file->base);
     folder_ = openFolder(directory);
-    if (folder_ < 0) return false;
+    if (folder_ < 0) return errno == ENOENT ? refuse(reason::kFolderNotFound) : false;
     fileFolderName_ = folderPath(folder_).value_or("");
     workFolderName_ = fileFolderName_.empty() ? directory : fileFolderName_;
 
     struct stat seen {};
     if (::fstatat(folder_, base_.c_str(), &seen, AT_SYMLINK_NOFOLLOW) == 0) {
         // Refused before any open: opening a device or a FIFO for writing has effects of its own.
-        if (!S_ISREG(seen.st_mode)) return false;
+        if (!S_ISREG(seen.st_mode)) return refuse(reason::kNotRegular);
         if (!openTarget(seen)) return false;
         exists_ = true;
     } else if (errno != ENOENT) {
@@ -173,8 +187,11 @@ bool FileSave::State::openTarget(const struct stat& seen) {
         target_ = ::openat(folder_, base_.c_str(), O_WRONLY | kFlags);
     }
     if (target_ < 0) return false;
-    return ::fstat(target_, &old_) == 0 && S_ISREG(old_.st_mode) && old_.st_dev == seen.st_dev &&
-           old_.st_ino == seen.st_ino;
+    if (::fstat(target_, &old_) == 0 && S_ISREG(old_.st_mode) && old_.st_dev == seen.st_dev &&
+        old_.st_ino == seen.st_ino) {
+        return true;
+    }
+    return refuse(reason::kReplacedMeanwhile);
 }
 
 template <class NameFor>
@@ -220,16 +237,16 @@ bool FileSave::State::nameWork(NameFor&& nameFor) {
 // The copy of the old content where the file's own folder takes no new entry.
 bool FileSave::State::createCopyInStateFolder() {
     const auto state = stateFolder(true);
-    if (!state) return false;
+    if (!state) return refuse(reason::kNoPlaceForCopy);
     const int folder = openFolder(*state);
     if (folder < 0) return false;
     // The copy's name holds a digest of the file's folder, by its absolute name.
     if (fileFolderName_.empty()) {
         ::close(folder);
-        return false;
+        return refuse(reason::kNoPlaceForCopy);
     }
     workFolderName_ = folderPath(folder).value_or(*state);
-    const bool created = createWork(folder, 0600, [this] { return copyName(); });
+    const bool created = createWork(folder, kCopyMode, [this] { return copyName(); });
     if (!created) {
         ::close(folder);
         workFolder_ = -1;
@@ -284,9 +301,9 @@ void FileSave::State::reapplyMetadata() {
 // A complete copy of the old content, flushed and named, before the file is touched: beside
 // it, or in the state folder where its own folder takes no new entry.
 bool FileSave::State::backUp() {
-    if (!readable_) return false;
+    if (!readable_) return refuse(reason::kOldBytesUnreadable);
     const auto newCopyName = [this] { return copyName(); };
-    if (!createWork(folder_, 0600, newCopyName)) {
+    if (!createWork(folder_, kCopyMode, newCopyName)) {
         if (!takesNoNewEntry(errno) || !createCopyInStateFolder()) return false;
     }
     std::vector<std::uint8_t> buffer(chunkFor(old_.st_size));
@@ -386,6 +403,7 @@ bool FileSave::State::writeInPlace(std::span<const std::uint8_t> bytes) {
         (void)::futimens(target_, nullptr);
         reapplyMetadata();
     }
+    if (!written) noteError(errno);  // before the restore, whose calls may set errno again
     if (written || !touched || restore()) {
         ::close(std::exchange(work_, -1));
         removeWork();
@@ -402,14 +420,30 @@ FileSave& FileSave::operator=(FileSave&& other) noexcept = default;
 FileSave::~FileSave() = default;
 
 std::optional<FileSave> FileSave::open(const std::string& name) {
+    std::string failure;
+    return open(name, failure);
+}
+
+std::optional<FileSave> FileSave::open(const std::string& name, std::string& failure) {
     auto state = std::make_unique<State>();
-    if (!state->open(name)) return std::nullopt;
+    // A check of the program's own that fails leaves no error of the system's behind it.
+    errno = 0;
+    if (!state->open(name)) {
+        state->noteError(errno);
+        failure = state->failure();
+        return std::nullopt;
+    }
     return FileSave(std::move(state));
 }
 
 bool FileSave::write(std::span<const std::uint8_t> bytes) {
     if (!state_) return false;
+    errno = 0;
     const bool written = state_->write(bytes);
+    if (!written) {
+        state_->noteError(errno);
+        failure_ = state_->failure();
+    }
     keptCopy_ = state_->keptCopy();
     state_.reset();
     return written;

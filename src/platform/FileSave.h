@@ -34,7 +34,10 @@ public:
     ~FileSave();
 
     // Checks that `name` is a regular file the user may write, or an absent one in a folder that
-    // exists, and makes what the writing needs. Nothing visible changes when this fails.
+    // exists, and makes what the writing needs. Nothing visible changes when this fails;
+    // `failure` then says why, in the words of FailureReason.h.
+    [[nodiscard]] static std::optional<FileSave> open(const std::string& name,
+                                                      std::string& failure);
     [[nodiscard]] static std::optional<FileSave> open(const std::string& name);
 
     // Puts exactly `bytes` into the file as its whole content and flushes them to disk, or
@@ -44,12 +47,15 @@ public:
     // After a failed write: the full name of the copy of the old content that could not be put
     // back, which then holds the only old bytes; empty when there is none.
     [[nodiscard]] const std::string& keptCopy() const { return keptCopy_; }
+    // After a failed write: why, in the words of FailureReason.h.
+    [[nodiscard]] const std::string& failure() const { return failure_; }
 
 private:
     class State;
     explicit FileSave(std::unique_ptr<State> state);
     std::unique_ptr<State> state_;
     std::string keptCopy_;
+    std::string failure_;
 };
 
 // FileSave::open and write in one: the file holds exactly `bytes`, or is left untouched and the

@@ -40,11 +40,6 @@ constexpr std::size_t kDigestLength = 16;
     return out;
 }
 
-// A file's name cut so that what is added around it still fits NAME_MAX.
-[[nodiscard]] std::string cut(const std::string& base, std::size_t added) {
-    return base.substr(0, NAME_MAX - added);
-}
-
 [[nodiscard]] std::string localTime(std::time_t seconds) {
     std::tm parts{};
     if (::localtime_r(&seconds, &parts) == nullptr) return {};
@@ -66,19 +61,9 @@ constexpr std::size_t kDigestLength = 16;
     return std::string(found->pw_dir);
 }
 
-// Like mkdir -p, each folder made for the user alone.
-[[nodiscard]] bool makeFolders(const std::string& path) {
-    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-        const std::string part = path.substr(0, slash);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-        if (slash == std::string::npos) break;
-    }
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 // The regular files of a folder whose names start with `prefix` and go on for exactly
-// kUniqueLength more characters.
+// kUniqueLength more characters, and that a save of this user's made: theirs, with the mode a
+// copy is made with. In a folder others may write (/tmp), anyone can give a file such a name.
 void collect(const std::string& folder, const std::string& prefix, std::vector<OldCopy>& copies) {
     DIR* listing = ::opendir(folder.c_str());
     if (listing == nullptr) return;
@@ -88,7 +73,8 @@ void collect(const std::string& folder, const std::string& prefix, std::vector<O
         if (name.size() != prefix.size() + kUniqueLength || !name.starts_with(prefix)) continue;
         struct stat info {};
         if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !S_ISREG(info.st_mode)) {
+            !S_ISREG(info.st_mode) || info.st_uid != ::geteuid() ||
+            (info.st_mode & 07777) != kCopyMode) {
             continue;
         }
         const std::string path = (folder == "/" ? folder : folder + '/') + std::string(name);
@@ -103,13 +89,21 @@ void collect(const std::string& folder, const std::string& prefix, std::vector<O
 std::string besideName(const std::string& base, CopyKind kind, std::string_view unique) {
     const std::string_view tag = kind == CopyKind::OldBytes ? kOldTag : kNewTag;
     const std::size_t added = 2 + tag.size() + kUniqueLength;
-    return '.' + cut(base, added) + '.' + std::string(tag) + std::string(unique);
+    return '.' + cutName(base, added) + '.' + std::string(tag) + std::string(unique);
 }
 
 std::string stateName(const std::string& folder, const std::string& base, std::string_view unique) {
     const std::size_t added = 2 + kDigestLength + kOldTag.size() + kUniqueLength;
-    return cut(base, added) + '.' + digest(folder) + '.' + std::string(kOldTag) +
+    return cutName(base, added) + '.' + digest(folder) + '.' + std::string(kOldTag) +
            std::string(unique);
+}
+
+std::string folderDigest(const std::string& folder) {
+    return digest(folder);
+}
+
+std::string cutName(const std::string& base, std::size_t added) {
+    return base.substr(0, NAME_MAX - added);
 }
 
 std::string uniqueLetters() {
@@ -132,17 +126,18 @@ std::string uniqueLetters() {
     return letters;
 }
 
-std::optional<std::string> stateFolder(bool create) {
-    std::string root;
+std::optional<std::string> stateFolderName() {
     const char* state = std::getenv("XDG_STATE_HOME");
-    if (state != nullptr && state[0] == '/') {
-        root = state;
-    } else {
-        const auto home = homeFolder();
-        if (!home) return std::nullopt;
-        root = *home + "/.local/state";
-    }
-    const std::string folder = root + "/veldran";
+    if (state != nullptr && state[0] == '/') return std::string(state) + "/veldran";
+    const auto home = homeFolder();
+    if (!home) return std::nullopt;
+    return *home + "/.local/state/veldran";
+}
+
+std::optional<std::string> stateFolder(bool create) {
+    const auto name = stateFolderName();
+    if (!name) return std::nullopt;
+    const std::string& folder = *name;
     if (create) {
         if (!makeFolders(folder)) return std::nullopt;
     } else {

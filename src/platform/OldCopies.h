@@ -17,6 +17,8 @@ namespace veldran {
 
 // Six letters or digits that make a name unique.
 inline constexpr std::size_t kUniqueLength = 6;
+// A copy of old bytes is for its user alone.
+inline constexpr unsigned kCopyMode = 0600;
 
 // "veldran-old-", which marks a copy of old bytes, and "veldran-new-", which marks a new content
 // not yet renamed over its file.
@@ -31,11 +33,19 @@ enum class CopyKind { OldBytes, NewBytes };
                                     std::string_view unique);
 // Six random letters or digits.
 [[nodiscard]] std::string uniqueLetters();
+// Sixteen hexadecimal digits that stand for a folder's absolute name in names of the state
+// folder; the same in every run.
+[[nodiscard]] std::string folderDigest(const std::string& folder);
+// A file's name cut so that `added` more characters still fit a name's limit.
+[[nodiscard]] std::string cutName(const std::string& base, std::size_t added);
 
-// Where copies go that cannot lie beside their file: $XDG_STATE_HOME/veldran, by default
-// ~/.local/state/veldran. With `create`, the folders that are missing are made, for the user
-// alone. Nothing when there is no such folder (or it cannot be made).
+// Where copies go that cannot lie beside their file, and records of unsaved changes:
+// $XDG_STATE_HOME/veldran, by default ~/.local/state/veldran. With `create`, the folders that are
+// missing are made, for the user alone. Nothing when there is no such folder (or it cannot be
+// made).
 [[nodiscard]] std::optional<std::string> stateFolder(bool create);
+// Its name, whether it exists or not; nothing when the user has no home folder to put it in.
+[[nodiscard]] std::optional<std::string> stateFolderName();
 
 struct OldCopy {
     std::string path;      // absolute where the folder's name could be learnt
@@ -43,8 +53,9 @@ struct OldCopy {
     std::int64_t seconds = 0;
 };
 
-// The copies of old bytes that earlier saves left of the file `name` (its links followed),
-// beside it and in the state folder, the oldest first.
+// The copies of old bytes that earlier saves of this user's left of the file `name` (its links
+// followed), beside it and in the state folder, the oldest first: regular files of theirs with
+// the mode kCopyMode, as a save makes them.
 [[nodiscard]] std::vector<OldCopy> findOldCopies(const std::string& name);
 
 }  // namespace veldran

@@ -63,6 +63,16 @@ std::optional<PathParts> fileInFolder(const std::string& name) {
     return parts;
 }
 
+bool makeFolders(const std::string& path) {
+    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        const std::string part = path.substr(0, slash);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+        if (slash == std::string::npos) break;
+    }
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 std::optional<std::string> folderPath(int folder) {
     auto path = readLink("/proc/self/fd/" + std::to_string(folder));
     if (!path || path->empty() || path->front() != '/') return std::nullopt;

@@ -32,6 +32,14 @@ struct PathParts {
 // followed, or one whose last part is no file's name ("", "." or "..").
 [[nodiscard]] std::optional<PathParts> fileInFolder(const std::string& name);
 
+// `name` within `folder`.
+[[nodiscard]] inline std::string joinPath(const std::string& folder, const std::string& name) {
+    return (folder == "/" ? folder : folder + '/') + name;
+}
+
+// Like mkdir -p, each folder made for the user alone; true when the folder is there.
+[[nodiscard]] bool makeFolders(const std::string& path);
+
 // The absolute name of an open folder, from the kernel; nothing where /proc is not there.
 [[nodiscard]] std::optional<std::string> folderPath(int folder);
 

@@ -132,6 +132,8 @@ public:
     [[nodiscard]] virtual FontStyle font() const = 0;
     virtual void setFont(const FontStyle& font) = 0;
     virtual void setSize(int width, int height) = 0;
+    // The left edge within the window's client area; 0 unless a pane lies left of it.
+    virtual void setLeft(int x) = 0;
     [[nodiscard]] virtual int width() const = 0;
     [[nodiscard]] virtual int height() const = 0;
     // Ends a redraw: where the cursor and the selection stand in the rows just printed, so that
@@ -161,6 +163,50 @@ public:
     [[nodiscard]] virtual std::int64_t max() const = 0;
     virtual void setValue(std::int64_t value) = 0;
     [[nodiscard]] virtual std::int64_t value() const = 0;
+};
+
+// A pane read by screen readers as the lines it draws, one character a cell: character k of
+// line i is drawn at (k x cellWidth, i x lineHeight). The caret and the selection are offsets
+// into the lines joined with "\n". The lines are lent for the length of the call.
+struct PaneText {
+    std::span<const std::u16string> lines;
+    int cellWidth = 1;
+    int lineHeight = 1;
+    int caret = -1;          // -1 while there is no caret on a line drawn
+    int selectionStart = 0;  // [start, end); both 0 without a selection
+    int selectionEnd = 0;
+    // The cursor's address and byte while the caret stands on it; -1 otherwise.
+    std::int64_t caretAddress = -1;
+    int caretByte = -1;
+};
+
+// The hex pane: the address and the hex pairs of each row, a drawing surface of its own left of
+// the grid, shown while the hex view is on.
+class HexPane {
+public:
+    virtual ~HexPane() = default;
+    [[nodiscard]] virtual Surface& surface() = 0;
+    virtual void setShown(bool shown) = 0;
+    [[nodiscard]] virtual bool isShown() const = 0;
+    // Ends a redraw of the pane: what a screen reader reads in it.
+    virtual void setText(const PaneText& text) = 0;
+};
+
+// One line of the data inspector: what the bytes are read as, and the value.
+struct InspectorRow {
+    std::string name;
+    std::string value;
+    bool operator==(const InspectorRow&) const = default;
+};
+
+// The data inspector: a panel beside the window's drawing area that the user can close, which
+// lists what the bytes at one address read as. Its values can be copied from it.
+class Inspector {
+public:
+    virtual ~Inspector() = default;
+    virtual void setShown(bool shown) = 0;
+    [[nodiscard]] virtual bool isShown() const = 0;
+    virtual void setRows(std::span<const InspectorRow> rows) = 0;
 };
 
 // What a status panel shows. The lock, time and date kinds keep their own content current.
@@ -246,11 +292,36 @@ public:
                                                const std::string& defaultAnswer) = 0;
 };
 
+// What a message box says: its main text and, beneath it, what says more.
+struct MessageText {
+    std::string text;
+    std::string detail;  // why a command failed and on which file; empty for none
+    std::string list;    // one entry a line, too many for the box: shown where it scrolls
+};
+
+// The button that closed a question's box.
+enum class Answer { Yes, No, Cancel };
+
 class MessageBox {
 public:
     virtual ~MessageBox() = default;
     // A modal box with an OK button.
-    virtual void show(const std::string& text, const std::string& title) = 0;
+    virtual void show(const MessageText& message, const std::string& title) = 0;
+    void show(const std::string& text, const std::string& title) {
+        show(MessageText{text, {}, {}}, title);
+    }
+    // A modal question with the buttons Yes and No, and Cancel when `withCancel`. Escape or
+    // closing the box answers Cancel, or No where there is no Cancel.
+    [[nodiscard]] virtual Answer ask(const std::string& text, const std::string& title,
+                                     bool withCancel) = 0;
+};
+
+// Raises WindowEvents::noticed on the window's thread, soon after; callable from any thread.
+// Calls that come before the event do not raise it again.
+class Notifier {
+public:
+    virtual ~Notifier() = default;
+    virtual void notify() = 0;
 };
 
 class Beep {
@@ -297,6 +368,15 @@ public:
     virtual void sliderKeyUp(int keyCode, int shift) = 0;
     virtual void loadTimerTick() = 0;
     virtual void menuClick(MenuId menu, int index) = 0;
+    // Something another thread left for the window's (Notifier).
+    virtual void noticed() = 0;
+    // The hex pane's own events, in its own pixels; its clicks, double clicks, key releases and
+    // drops arrive as the surface's, which mean the same there.
+    virtual void hexMouseMove(int button, int shift, float x, float y) = 0;
+    virtual void hexKeyDown(int keyCode, int shift) = 0;
+    virtual void hexFocusOut() = 0;
+    // The user closed the data inspector.
+    virtual void inspectorClosed() = 0;
 };
 
 class Platform {
@@ -312,6 +392,9 @@ public:
     [[nodiscard]] virtual MessageBox& messageBox() = 0;
     [[nodiscard]] virtual Beep& beep() = 0;
     [[nodiscard]] virtual Clipboard& clipboard() = 0;
+    [[nodiscard]] virtual Notifier& notifier() = 0;
+    [[nodiscard]] virtual HexPane& hexPane() = 0;
+    [[nodiscard]] virtual Inspector& inspector() = 0;
     // Where events go; null until the program attaches itself.
     virtual void setEventSink(WindowEvents* sink) = 0;
 };

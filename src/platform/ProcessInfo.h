@@ -13,6 +13,7 @@ struct ProcessInfo {
     std::string title = kProgramTitle;
     std::string appDirectory;  // no trailing '/' unless it is the root
     std::string commandLine;   // the file name the command line gives, empty for none
+    std::string recordFolder;  // where unsaved changes are recorded; empty for nowhere
 };
 
 // Refuse: the command line holds an option the program does not know, or one that must stand

@@ -15,8 +15,9 @@ constexpr std::int64_t kAll = std::numeric_limits<std::int64_t>::max();
 
 }  // namespace
 
-ReadAhead::ReadAhead(ReadFile file, std::int64_t length, std::span<std::uint8_t> destination)
-    : file_(std::move(file)), length_(length) {
+ReadAhead::ReadAhead(ReadFile file, std::int64_t length, std::span<std::uint8_t> destination,
+                     FileDigest digest)
+    : file_(std::move(file)), length_(length), digest_(std::move(digest)) {
     // A small rest needs one small block; the bytes are left uninitialised for the reader.
     const auto blockBytes = static_cast<std::size_t>(
         std::clamp<std::int64_t>(length_, 1, static_cast<std::int64_t>(kBlockBytes)));
@@ -60,15 +61,24 @@ void ReadAhead::readBlocks() {
         }
         const std::int64_t wanted = std::min(blockBytes, length_ - at);
         const std::int64_t got = file_.read(blocks_[slot].get(), wanted);
-        const std::lock_guard lock(mutex_);
-        if (got != wanted) {
-            // An error, or a file that shrank: what did arrive is handed over, then the failure.
-            if (got > 0) readTotal_ += got;
-            failed_ = true;
-            break;
+        {
+            const std::lock_guard lock(mutex_);
+            if (got != wanted) {
+                // An error, or a file that shrank: what did arrive is handed over, then the
+                // failure.
+                if (got > 0) readTotal_ += got;
+                failed_ = true;
+                break;
+            }
+            readTotal_ += got;
+            changed_.notify_all();
         }
-        readTotal_ += got;
-        changed_.notify_all();
+        // Hashed once handed over, while the loader copies it (only this thread refills the
+        // slot): neither the loader nor the next read waits for it.
+        digest_.add({blocks_[slot].get(), static_cast<std::size_t>(got)});
+        const std::lock_guard lock(mutex_);
+        digested_ += got;
+        if (digested_ == length_) changed_.notify_all();
     }
     const std::lock_guard lock(mutex_);
     ended_ = true;
@@ -77,7 +87,14 @@ void ReadAhead::readBlocks() {
 }
 
 std::int64_t ReadAhead::read(std::uint8_t* destination, std::int64_t count) {
-    if (direct_) return file_.read(destination, count);
+    if (direct_) {
+        const std::int64_t got = file_.read(destination, count);
+        if (got > 0) {
+            digest_.add({destination, static_cast<std::size_t>(got)});
+            digested_ += got;
+        }
+        return got;
+    }
     if (count < 0) return -1;
     const auto blockBytes = static_cast<std::int64_t>(kBlockBytes);
     std::int64_t done = 0;
@@ -110,6 +127,19 @@ std::int64_t ReadAhead::ready() const {
     if (failed_) return kAll;  // so that the loader asks, and hears of the failure
     const std::int64_t faultedAhead = faulted == kAll ? kAll : faulted - taken_;
     return std::min(readTotal_ - taken_, faultedAhead);
+}
+
+std::optional<std::uint64_t> ReadAhead::digest() const {
+    if (direct_) {
+        if (digested_ != length_) return std::nullopt;
+        return digest_.value();
+    }
+    std::unique_lock lock(mutex_);
+    // All read, the last block may still be being hashed.
+    changed_.wait(
+        lock, [&] { return digested_ == length_ || failed_ || ended_ || readTotal_ < length_; });
+    if (failed_ || digested_ != length_) return std::nullopt;
+    return digest_.value();
 }
 
 }  // namespace veldran

@@ -22,6 +22,7 @@
 
 #include "platform/ByteSource.h"
 #include "platform/FileAccess.h"
+#include "platform/FileDigest.h"
 #include "platform/PageFaulter.h"
 
 namespace veldran {
@@ -29,8 +30,10 @@ namespace veldran {
 class ReadAhead final : public ByteSource {
 public:
     // The next `length` bytes of `file`, which the loader copies, in order, into `destination`
-    // (the pages it faults in; empty for none).
-    ReadAhead(ReadFile file, std::int64_t length, std::span<std::uint8_t> destination);
+    // (the pages it faults in; empty for none). `digest` holds the bytes before them, and takes
+    // these as they are read.
+    ReadAhead(ReadFile file, std::int64_t length, std::span<std::uint8_t> destination,
+              FileDigest digest = {});
     // Stops both threads and waits for them.
     ~ReadAhead() override;
     ReadAhead(const ReadAhead&) = delete;
@@ -42,6 +45,7 @@ public:
     // The bytes that read() hands over without waiting and whose place in the destination has
     // been faulted in; all that is left once reading has ended, or failed.
     [[nodiscard]] std::int64_t ready() const override;
+    [[nodiscard]] std::optional<std::uint64_t> digest() const override;
 
     // The size of each block read ahead, and how many there are at most.
     static constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
@@ -54,14 +58,16 @@ private:
     const std::int64_t length_;
 
     mutable std::mutex mutex_;
-    std::condition_variable changed_;
+    mutable std::condition_variable changed_;
     std::vector<std::unique_ptr<std::uint8_t[]>> blocks_;  // byte i of the rest in i / kBlockBytes
     std::int64_t readTotal_ = 0;                           // bytes read from the file
     std::int64_t taken_ = 0;                               // bytes handed over by read()
     bool ended_ = false;   // the reader stopped: at the length, an error or a stop
     bool failed_ = false;  // the file gave less than its length, or an error
     bool stopping_ = false;
-    bool direct_ = false;  // no thread could start: read() reads the file itself
+    bool direct_ = false;        // no thread could start: read() reads the file itself
+    FileDigest digest_;          // the reader's, or read()'s when direct
+    std::int64_t digested_ = 0;  // bytes in the digest
 
     std::unique_ptr<PageFaulter> faulter_;  // none without a destination
     std::thread reader_;

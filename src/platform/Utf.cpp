@@ -124,4 +124,43 @@ bool isValidUtf8(std::string_view bytes) {
     return valid;
 }
 
+namespace {
+
+// Characters that would not show as themselves: they are written as their bytes.
+bool hidesItself(char32_t c) {
+    return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x061C || (c >= 0x200E && c <= 0x200F) ||
+           (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+void appendEscapedBytes(std::string& out, std::string_view bytes) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    for (const char b : bytes) {
+        const auto v = static_cast<std::uint8_t>(b);
+        out += "\\x";
+        out.push_back(kHex[v >> 4]);
+        out.push_back(kHex[v & 0xF]);
+    }
+}
+
+}  // namespace
+
+std::string visibleName(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        const std::size_t start = pos;
+        bool valid = false;
+        const char32_t c = readUtf8(bytes, pos, valid);
+        const std::string_view sequence = bytes.substr(start, pos - start);
+        if (!valid || hidesItself(c)) {
+            appendEscapedBytes(out, sequence);
+        } else if (c == U'\\') {
+            out += "\\\\";
+        } else {
+            out += sequence;
+        }
+    }
+    return out;
+}
+
 }  // namespace veldran

@@ -12,5 +12,9 @@ namespace veldran {
 [[nodiscard]] std::string utf16ToUtf8(std::u16string_view utf16);
 // True when the bytes are well-formed UTF-8 as a whole.
 [[nodiscard]] bool isValidUtf8(std::string_view bytes);
+// A file name's bytes as UTF-8 text that shows each of them: the bytes of a control character
+// (C0, DEL, C1), of a character that reorders what follows it (the bidirectional controls) and
+// of what is not UTF-8 written as \xNN, and a backslash doubled, so that no two names look alike.
+[[nodiscard]] std::string visibleName(std::string_view bytes);
 
 }  // namespace veldran

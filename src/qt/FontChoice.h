@@ -14,9 +14,10 @@ namespace veldran {
 // the system's fixed font.
 [[nodiscard]] QString defaultFamily();
 
-// The default family at the whole point size nearest 10.5 pt (14 px at 96 DPI), preferring one
-// where the glyphs fill their cells without gaps. Whole, because the font dialog offers whole
-// sizes only: its preset must be the grid's own size.
+// The default family at the whole point size nearest 10.5 pt (14 px at 96 DPI), at any DPI, where
+// its glyphs fill their cells without gaps, the larger of two as near: for Noto Sans Mono CJK JP
+// 12 pt (16 px, cells 8 px wide, at 96 DPI), since 10 and 11 pt leave gaps. Whole, because the font
+// dialog offers whole sizes only: its preset must be the grid's own size.
 [[nodiscard]] FontStyle defaultFontStyle();
 
 // Whether the glyphs of `font` fill the grid's cells exactly: every half-width character the

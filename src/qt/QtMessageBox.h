@@ -11,7 +11,12 @@ namespace veldran {
 class QtMessageBox final : public MessageBox {
 public:
     explicit QtMessageBox(QWidget& parent) : parent_(parent) {}
-    void show(const std::string& text, const std::string& title) override;
+    using MessageBox::show;
+    // The detail as the box's informative text beneath the main one, the list behind its
+    // button for details, in a box that scrolls; every text plain, whatever a file name holds.
+    void show(const MessageText& message, const std::string& title) override;
+    [[nodiscard]] Answer ask(const std::string& text, const std::string& title,
+                             bool withCancel) override;
 
 private:
     QWidget& parent_;

@@ -14,13 +14,17 @@
 #include "qt/FontChoice.h"
 #include "qt/GridAccessible.h"
 #include "qt/MainFrame.h"
+#include "qt/PaneAccessible.h"
 #include "qt/QtBeep.h"
 #include "qt/QtClipboard.h"
 #include "qt/QtDialogs.h"
+#include "qt/QtHexPane.h"
+#include "qt/QtInspector.h"
 #include "qt/QtLoadTimer.h"
 #include "qt/QtMainWindow.h"
 #include "qt/QtMenus.h"
 #include "qt/QtMessageBox.h"
+#include "qt/QtNotifier.h"
 #include "qt/QtSlider.h"
 #include "qt/QtStatusBar.h"
 #include "qt/QtSurface.h"
@@ -48,6 +52,7 @@ QtPlatform::QtPlatform() : frame_(std::make_unique<MainFrame>(link_)) {
 
     QWidget* area = frame.centralArea();
     installGridAccessible();
+    installPaneAccessible();
     guardAccessibilityBus();
     surfaceWidget_ = new SurfaceWidget(link_, area);
     surfaceWidget_->setObjectName(QStringLiteral("bgWork"));
@@ -58,7 +63,11 @@ QtPlatform::QtPlatform() : frame_(std::make_unique<MainFrame>(link_)) {
     surface_ = std::make_unique<QtSurface>(*surfaceWidget_, gridFont);
     slider_ = std::make_unique<QtSlider>(link_, area);
     surfaceWidget_->setWheelTarget(slider_->widget());
-    QWidget::setTabOrder(surfaceWidget_, slider_->widget());
+    hexPane_ = std::make_unique<QtHexPane>(link_, area, surfaceWidget_, gridFont);
+    hexPane_->widget()->setWheelTarget(slider_->widget());
+    // Tab goes from the grid to the hex pane while it is shown, then to the slider.
+    QWidget::setTabOrder(surfaceWidget_, hexPane_->widget());
+    QWidget::setTabOrder(hexPane_->widget(), slider_->widget());
     status_ = std::make_unique<QtStatusBar>(*frame.statusBarWidget());
     window_->setBeforePaintNow([this] { status_->showPendingTexts(); });
     menus_ = std::make_unique<QtMenus>(link_, *frame.menuBar());
@@ -67,6 +76,8 @@ QtPlatform::QtPlatform() : frame_(std::make_unique<MainFrame>(link_)) {
     messageBox_ = std::make_unique<QtMessageBox>(frame);
     beep_ = std::make_unique<QtBeep>();
     clipboard_ = std::make_unique<QtClipboard>();
+    notifier_ = std::make_unique<QtNotifier>(link_, frame);
+    inspector_ = std::make_unique<QtInspector>(link_, frame);
 
     const int width = twipsToPixelsX(kClientWidthTwips, frame);
     const int height = twipsToPixelsY(kClientHeightTwips, frame);
@@ -133,6 +144,15 @@ Beep& QtPlatform::beep() {
 Clipboard& QtPlatform::clipboard() {
     return *clipboard_;
 }
+Notifier& QtPlatform::notifier() {
+    return *notifier_;
+}
+HexPane& QtPlatform::hexPane() {
+    return *hexPane_;
+}
+Inspector& QtPlatform::inspector() {
+    return *inspector_;
+}
 
 QMainWindow* QtPlatform::mainWindowWidget() const {
     return frame_.get();
@@ -148,6 +168,9 @@ QStatusBar* QtPlatform::statusBarWidget() const {
 }
 QMenuBar* QtPlatform::menuBarWidget() const {
     return frame_->menuBar();
+}
+QWidget* QtPlatform::hexPaneWidget() const {
+    return hexPane_->widget();
 }
 
 }  // namespace veldran

@@ -21,8 +21,11 @@ class QtMenus;
 class QtBeep;
 class QtClipboard;
 class QtDialogs;
+class QtHexPane;
+class QtInspector;
 class QtMainWindow;
 class QtMessageBox;
+class QtNotifier;
 class QtSlider;
 class QtSurface;
 class QtStatusBar;
@@ -49,6 +52,9 @@ public:
     [[nodiscard]] MessageBox& messageBox() override;
     [[nodiscard]] Beep& beep() override;
     [[nodiscard]] Clipboard& clipboard() override;
+    [[nodiscard]] Notifier& notifier() override;
+    [[nodiscard]] HexPane& hexPane() override;
+    [[nodiscard]] Inspector& inspector() override;
     void setEventSink(WindowEvents* sink) override { link_.attach(sink); }
 
     [[nodiscard]] QMainWindow* mainWindowWidget() const;
@@ -58,6 +64,8 @@ public:
     [[nodiscard]] QMenuBar* menuBarWidget() const;
     [[nodiscard]] QtStatusBar& statusPanels() const { return *status_; }
     [[nodiscard]] QtMenus& menuSet() const { return *menus_; }
+    [[nodiscard]] QWidget* hexPaneWidget() const;
+    [[nodiscard]] QtInspector& inspectorPanel() const { return *inspector_; }
 
 private:
     void keepClientHeight(int height);
@@ -75,6 +83,9 @@ private:
     std::unique_ptr<QtMessageBox> messageBox_;
     std::unique_ptr<QtBeep> beep_;
     std::unique_ptr<QtClipboard> clipboard_;
+    std::unique_ptr<QtNotifier> notifier_;
+    std::unique_ptr<QtHexPane> hexPane_;
+    std::unique_ptr<QtInspector> inspector_;
 };
 
 }  // namespace veldran

@@ -36,11 +36,11 @@ QRect markRect(const SurfaceFrame::Mark& mark, QSize size) {
 
 }  // namespace
 
-QtSurface::QtSurface(SurfaceWidget& widget, const FontStyle& font)
-    : widget_(widget), glyphs_(toQFont(font)) {
+QtSurface::QtSurface(SurfaceWidget& widget, const FontStyle& font, Role role)
+    : widget_(widget), role_(role), glyphs_(toQFont(font), role == Role::Grid) {
     setFont(font);
     widget_.setDrawing(this);
-    widget_.setTextSource(this);
+    if (role_ == Role::Grid) widget_.setTextSource(this);
 }
 
 void QtSurface::clear() {
@@ -187,6 +187,10 @@ void QtSurface::setSize(int width, int height) {
     widget_.resizeCanvas(width, height);
 }
 
+void QtSurface::setLeft(int x) {
+    widget_.move(x, widget_.y());
+}
+
 int QtSurface::width() const {
     return widget_.width();
 }
@@ -199,7 +203,7 @@ int QtSurface::height() const {
 // costs what it did.
 void QtSurface::setTextMarks(const TextMarks& marks) {
     marks_ = marks;
-    if (!QAccessible::isActive()) {
+    if (role_ != Role::Grid || !QAccessible::isActive()) {
         textKnown_ = false;
         return;
     }

@@ -29,7 +29,11 @@ public:
         int rowsDrawn = 0;
     };
 
-    QtSurface(SurfaceWidget& widget, const FontStyle& font);
+    // The grid's surface renders the masks of the whole code page ahead and is read by screen
+    // readers as its rows; the hex pane's draws only hexadecimal digits and tells its text itself.
+    enum class Role { Grid, HexPane };
+
+    QtSurface(SurfaceWidget& widget, const FontStyle& font, Role role = Role::Grid);
     QtSurface(const QtSurface&) = delete;
     QtSurface& operator=(const QtSurface&) = delete;
 
@@ -42,6 +46,7 @@ public:
     [[nodiscard]] FontStyle font() const override { return style_; }
     void setFont(const FontStyle& font) override;
     void setSize(int width, int height) override;
+    void setLeft(int x) override;
     [[nodiscard]] int width() const override;
     [[nodiscard]] int height() const override;
     void setTextMarks(const TextMarks& marks) override;
@@ -63,6 +68,7 @@ private:
     void addMark(const SurfaceFrame::Mark& mark);
 
     SurfaceWidget& widget_;
+    Role role_;
     FontStyle style_;
     QColor textColour_;
     GlyphPainter glyphs_;

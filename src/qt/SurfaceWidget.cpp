@@ -143,8 +143,12 @@ void SurfaceWidget::mouseMoveEvent(QMouseEvent* event) {
     const int buttons = buttonMaskFor(event->buttons());
     const int shift = shiftMaskFor(event->modifiers());
     link_.send([&](WindowEvents& sink) {
-        sink.surfaceMouseMove(buttons, shift, static_cast<float>(at.x()),
-                              static_cast<float>(at.y()));
+        const auto x = static_cast<float>(at.x());
+        const auto y = static_cast<float>(at.y());
+        if (hexPane_)
+            sink.hexMouseMove(buttons, shift, x, y);
+        else
+            sink.surfaceMouseMove(buttons, shift, x, y);
     });
 }
 
@@ -181,7 +185,12 @@ void SurfaceWidget::keyPressEvent(QKeyEvent* event) {
     const int key = virtualKeyFor(*event);
     const int shift = shiftMaskFor(event->modifiers());
     if (takesEveryKey_) pressedHere_.insert(pressedKey(*event));
-    link_.send([&](WindowEvents& sink) { sink.surfaceKeyDown(key, shift); });
+    link_.send([&](WindowEvents& sink) {
+        if (hexPane_)
+            sink.hexKeyDown(key, shift);
+        else
+            sink.surfaceKeyDown(key, shift);
+    });
 }
 
 void SurfaceWidget::keyReleaseEvent(QKeyEvent* event) {
@@ -210,6 +219,7 @@ void SurfaceWidget::focusInEvent(QFocusEvent*) {
 void SurfaceWidget::focusOutEvent(QFocusEvent*) {
     pressedHere_.clear();
     if (focusFrame_ != nullptr) focusFrame_->hide();
+    if (hexPane_) link_.send([](WindowEvents& sink) { sink.hexFocusOut(); });
 }
 
 void SurfaceWidget::moveEvent(QMoveEvent*) {

@@ -67,6 +67,9 @@ public:
     void resizeCanvas(int width, int height);
     // Wheel turns go to the slider, as they would to a focused track bar.
     void setWheelTarget(QWidget* target) { wheelTarget_ = target; }
+    // The hex pane reports its pointer movements, key presses and the loss of the focus as its
+    // own; its other events are the grid's.
+    void setHexPane(bool on) { hexPane_ = on; }
 
 protected:
     bool event(QEvent* event) override;
@@ -94,6 +97,7 @@ private:
     QWidget* wheelTarget_ = nullptr;
     TextSource* textSource_ = nullptr;
     bool takesEveryKey_ = false;
+    bool hexPane_ = false;
     // Keys pressed on the grid while it takes every key, each by its place on the keyboard
     // (pressedKey), so that two held keys of one code (both Shifts) are two presses.
     QSet<qint64> pressedHere_;

@@ -20,7 +20,8 @@ inline constexpr int kFind = 0, kFindNext = 1, kGoToAddress = 5, kFindBytes = 6,
 }
 namespace option_item {
 inline constexpr int kDigits = 0, kDirectInput = 1, kCapsLock = 3, kNumLock = 4, kInsert = 5,
-                     kScrollLock = 6, kTime = 7, kDate = 8, kKana = 9;
+                     kScrollLock = 6, kTime = 7, kDate = 8, kKana = 9, kHexView = 11,
+                     kInspector = 12;
 // The check items that show or hide a status panel: item i shows panel i - 1.
 inline constexpr int kFirstPanelItem = kCapsLock, kLastPanelItem = kKana;
 [[nodiscard]] constexpr int panelOfItem(int item) {

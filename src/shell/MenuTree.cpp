@@ -80,6 +80,9 @@ const std::vector<MenuItemDesign>& menuTree() {
         item(M::Option, 7, "&Time", "", true, true, true),
         item(M::Option, 8, "&Date", "", true, true, true),
         item(M::Option, 9, "&Kana", "", true, true, true),
+        item(M::Option, 10, "-"),
+        item(M::Option, 11, "16進表示(&X)", "", true, true, true),
+        item(M::Option, 12, "データインスペクタ(&P)", "", true, true, true),
     };
     return tree;
 }

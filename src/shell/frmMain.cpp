@@ -6,12 +6,16 @@
 #include <stdexcept>
 #include <utility>
 
+#include "core/BufferWrites.h"
 #include "core/UndoRedo.h"
 #include "files/FileCommands.h"
 #include "files/FileLoading.h"
+#include "files/Recovery.h"
 #include "input/DirectInput.h"
+#include "input/HexTyping.h"
 #include "input/KeyboardCaret.h"
 #include "input/MouseEntry.h"
+#include "settings/MenuItems.h"
 #include "settings/SettingsFile.h"
 #include "shell/MenuEdit.h"
 #include "shell/MenuFind.h"
@@ -59,6 +63,15 @@ void frmMain::Form_Load() {
     s.MaxUndo = settingToInteger(ReadINI("Initialize", "MaxUndo", "50", s.IniFile))
                     .value_or(kDefaultMaxUndo);
     s.DisplayDigits = 1;
+    // The hex view and the inspector are off unless the settings file asks for them.
+    const auto hexView = settingToBoolean(ReadINI("Initialize", "HexView", "False", s.IniFile));
+    const auto inspector =
+        settingToBoolean(ReadINI("Initialize", "DataInspector", "False", s.IniFile));
+    if (hexView.value_or(false)) {
+        s.HexView = true;
+        platform_.menus().setChecked(MenuId::Option, option_item::kHexView, true);
+    }
+    if (inspector.value_or(false)) setInspectorShown(s, platform_, true);
     s.Markers[0].Color = kCursorColour;
     s.Markers[1].Color = kSelectionEndColour;
 
@@ -73,14 +86,27 @@ void frmMain::Form_Load() {
     s.Cols = colsForArea(s);
     s.Rows = rowsForArea(s);
 
+    // Unsaved changes are kept from the first buffer on; a record that cannot be written is
+    // told once, on the window's thread.
+    if (!process_.recordFolder.empty()) {
+        record_ = std::make_unique<RecordWriter>(process_.recordFolder,
+                                                 [this] { platform_.notifier().notify(); });
+        s.Record = record_.get();
+    }
+
     // A screenful of bytes; without even that the program cannot run.
     // Indices 0 to Cols x Rows: one byte more than a screenful.
-    if (!s.DataBuffer.recreate(static_cast<std::size_t>(s.Cols) * s.Rows + 1)) {
-        throw std::bad_alloc();
-    }
+    ByteBuffer first;
+    const std::size_t size = static_cast<std::size_t>(s.Cols) * s.Rows + 1;
+    if (!first.recreate(size)) throw std::bad_alloc();
+    replaceBuffer(s, std::move(first),
+                  RecordBase{{}, FileIdentity{0, 0, static_cast<std::int64_t>(size), 0, 0}}, false);
 
     guarded([&] { fLoad(s, platform_, process_.commandLine); });
     Form_Resize(s, platform_);
+    // Records left by earlier runs are offered once the window is up.
+    startUpOffersDue_ = s.Record != nullptr;
+    if (startUpOffersDue_) platform_.notifier().notify();
 }
 
 void frmMain::resized() {
@@ -93,13 +119,20 @@ void frmMain::surfaceMouseMove(int, int, float x, float y) {
     guarded([&] { bgWork_MouseMove(state_, platform_, x, y); });
 }
 void frmMain::surfaceMouseDown(int button, int shift, float, float) {
-    guarded([&] { bgWork_MouseDown(state_, platform_, button, shift); });
+    guarded([&] {
+        settleTypedNibble();
+        bgWork_MouseDown(state_, platform_, button, shift);
+    });
 }
 void frmMain::surfaceDoubleClick() {
-    guarded([&] { bgWork_DblClick(state_, platform_); });
+    guarded([&] {
+        settleTypedNibble();
+        bgWork_DblClick(state_, platform_);
+    });
 }
 void frmMain::surfaceKeyDown(int keyCode, int shift) {
     guarded([&] {
+        settleTypedNibble();
         // A keyboard user reads the cursor's address and byte where the pointer's would show.
         if (bgWork_KeyDown(state_, platform_, keyCode, shift)) caretReadout(state_, platform_);
     });
@@ -108,7 +141,10 @@ void frmMain::surfaceKeyUp(int keyCode, int shift) {
     guarded([&] { bgWork_KeyUp(state_, platform_, keyCode, shift); });
 }
 void frmMain::surfaceDrop(const std::vector<std::string>& files) {
-    guarded([&] { bgWork_OLEDragDrop(state_, platform_, files); });
+    guarded([&] {
+        settleTypedNibble();
+        bgWork_OLEDragDrop(state_, platform_, files);
+    });
 }
 void frmMain::sliderScroll() {
     guarded([&] { Vscroll_Scroll(state_, platform_); });
@@ -121,10 +157,43 @@ void frmMain::sliderKeyUp(int keyCode, int shift) {
 }
 void frmMain::loadTimerTick() {
     guarded([&] { fOpenTimer_Timer(state_, platform_); });
+    // The offers of start-up wait for the file of the command line, and its own offer.
+    if (startUpOffersDue_ && !state_.Loading) platform_.notifier().notify();
 }
 
 void frmMain::menuClick(MenuId menu, int index) {
-    guarded([&] { dispatchMenu(menu, index); });
+    guarded([&] {
+        settleTypedNibble();
+        dispatchMenu(menu, index);
+    });
+}
+void frmMain::hexMouseMove(int, int, float x, float y) {
+    guarded([&] { bgHex_MouseMove(state_, platform_, x, y); });
+}
+void frmMain::hexKeyDown(int keyCode, int shift) {
+    guarded([&] {
+        if (bgHex_KeyDown(state_, platform_, keyCode, shift)) caretReadout(state_, platform_);
+    });
+}
+void frmMain::hexFocusOut() {
+    guarded([&] { settleTypedNibble(); });
+}
+void frmMain::inspectorClosed() {
+    guarded([&] { setInspectorShown(state_, platform_, false); });
+}
+
+void frmMain::settleTypedNibble() {
+    if (settleNibble(state_)) GraphChange(state_, platform_);
+}
+
+void frmMain::noticed() {
+    guarded([&] {
+        if (startUpOffersDue_ && !state_.Loading) {
+            startUpOffersDue_ = false;
+            offerStartUpRecords(state_, platform_, process_.commandLine.empty());
+        }
+        reportRecordTrouble(state_, platform_);
+    });
 }
 
 void frmMain::dispatchMenu(MenuId menu, int index) {

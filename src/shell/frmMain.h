@@ -4,9 +4,12 @@
 // The main window: owns the editor state, runs start-up, and holds the one table that maps
 // each window event to its handler.
 
+#include <memory>
+
 #include "core/EditorState.h"
 #include "platform/Platform.h"
 #include "platform/ProcessInfo.h"
+#include "platform/RecordWriter.h"
 
 namespace veldran {
 
@@ -37,6 +40,11 @@ public:
     void sliderKeyUp(int keyCode, int shift) override;
     void loadTimerTick() override;
     void menuClick(MenuId menu, int index) override;
+    void noticed() override;
+    void hexMouseMove(int button, int shift, float x, float y) override;
+    void hexKeyDown(int keyCode, int shift) override;
+    void hexFocusOut() override;
+    void inspectorClosed() override;
 
 private:
     // Runs one handler. A failed allocation ends only the command that made it: every command
@@ -44,10 +52,16 @@ private:
     template <class Handler>
     void guarded(Handler&& handler);
     void dispatchMenu(MenuId menu, int index);
+    // Before anything but typing goes on: a hex digit typed alone is written.
+    void settleTypedNibble();
 
     Platform& platform_;
     ProcessInfo process_;
     EditorState state_;
+    bool startUpOffersDue_ = false;
+    // Last, so that it stops first: its thread reads the buffer of state_ until it has written
+    // what is pending.
+    std::unique_ptr<RecordWriter> record_;
 };
 
 }  // namespace veldran

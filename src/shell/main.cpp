@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/EndingSignals.h"
+#include "platform/OldCopies.h"
 #include "platform/ProcessInfo.h"
 #include "qt/QtPlatform.h"
 #include "qt/QtTranslations.h"
@@ -72,6 +73,7 @@ int main(int argc, char** argv) {
     veldran::ProcessInfo process;
     process.appDirectory = veldran::executableDirectory();
     process.commandLine = request.fileName;
+    process.recordFolder = veldran::stateFolderName().value_or("");
 
     QApplication app(argc, argv);
     // Qt's own buttons and dialogs in the program's language, before any widget exists.

@@ -5,11 +5,39 @@
 #include <string>
 
 #include "settings/MenuItems.h"
+#include "view/DataInspector.h"
+#include "view/GridLayout.h"
+#include "view/HexView.h"
 
 namespace veldran {
 
+void setHexView(EditorState& state, Platform& platform, bool on) {
+    state.HexView = on;
+    platform.menus().setChecked(MenuId::Option, option_item::kHexView, on);
+    state.HexNibbleAt = -1;
+    state.HexPending = -1;
+    // On, the layout places both panes once Cols is known; off, the grid takes the area again.
+    if (!on) placePanes(state, platform);
+    Form_Resize(state, platform);
+}
+
+void setInspectorShown(EditorState& state, Platform& platform, bool on) {
+    state.InspectorShown = on;
+    platform.menus().setChecked(MenuId::Option, option_item::kInspector, on);
+    platform.inspector().setShown(on);
+    showInspector(state, platform);
+}
+
 void MenuOption_Click(EditorState& state, Platform& platform, int Index) {
     Menus& menus = platform.menus();
+    if (Index == option_item::kHexView) {
+        setHexView(state, platform, !state.HexView);
+        return;
+    }
+    if (Index == option_item::kInspector) {
+        setInspectorShown(state, platform, !state.InspectorShown);
+        return;
+    }
     if (Index == option_item::kDigits) {
         state.DisplayDigits = static_cast<std::int16_t>(state.DisplayDigits % 4 + 1);
         menus.setCaption(MenuId::Option, option_item::kDigits,
@@ -32,6 +60,7 @@ void MenuOption_Click(EditorState& state, Platform& platform, int Index) {
             menus.setAltNavigation(!checked);
             menus.setExtraShortcuts(!checked);
             platform.surface().setTakesEveryKey(checked);
+            platform.hexPane().surface().setTakesEveryKey(checked);
         }
     }
 }

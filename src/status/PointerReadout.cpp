@@ -10,6 +10,9 @@
 #include "core/LoadedBytes.h"
 #include "core/Markers.h"
 #include "core/NumberText.h"
+#include "status/StatusPanels.h"
+#include "view/DataInspector.h"
+#include "view/HexView.h"
 
 namespace veldran {
 namespace {
@@ -18,6 +21,17 @@ namespace {
 std::int32_t wholePixels(float v) {
     if (!std::isfinite(v)) return 0;
     return static_cast<std::int32_t>(std::clamp(std::nearbyint(v), -1e9f, 1e9f));
+}
+
+// Panel 9 holds the eight digits of any address below 4 GiB, 75 twips each; the addresses of a
+// larger document need more, and the panel takes them so that an address shows whole.
+void fitAddressPanel(const EditorState& state, Platform& platform) {
+    constexpr std::size_t kDesignDigits = 8;
+    constexpr double kDigitTwips = 75;
+    const std::size_t digits =
+        std::max(kDesignDigits, upperHex(static_cast<std::uint64_t>(state.LastIndex())).size());
+    const int width = twipsToPixels(kDigitTwips * static_cast<double>(digits), platform.window());
+    if (platform.statusBar().panelWidth(9) != width) platform.statusBar().setPanelWidth(9, width);
 }
 
 // Panels 9, 11 and 12 for the byte at `p`, which must lie within the buffer.
@@ -32,6 +46,7 @@ void showReadout(EditorState& state, Platform& platform, std::int64_t p) {
     }
 
     StatusBar& bar = platform.statusBar();
+    fitAddressPanel(state, platform);
     bar.setPanelText(9, upperHex(static_cast<std::uint64_t>(p)));
     // The readout's hexadecimal form is a signed 32-bit conversion: larger values overflow it.
     bar.setPanelText(11, value >= 0x80000000u ? "?" : "&H" + upperHex(value));
@@ -49,12 +64,33 @@ void bgWork_MouseMove(EditorState& state, Platform& platform, float x, float y) 
     // all of those are -1.
     state.PointerAddress = std::max<std::int64_t>(
         (state.TopRow + state.PointerRow) * state.Cols + state.PointerCol, -1);
+    // Beside the hex pane the grid ends with the cell after the last column; what lies right of
+    // it is no byte's.
+    if (state.HexView && state.PointerCol > state.Cols) state.PointerAddress = -1;
 
     // With a button held the pointer is reported beyond the area too; the cell formula goes on
     // there. A negative cell would name a byte of another row, so it shows nothing.
     if (state.PointerCol < 0 || state.PointerRow < 0) return;
     if (state.PointerAddress < 0 || state.PointerAddress > state.LastIndex()) return;
     showReadout(state, platform, state.PointerAddress);
+    if (!state.Markers[0].Active) showInspector(state, platform);
+}
+
+void bgHex_MouseMove(EditorState& state, Platform& platform, float x, float y) {
+    const std::int32_t px = wholePixels(x);
+    const std::int32_t py = wholePixels(y);
+    const HexCell at = hexCellAt(hexLayoutOf(state), px / state.CellWidth);
+    state.PointerRow = py / state.CellHeight;
+    if (at.part != HexPart::Pair || px < 0 || py < 0) {
+        state.PointerCol = -1;
+        state.PointerAddress = -1;
+        return;
+    }
+    state.PointerCol = static_cast<std::int32_t>(at.col);
+    state.PointerAddress = (state.TopRow + state.PointerRow) * state.Cols + at.col;
+    if (state.PointerAddress > state.LastIndex()) return;
+    showReadout(state, platform, state.PointerAddress);
+    if (!state.Markers[0].Active) showInspector(state, platform);
 }
 
 void caretReadout(EditorState& state, Platform& platform) {

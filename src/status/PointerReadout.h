@@ -13,6 +13,11 @@ namespace veldran {
 // combined, as if the missing high bytes were zero.
 void bgWork_MouseMove(EditorState& state, Platform& platform, float x, float y);
 
+// Pointer movement over the hex pane, in its pixels: a pair and the blanks after it stand for
+// the pair's byte, as that byte's cell does in the grid; over the address and the blanks around
+// the pairs lies no byte (the pointer fields then hold -1 for the column and the address).
+void bgHex_MouseMove(EditorState& state, Platform& platform, float x, float y);
+
 // The same readout for the cursor's byte, for a cursor moved by a key, a jump to an address or a
 // match: the keyboard's user reads there what the pointer would show over it, until the pointer
 // moves over the grid again. The pointer fields keep what the pointer left; without a cursor,

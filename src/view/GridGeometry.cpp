@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/Rounding.h"
+#include "view/HexLayout.h"
 
 namespace veldran {
 
@@ -21,6 +22,14 @@ void measureArea(EditorState& state, Platform& platform) {
 }
 
 std::int32_t colsForArea(const EditorState& state) {
+    return colsForArea(state, state.LastIndex());
+}
+
+std::int32_t colsForArea(const EditorState& state, std::int64_t lastIndex) {
+    if (state.HexView) {
+        return static_cast<std::int32_t>(
+            hexColsForCells(state.AreaWidth / state.CellWidth, addressDigits(lastIndex)));
+    }
     return std::max(state.AreaWidth / state.CellWidth, 1);
 }
 

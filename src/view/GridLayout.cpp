@@ -7,6 +7,7 @@
 
 #include "core/Markers.h"
 #include "view/BringIn.h"
+#include "view/HexView.h"
 #include "view/RowRendering.h"
 
 namespace veldran {
@@ -50,7 +51,10 @@ void Form_Resize(EditorState& state, Platform& platform) {
     state.Cols = newCols;
     state.Rows = rowsForArea(state);
 
-    platform.surface().setSize(state.AreaWidth, state.AreaHeight);
+    if (state.HexView)
+        placePanes(state, platform);
+    else
+        platform.surface().setSize(state.AreaWidth, state.AreaHeight);
     Slider& slider = platform.slider();
     slider.setLeft(platform.window().clientWidth() - slider.width());
     slider.setHeight(platform.window().clientHeight() - platform.statusBar().height());
@@ -80,9 +84,12 @@ void fontCommand(EditorState& state, Platform& platform) {
     Dialogs& dialogs = platform.dialogs();
     if (!dialogs.showFont()) return;
     platform.surface().setFont(dialogs.font());
+    platform.hexPane().surface().setFont(dialogs.font());
     measureCells(state, platform.surface());
     state.Cols = colsForArea(state);
     state.Rows = rowsForArea(state);
+    // The hex pane is as wide as its cells, which the font has just changed.
+    if (state.HexView) placePanes(state, platform);
 }
 
 }  // namespace veldran

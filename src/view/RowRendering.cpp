@@ -6,8 +6,12 @@
 #include <array>
 #include <vector>
 
+#include "core/LoadedBytes.h"
 #include "core/Markers.h"
 #include "platform/CodePage932.h"
+#include "view/DataInspector.h"
+#include "view/HexRendering.h"
+#include "view/HexView.h"
 
 namespace veldran {
 namespace {
@@ -38,20 +42,12 @@ const std::array<char16_t, 256>& singleGlyphs() {
     return glyphs;
 }
 
-// Pixel coordinates of markers far off the surface are kept in a range every painter takes.
+}  // namespace
+
 int clampPixel(std::int64_t v) {
     constexpr std::int64_t kLimit = 1 << 24;
     return static_cast<int>(std::clamp<std::int64_t>(v, -kLimit, kLimit));
 }
-
-// The bytes from this index on have not arrived: a load fills the buffer in order, and whatever
-// writes a byte brings the file in up to it first, so they are all still the zeros the buffer was
-// made of. They are not read, since the loader's page faulter may be touching their pages.
-std::int64_t arrivedEnd(const EditorState& state) {
-    return state.Loading ? std::min(state.LoadPos, state.LastIndex() + 1) : state.LastIndex() + 1;
-}
-
-}  // namespace
 
 void buildRowText(EditorState& state) {
     const CodePage932& cp = CodePage932::instance();
@@ -61,7 +57,11 @@ void buildRowText(EditorState& state) {
     const std::int64_t last = state.LastIndex();
     const std::int64_t arrived = arrivedEnd(state);
     const std::uint8_t* buffer = state.DataBuffer.data();
+    // Bytes that have not arrived are zeros, and not read (see arrivedEnd).
     const auto byteAt = [&](std::int64_t a) -> std::uint8_t { return a < arrived ? buffer[a] : 0; };
+    // The cell after the last column shows the next row's first byte; beside the hex pane, whose
+    // pairs end with the row, only the second half of a character that starts in the row.
+    const std::int32_t lastCol = state.HexView ? cols - 1 : cols;
 
     state.RowText.resize(static_cast<std::size_t>(rows) + 1);
     state.RowCells.resize(static_cast<std::size_t>(rows) + 1);
@@ -72,7 +72,7 @@ void buildRowText(EditorState& state) {
         cells.clear();
         const std::int64_t rowStart = (state.TopRow + r) * cols;
         if (rowStart > last || rowStart < 0) continue;
-        for (std::int32_t j = 0; j <= cols; ++j) {
+        for (std::int32_t j = 0; j <= lastCol; ++j) {
             const std::int64_t a = rowStart + j;
             if (a > last) break;
             const std::uint8_t b = byteAt(a);
@@ -175,8 +175,9 @@ void GraphChange(EditorState& state, Platform& platform) {
             surface.drawBox(cellX(m0), cellTop(m0), clampPixel(m1.Col * cw + cw), cellBottom(m1),
                             kSelectionOutlineColour);
         } else {
+            const std::int32_t right = state.HexView ? gridWidth(state) : state.AreaWidth;
             for (const Marker* m : {&m0, &m1}) {
-                surface.drawLine(cellX(*m), cellTop(*m), state.AreaWidth, cellTop(*m),
+                surface.drawLine(cellX(*m), cellTop(*m), right, cellTop(*m),
                                  kSelectionOutlineColour);
                 surface.drawLine(cellX(*m), cellBottom(*m), 0, cellBottom(*m),
                                  kSelectionOutlineColour);
@@ -189,6 +190,8 @@ void GraphChange(EditorState& state, Platform& platform) {
     }
 
     surface.setTextMarks(textMarks(state));
+    if (state.HexView) drawHexPane(state, platform);
+    showInspector(state, platform);
     platform.statusBar().setPanelText(1, valueText(state.ValueDelta));
 }
 

@@ -18,6 +18,9 @@ inline constexpr char16_t kOtherControlGlyph = u'.';        // other control cod
 inline constexpr char16_t kUndefinedCellGlyph = u'?';
 inline constexpr char16_t kUndefinedPairGlyph = u'\u30FB';
 
+// Pixel coordinates of markers far off the surface are kept in a range every painter takes.
+[[nodiscard]] int clampPixel(std::int64_t v);
+
 // Rebuilds RowText and RowCells for the visible grid: Rows + 1 lines of up to Cols + 1 cells.
 void buildRowText(EditorState& state);
 

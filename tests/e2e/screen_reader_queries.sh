@@ -145,8 +145,9 @@ def settle():
     wait_for("the events to arrive", lambda: True, seconds=0.1)
 
 
-# The first key places the cursor on byte 0; the wheel then scrolls its row away and back.
-press("Right")
+# The first key acts from the first byte shown: Home keeps the cursor on byte 0. The wheel then
+# scrolls its row away and back.
+press("Home")
 wait_for("the caret at 0", lambda: text.caretOffset == 0)
 wait_for("a caret-moved event to 0 (heard %r)" % moves, lambda: 0 in moves)
 x, y = grid.queryComponent().getPosition(pyatspi.DESKTOP_COORDS)

@@ -69,6 +69,34 @@ double FakeSurface::textHeight(std::u16string_view) const {
     return it == metricsByFamily.end() ? 16.0 : it->second.second;
 }
 
+std::string FakePaneText::joined() const {
+    std::u16string all;
+    for (const std::u16string& line : lines) {
+        if (&line != &lines.front()) all += u'\n';
+        all += line;
+    }
+    return utf16ToUtf8(all);
+}
+
+void FakeHexPane::setText(const PaneText& given) {
+    text.lines.assign(given.lines.begin(), given.lines.end());
+    text.cellWidth = given.cellWidth;
+    text.lineHeight = given.lineHeight;
+    text.caret = given.caret;
+    text.selectionStart = given.selectionStart;
+    text.selectionEnd = given.selectionEnd;
+    text.caretAddress = given.caretAddress;
+    text.caretByte = given.caretByte;
+    ++texts;
+}
+
+std::string FakeInspector::value(const std::string& name) const {
+    for (const InspectorRow& row : rows)
+        if (row.name == name) return row.value;
+    ADD_FAILURE() << "no inspector line " << name;
+    return {};
+}
+
 std::vector<SurfaceOp> FakeSurface::lastFrame(SurfaceOp::Kind kind) const {
     auto start = std::find_if(ops.rbegin(), ops.rend(), [](const SurfaceOp& op) {
         return op.kind == SurfaceOp::Kind::Clear;
@@ -168,6 +196,18 @@ bool FakeMenus::isEnabled(MenuId menu, int index) const {
 bool FakeMenus::isVisible(MenuId menu, int index) const {
     const Item* item = find(menu, index);
     return item != nullptr && item->design.visible;
+}
+
+Answer FakeMessageBox::ask(const std::string& text, const std::string& title, bool withCancel) {
+    asked.push_back({text, title, withCancel});
+    if (answers.empty()) {
+        ADD_FAILURE() << "question asked without a scripted answer: " << text;
+        return withCancel ? Answer::Cancel : Answer::No;
+    }
+    const Answer answer = answers.front();
+    answers.pop_front();
+    if (answer == Answer::Cancel && !withCancel) ADD_FAILURE() << "no Cancel button: " << text;
+    return answer;
 }
 
 std::optional<std::string> FakeDialogs::nextOpenAnswer() {

@@ -5,6 +5,7 @@
 // lets a test raise window events. Slider and window behave as the real ones do: setting a
 // value or a maximum raises the change event at once, a real client-size change the resize.
 
+#include <atomic>
 #include <deque>
 #include <map>
 #include <optional>
@@ -87,6 +88,7 @@ public:
     [[nodiscard]] FontStyle font() const override { return font_; }
     void setFont(const FontStyle& font) override { font_ = font; }
     void setSize(int width, int height) override { width_ = width, height_ = height; }
+    void setLeft(int x) override { left = x; }
     [[nodiscard]] int width() const override { return width_; }
     [[nodiscard]] int height() const override { return height_; }
     void setTextMarks(const TextMarks& given) override { marks = given; }
@@ -94,6 +96,7 @@ public:
 
     TextMarks marks;
     bool takesEveryKey = false;
+    int left = 0;
 
     // The operations since the last clear, of one kind.
     [[nodiscard]] std::vector<SurfaceOp> lastFrame(SurfaceOp::Kind kind) const;
@@ -231,15 +234,34 @@ private:
 
 struct ShownMessage {
     std::string text, title;
+    std::string detail = {}, list = {};  // beneath the main text; behind the button for details
     bool operator==(const ShownMessage&) const = default;
 };
 
 class FakeMessageBox final : public MessageBox {
 public:
-    void show(const std::string& text, const std::string& title) override {
-        shown.push_back({text, title});
+    using MessageBox::show;
+    void show(const MessageText& message, const std::string& title) override {
+        shown.push_back({message.text, title, message.detail, message.list});
     }
+    // Takes its answer from `answers`; a question without a scripted answer fails the test.
+    [[nodiscard]] Answer ask(const std::string& text, const std::string& title,
+                             bool withCancel) override;
+
     std::vector<ShownMessage> shown;
+    std::deque<Answer> answers;
+    struct Question {
+        std::string text, title;
+        bool withCancel = false;
+    };
+    std::vector<Question> asked;
+};
+
+// Counts the notices; the test raises the event itself (Harness::deliverNotices).
+class FakeNotifier final : public Notifier {
+public:
+    void notify() override { ++pending; }
+    std::atomic<int> pending{0};
 };
 
 class FakeBeep final : public Beep {
@@ -268,6 +290,53 @@ private:
     std::vector<char16_t, BulkAllocator<char16_t>> text_;
 };
 
+// What the hex pane was last told to read as, with its lines kept.
+struct FakePaneText {
+    std::vector<std::u16string> lines;
+    int cellWidth = 0;
+    int lineHeight = 0;
+    int caret = -1;
+    int selectionStart = 0;
+    int selectionEnd = 0;
+    std::int64_t caretAddress = -1;
+    int caretByte = -1;
+    // The lines joined with "\n", as UTF-8.
+    [[nodiscard]] std::string joined() const;
+};
+
+class FakeHexPane final : public HexPane {
+public:
+    [[nodiscard]] FakeSurface& surface() override { return surface_; }
+    void setShown(bool shown) override { shown_ = shown; }
+    [[nodiscard]] bool isShown() const override { return shown_; }
+    void setText(const PaneText& given) override;
+
+    FakePaneText text;
+    int texts = 0;  // how many times it was told its text
+
+private:
+    FakeSurface surface_;
+    bool shown_ = false;
+};
+
+class FakeInspector final : public Inspector {
+public:
+    void setShown(bool shown) override { shown_ = shown; }
+    [[nodiscard]] bool isShown() const override { return shown_; }
+    void setRows(std::span<const InspectorRow> given) override {
+        rows.assign(given.begin(), given.end());
+        ++updates;
+    }
+    // The value of the line named `name`; fails the test when there is none.
+    [[nodiscard]] std::string value(const std::string& name) const;
+
+    std::vector<InspectorRow> rows;
+    int updates = 0;
+
+private:
+    bool shown_ = false;
+};
+
 class FakePlatform final : public Platform {
 public:
     [[nodiscard]] FakeWindow& window() override { return window_; }
@@ -280,6 +349,9 @@ public:
     [[nodiscard]] FakeMessageBox& messageBox() override { return messageBox_; }
     [[nodiscard]] FakeBeep& beep() override { return beep_; }
     [[nodiscard]] FakeClipboard& clipboard() override { return clipboard_; }
+    [[nodiscard]] FakeNotifier& notifier() override { return notifier_; }
+    [[nodiscard]] FakeHexPane& hexPane() override { return hexPane_; }
+    [[nodiscard]] FakeInspector& inspector() override { return inspector_; }
     void setEventSink(WindowEvents* sink) override { sink_ = sink; }
     [[nodiscard]] WindowEvents* sink() const { return sink_; }
 
@@ -295,6 +367,9 @@ private:
     FakeMessageBox messageBox_;
     FakeBeep beep_;
     FakeClipboard clipboard_;
+    FakeNotifier notifier_;
+    FakeHexPane hexPane_;
+    FakeInspector inspector_;
 };
 
 }  // namespace veldran::fake

@@ -2,11 +2,15 @@
 
 #include "files/FileCommands.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 
@@ -16,6 +20,7 @@
 #include "fake/TestState.h"
 #include "files/FileLoading.h"
 #include "files/FileSaving.h"
+#include "files/MemoryNeed.h"
 #include "platform/OldCopies.h"
 #include "shell/MenuTree.h"
 
@@ -25,7 +30,11 @@ namespace {
 using fake::bufferBytes;
 using fake::readFileBytes;
 
-const fake::ShownMessage kSaveFailed{"ファイルのセーブ失敗", "veldran"};
+// The save's failure, with its reason and the file's name beneath.
+fake::ShownMessage saveFailed(const std::string& reason, const std::string& name) {
+    return {"ファイルのセーブ失敗", "veldran",
+            name.empty() ? reason : reason + "\nファイル: " + name};
+}
 
 struct FileCommandsTest : fake::ProgramTest {
     FileCommandsTest() : ProgramTest({16, 20, /*maximized=*/true}) {}
@@ -56,7 +65,8 @@ TEST_F(FileCommandsTest, OpenEditSaveWritesExactlyTheBuffer) {
 TEST_F(FileCommandsTest, SaveWithoutANameAsksWithTheOpenDialog) {
     p().dialogs().openAnswers.push_back(std::nullopt);
     click(file_item::kSave);
-    EXPECT_EQ(messages(), (std::vector<fake::ShownMessage>{kSaveFailed}));
+    EXPECT_EQ(messages(), (std::vector<fake::ShownMessage>{
+                              saveFailed("保存先のファイル名が選ばれませんでした", "")}));
     EXPECT_EQ(p().dialogs().saveShown, 0);
     EXPECT_EQ(p().dialogs().openToSaveShown, 1);
 
@@ -108,7 +118,9 @@ TEST_F(FileCommandsTest, FailedSaveLeavesTheOldFileAsItWas) {
     p().dialogs().inputAnswers.push_back("200000");  // more than the file system holds
     click(file_item::kAddCapacity);
     click(file_item::kSave);
-    EXPECT_EQ(messages(), (std::vector<fake::ShownMessage>{kSaveFailed}));
+    EXPECT_EQ(
+        messages(),
+        (std::vector<fake::ShownMessage>{saveFailed("ディスクの空き容量が足りません", name)}));
     EXPECT_EQ(readFileBytes(name), std::vector<std::uint8_t>(1000, 'k'));
     EXPECT_EQ(p().statusBar().panelText(1), "Saving File...");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(mountPoint),
@@ -119,15 +131,26 @@ TEST_F(FileCommandsTest, FailedSaveLeavesTheOldFileAsItWas) {
 TEST_F(FileCommandsTest, ASaveRefusedAtOnceSaysSoWithoutSayingItIsSaving) {
     std::filesystem::create_directory(dir.file("folder"));
     ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0644), 0);
-    const std::string names[] = {dir.file("nowhere/new.bin"), dir.file("folder"), dir.file("fifo")};
+    constexpr const char* kNotRegular = "通常のファイルではありません（フォルダーやデバイスなど）";
+    const std::pair<std::string, const char*> cases[] = {
+        {dir.file("nowhere/new.bin"), "保存先のフォルダーが見つかりません"},
+        {dir.file("folder"), kNotRegular},
+        {dir.file("fifo"), kNotRegular},
+        {dir.file("folder/"), "ファイル名として使えない名前です"},
+        // As the name came, its line feed and its byte that is not UTF-8 shown as bytes.
+        {dir.file("nowhere/a\nb\xFF.bin"), "保存先のフォルダーが見つかりません"},
+    };
     loadWhole(dir.write("a.bin", std::string(100, 'a')));
-    for (const auto& name : names) {
+    for (const auto& [name, reason] : cases) {
         SCOPED_TRACE(name);
         p().messageBox().shown.clear();
         const auto panelBefore = p().statusBar().at(1).history;
         p().dialogs().saveAnswers.push_back(name);
         click(file_item::kSaveAs);
-        EXPECT_EQ(messages(), (std::vector<fake::ShownMessage>{kSaveFailed}));
+        std::string shown = name;
+        if (const auto at = shown.find("a\nb\xFF"); at != std::string::npos)
+            shown.replace(at, 4, "a\\x0Ab\\xFF");
+        EXPECT_EQ(messages(), (std::vector<fake::ShownMessage>{saveFailed(reason, shown)}));
         EXPECT_EQ(p().statusBar().at(1).history, panelBefore);
         EXPECT_EQ(p().window().caption(), dir.file("a.bin"));
     }
@@ -168,7 +191,8 @@ TEST_F(FileCommandsTest, AddCapacityGrowsPastTwoGiBButNotPastWhatTheMachineHolds
     EXPECT_EQ(s().LastIndex(), 1999);
     EXPECT_EQ(s().DataBuffer.size(), 2000u);
     // 1999 + 2147481649 is a buffer of 2 GiB and one byte; its new pages cost nothing until
-    // written.
+    // written, but the machine must have them.
+    if (!fitsInMemory(std::int64_t{1} << 31, memoryRoom())) GTEST_SKIP() << "no 2 GiB free here";
     p().dialogs().inputAnswers.push_back("2147481649");
     click(file_item::kAddCapacity);
     EXPECT_EQ(s().LastIndex(), std::int64_t{1} << 31);
@@ -260,33 +284,90 @@ TEST_F(FileCommandsTest, ASaveIsSeenToBeginBeforeItWritesAndShowsTheBusyPointerW
     }
 }
 
+// A copy of old bytes as a save of this user's leaves one: theirs, for them alone.
+std::string plantCopy(const fake::TempDir& dir, const std::string& name, mode_t mode = 0600) {
+    std::string path = dir.write(name, std::string(90, 'o'));
+    EXPECT_EQ(::chmod(path.c_str(), mode), 0);
+    return path;
+}
+
 TEST_F(FileCommandsTest, OpeningAFileBesideCopiesOfItsOldBytesSaysWhereTheyAreOnce) {
     const std::string name = dir.write("data.bin", std::string(100, 'd'));
-    const std::string beside = dir.write(".data.bin.veldran-old-Ab12Cd", std::string(90, 'o'));
-    // Neither is a copy of this file's old bytes.
-    dir.write(".data.bin.veldran-old-toolong", std::string(90, 'x'));
-    dir.write(".other.bin.veldran-old-Ab12Cd", std::string(90, 'x'));
+    const std::string beside = plantCopy(dir, ".data.bin.veldran-old-Ab12Cd");
+    // A name is shown as it is, its line feed and its byte that is not UTF-8 as bytes.
+    const std::string odd = plantCopy(dir,
+                                      ".data.bin.veldran-old-a\nb\xFF"
+                                      "cd");
+    // Not copies of this file's old bytes: another length, another file's.
+    plantCopy(dir, ".data.bin.veldran-old-toolong");
+    plantCopy(dir, ".other.bin.veldran-old-Ab12Cd");
+    // Not a copy a save of this user's made: of another mode, another user's, a link to one.
+    plantCopy(dir, ".data.bin.veldran-old-mode44", 0644);
+    const std::string planted = plantCopy(dir, ".data.bin.veldran-old-nobody");
+    ASSERT_EQ(::chown(planted.c_str(), 65534, 65534), 0);
+    std::filesystem::create_symlink(beside, dir.file(".data.bin.veldran-old-linked"));
     const auto state = stateFolder(true);
     ASSERT_TRUE(state.has_value());
     const std::string absolute = std::filesystem::canonical(dir.path()).string();
     const std::string kept = *state + "/" + stateName(absolute, "data.bin", "Zz9Yy8");
     std::ofstream(kept, std::ios::binary) << std::string(80, 'o');
+    ASSERT_EQ(::chmod(kept.c_str(), 0600), 0);
 
     loadWhole(name);
     ASSERT_EQ(messages().size(), 1u);
     const std::string text = messages()[0].text;
     EXPECT_EQ(text.rfind("以前のセーブで残った元の内容のコピーがあります:", 0), 0u) << text;
-    EXPECT_NE(text.find(std::filesystem::canonical(beside).string() + "（"), std::string::npos)
+    EXPECT_NE(text.find("\n" + std::filesystem::canonical(beside).string() + "（"),
+              std::string::npos)
         << text;
-    EXPECT_NE(text.find(kept + "（"), std::string::npos) << text;
-    EXPECT_EQ(text.find("toolong"), std::string::npos) << text;
-    EXPECT_EQ(text.find("other.bin"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n" + kept + "（"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n" + absolute + "/.data.bin.veldran-old-a\\x0Ab\\xFFcd（"),
+              std::string::npos)
+        << text;
+    for (const char* other : {"toolong", "other.bin", "mode44", "nobody", "linked"})
+        EXPECT_EQ(text.find(other), std::string::npos) << other << " in " << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << text;
+    EXPECT_EQ(messages()[0].list, "") << "a few copies need no list";
     // The file loads as usual, and a revert does not say it again.
     EXPECT_EQ(bufferBytes(s()), std::vector<std::uint8_t>(100, 'd'));
     click(file_item::kRevert);
     while (p().loadTimer().isEnabled()) h.form.loadTimerTick();
     EXPECT_EQ(messages().size(), 1u);
     std::filesystem::remove(kept);
+    std::filesystem::remove(odd);
+}
+
+// However many copies lie there, the box tells their number and the oldest few, and lists them
+// all where the list scrolls.
+TEST_F(FileCommandsTest, ManyCopiesOfOldBytesAreCountedAndListed) {
+    const std::string name = dir.write("report.bin", std::string(100, 'r'));
+    const std::string folder = std::filesystem::canonical(dir.path()).string();
+    std::vector<std::string> copies;
+    for (int i = 0; i < 300; ++i) {
+        char unique[8];
+        std::snprintf(unique, sizeof unique, "c%05d", i);
+        const std::string copy = ".report.bin.veldran-old-" + std::string(unique);
+        plantCopy(dir, copy);
+        // Each a second older than the one before it: the oldest first is the last planted.
+        const std::time_t when = 2000000000 - i;
+        const timespec times[2] = {{when, 0}, {when, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, dir.file(copy).c_str(), times, 0), 0);
+        copies.push_back(folder + "/" + copy);
+    }
+    loadWhole(name);
+    ASSERT_EQ(messages().size(), 1u);
+    const fake::ShownMessage shown = messages()[0];
+    EXPECT_EQ(shown.text.rfind(
+                  "以前のセーブで残った元の内容のコピーが 300 個あります。古いものから 5 個:", 0),
+              0u)
+        << shown.text;
+    EXPECT_EQ(std::count(shown.text.begin(), shown.text.end(), '\n'), 5) << shown.text;
+    EXPECT_NE(shown.text.find("\n" + copies[299] + "（"), std::string::npos) << shown.text;
+    EXPECT_EQ(shown.text.find(copies[0]), std::string::npos) << "the newest is only in the list";
+    EXPECT_EQ(shown.detail, "ほかの 295 個を含むすべてのコピーは、詳細の一覧にあります。");
+    EXPECT_EQ(std::count(shown.list.begin(), shown.list.end(), '\n'), 299);
+    EXPECT_EQ(shown.list.rfind(copies[299] + "（", 0), 0u);
+    EXPECT_NE(shown.list.find("\n" + copies[0] + "（"), std::string::npos);
 }
 
 }  // namespace

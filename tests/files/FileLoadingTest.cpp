@@ -175,28 +175,33 @@ TEST_F(LoadTest, UnopenableNamesFailAtOnceAndKeepTheDocumentAndItsName) {
     // More than any machine here holds: refused before a byte of it is read.
     const std::string huge = dir.write("huge.bin", "");
     ASSERT_EQ(::truncate(huge.c_str(), std::int64_t{1} << 40), 0);
+    constexpr const char* kNotRegular = "通常のファイルではありません（フォルダーやデバイスなど）";
     struct Case {
         std::string name;
-        std::string reason;  // the start of the line beneath the message, if any
+        std::string reason;  // the line beneath the message, or where it is long its start
     };
-    const Case cases[] = {{dir.file("missing.bin"), ""},
-                          {dir.write("empty.bin", ""), ""},
-                          {fifo, ""},
-                          {dir.file("folder.d"), ""},
-                          {"/dev/zero", ""},
-                          {huge, "メモリが足りません（ファイル 1.00 TiB、使えるメモリ "}};
+    const Case cases[] = {
+        {dir.file("missing.bin"), "ファイルが見つかりません"},
+        {dir.write("empty.bin", ""), "ファイルが空です（0 バイト）"},
+        {fifo, kNotRegular},
+        {dir.file("folder.d"), kNotRegular},
+        {"/dev/zero", kNotRegular},
+        {huge, "メモリが足りません（ファイル 1.00 TiB、使えるメモリ "},
+        {dir.file("missing.d/a.bin"), "ファイルが見つかりません"},
+        {dir.file("doc.bin/a.bin"), "パスの途中にフォルダーでないものがあります"},
+        {std::string(5000, 'n'), "ファイル名が長すぎます"},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto start = std::chrono::steady_clock::now();
         fLoad(s(), p(), c.name);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));  // no hang
-        EXPECT_EQ(messages().back().title, "veldran");
-        if (c.reason.empty()) {
-            EXPECT_EQ(messages().back().text, "ファイルのオープン失敗");
-        } else {
-            EXPECT_TRUE(messages().back().text.starts_with("ファイルのオープン失敗\n" + c.reason))
-                << messages().back().text;
-        }
+        // The reason and the file's name beneath the fixed text.
+        const fake::ShownMessage shown = messages().back();
+        EXPECT_EQ(shown.text, "ファイルのオープン失敗");
+        EXPECT_EQ(shown.title, "veldran");
+        EXPECT_TRUE(shown.detail.starts_with(c.reason)) << shown.detail;
+        EXPECT_TRUE(shown.detail.ends_with("\nファイル: " + c.name)) << shown.detail;
         EXPECT_FALSE(s().Loading);
         EXPECT_FALSE(p().loadTimer().isEnabled());
         EXPECT_EQ(bufferBytes(s()), edited);
@@ -240,9 +245,10 @@ void loadUnderALimit(LoadTest& t) {
 
     fLoad(s, p, large);
     check(p.messageBox().shown.size() == 1, 4);
-    const std::string text = p.messageBox().shown.back().text;
-    check(text.starts_with("ファイルのオープン失敗\nメモリが足りません（ファイル 1.00 GiB、"
-                           "このプロセスに許されたメモリの残り "),
+    const fake::ShownMessage shown = p.messageBox().shown.back();
+    check(shown.text == "ファイルのオープン失敗" &&
+              shown.detail.starts_with("メモリが足りません（ファイル 1.00 GiB、"
+                                       "このプロセスに許されたメモリの残り "),
           5);
     check(!s.Loading && s.LastIndex() == 499 && s.CurrentFile == document, 6);
     check(fake::bufferBytes(s) == pattern(500), 7);
@@ -272,6 +278,30 @@ TEST_F(LoadTest, OpenOfAnUnopenableFileLeavesSaveOnTheShownFile) {
     EXPECT_EQ(fake::readFileBytes(other), std::vector<std::uint8_t>{});
     EXPECT_EQ(fake::readFileBytes(document), bufferBytes(s()));
     EXPECT_EQ(s().DataBuffer[7], 0x77);
+}
+
+// A file that comes short at the first read, after the buffer was made for it: its name is
+// forgotten, and the caption, which named the document before, names no file.
+TEST_F(LoadTest, AFileCutShortAtItsFirstReadLeavesTheBufferUnnamed) {
+    // sysfs says 4096 bytes for each of its files and gives a few.
+    const std::string shortFile = "/sys/kernel/uevent_seqnum";
+    struct stat info {};
+    if (::stat(shortFile.c_str(), &info) != 0 || info.st_size != 4096) {
+        GTEST_SKIP() << shortFile << " is not a file that says 4096 bytes here";
+    }
+    const std::string document = dir.write("a.bin", pattern(300));
+    fLoad(s(), p(), document);
+    tickToEnd();
+    ASSERT_EQ(p().window().caption(), document);
+    fLoad(s(), p(), shortFile);
+    EXPECT_EQ(
+        messages().back().detail,
+        "ファイルを最後まで読めませんでした（読み込み中に短くなったか、読み取りに失敗しました）"
+        "\nファイル: " +
+            shortFile);
+    EXPECT_EQ(s().LastIndex(), 4095);
+    EXPECT_EQ(s().CurrentFile, "");
+    EXPECT_EQ(p().window().caption(), "veldran");
 }
 
 TEST_F(LoadTest, ANameTooLongFailsWithoutTryingShorterOnes) {
@@ -334,13 +364,20 @@ TEST_F(LoadTest, FileThatShrinksDuringTheLoadFailsAndForgetsItsName) {
     ASSERT_EQ(s().LoadSource->ready(), readAhead);
     ASSERT_EQ(::truncate(name.c_str(), 15000), 0);
     tickToEnd();
-    EXPECT_EQ(messages(), (std::vector<fake::ShownMessage>{{"ファイルのオープン失敗", "veldran"}}));
+    EXPECT_EQ(
+        messages(),
+        (std::vector<fake::ShownMessage>{
+            {"ファイルのオープン失敗", "veldran",
+             "ファイルを最後まで読めませんでした（読み込み中に短くなったか、読み取りに失敗しま"
+             "した）\nファイル: " +
+                 name}}));
     EXPECT_FALSE(s().Loading);
     EXPECT_FALSE(s().LoadSource);
     EXPECT_FALSE(p().loadTimer().isEnabled());
     // The buffer holds zeros where the file did not arrive: a save must not write them over
-    // the file without a name chosen again.
+    // the file without a name chosen again, and the caption names no file.
     EXPECT_EQ(s().CurrentFile, "");
+    EXPECT_EQ(p().window().caption(), "veldran");
     EXPECT_EQ(s().LastIndex(), static_cast<std::int64_t>(kSize - 1));
     const auto bytes = bufferBytes(s());
     // What arrived is the file's, in order, and then nothing did.

@@ -4,9 +4,9 @@
 # that only what changed is built again), installs it under a prefix and builds its Debian
 # package, unpacks the package into a temporary root, and checks both against the layout of a
 # desktop program: the program in a directory of its own with a link to it in bin/, the desktop
-# entry, the icons, the metainfo, the manual page, the copyright file and the changelog; then
-# runs the unpacked program. Where lintian is installed, the package must draw no error, no
-# warning and no note about the distribution's hardening from it.
+# entry, the icons, the metainfo, the manual page in English and Japanese, the copyright file and
+# the changelog; then runs the unpacked program. Where lintian is installed, the package must
+# draw no error, no warning and no note about the distribution's hardening from it.
 # Usage: deb_package.sh path/to/source path/to/release-build VERSION
 set -euo pipefail
 
@@ -28,6 +28,7 @@ icon_sizes=(32 48 64 128 256)
     echo "share/icons/hicolor/scalable/apps/$id.svg"
     for size in "${icon_sizes[@]}"; do echo "share/icons/hicolor/${size}x${size}/apps/$id.png"; done
     echo "share/man/man1/veldran.1.gz"
+    echo "share/man/ja/man1/veldran.1.gz"
     echo "share/doc/veldran/copyright"
     echo "share/doc/veldran/changelog.gz"
 } | sort >"$work/expected"
@@ -74,8 +75,11 @@ check_tree() {
     [ "$(od -An -tx1 -j4 -N4 "$doc/changelog.gz" | tr -d ' ')" = 00000000 ] ||
         fail "$what: the changelog was compressed with its time"
 
-    gzip -dc "$prefix/share/man/man1/veldran.1.gz" | grep -m 1 '^\.TH' |
-        grep -q "^\.TH VELDRAN 1 .*veldran $version" || fail "$what: the manual page has no title line"
+    for page in man1 ja/man1; do
+        gzip -dc "$prefix/share/man/$page/veldran.1.gz" | grep -m 1 '^\.TH' |
+            grep -q "^\.TH VELDRAN 1 .*veldran $version" ||
+            fail "$what: the manual page in $page has no title line"
+    done
 
     # Started through bin/, the program must name the settings file beside its real executable.
     local out

@@ -55,6 +55,7 @@ TEST(OldCopiesTest, FindsTheCopiesOfTheFileALinkNamesBesideItAndInTheStateFolder
     fs::create_symlink("real/data.bin", folder + "/link.bin");
     const auto copy = [](const std::string& path, std::time_t seconds) {
         std::ofstream(path, std::ios::binary) << "old";
+        EXPECT_EQ(::chmod(path.c_str(), kCopyMode), 0);
         const utimbuf times{seconds, seconds};
         ::utime(path.c_str(), &times);
     };
@@ -69,6 +70,18 @@ TEST(OldCopiesTest, FindsTheCopiesOfTheFileALinkNamesBesideItAndInTheStateFolder
     copy(folder + "/real/" + besideName("other.bin", CopyKind::OldBytes, "DDDDDD"), 0);
     copy(folder + "/real/" + besideName("data.bin", CopyKind::OldBytes, "EEEEEEE"), 0);
     fs::create_directory(folder + "/real/" + besideName("data.bin", CopyKind::OldBytes, "FFFFFF"));
+    // Nor what a save of this user's never made: another user's file, one of another mode, a
+    // link to a copy.
+    const std::string theirs =
+        folder + "/real/" + besideName("data.bin", CopyKind::OldBytes, "IIIIII");
+    copy(theirs, 0);
+    ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
+    const std::string shared =
+        folder + "/real/" + besideName("data.bin", CopyKind::OldBytes, "JJJJJJ");
+    copy(shared, 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 0644), 0);
+    fs::create_symlink(older,
+                       folder + "/real/" + besideName("data.bin", CopyKind::OldBytes, "KKKKKK"));
 
     const auto state = stateFolder(true);
     ASSERT_TRUE(state.has_value());

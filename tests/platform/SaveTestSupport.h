@@ -10,6 +10,7 @@
 #include <grp.h>
 #include <linux/capability.h>
 #include <poll.h>
+#include <stdlib.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -148,9 +149,33 @@ struct HelperRun {
     return {VELDRAN_SAVE_HELPER, file, std::to_string(size), std::to_string(seed), mode};
 }
 
+// The fault shim by a name the loader takes: LD_PRELOAD splits its list at blanks and colons,
+// which the checkout's path may hold, so the helper preloads a link to the shim in a folder of
+// /tmp's own, made once by the test process (before any fork) and removed when it ends.
+[[nodiscard]] inline const std::string& preloadableShim() {
+    struct Link {
+        std::string folder = "/tmp/veldran-shim-XXXXXX";
+        std::string path;
+        Link() {
+            if (::mkdtemp(folder.data()) == nullptr) return;
+            path = folder + "/libveldran_fault_shim.so";
+            if (::symlink(VELDRAN_FAULT_SHIM, path.c_str()) != 0) path.clear();
+        }
+        ~Link() {
+            std::error_code ec;
+            std::filesystem::remove_all(folder, ec);
+        }
+        Link(const Link&) = delete;
+        Link& operator=(const Link&) = delete;
+    };
+    static const Link link;
+    return link.path;
+}
+
 [[noreturn]] inline void execHelper(const std::vector<std::string>& command,
-                                    const std::string& faults, const std::string& log) {
-    ::setenv("LD_PRELOAD", VELDRAN_FAULT_SHIM, 1);
+                                    const std::string& shim, const std::string& faults,
+                                    const std::string& log) {
+    ::setenv("LD_PRELOAD", shim.c_str(), 1);
     ::setenv("VELDRAN_FAULTS", faults.c_str(), 1);
     ::setenv("VELDRAN_FAULT_LOG", log.c_str(), 1);
     // The shim comes before the sanitizer runtime in the list of libraries.
@@ -171,11 +196,12 @@ struct HelperRun {
     HelperRun run;
     int pipeEnds[2];
     if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return run;
+    const std::string& shim = preloadableShim();
     const pid_t child = ::fork();
     if (child < 0) return run;
     if (child == 0) {
         ::dup2(pipeEnds[1], STDOUT_FILENO);
-        execHelper(command, faults, log);
+        execHelper(command, shim, faults, log);
     }
     ::close(pipeEnds[1]);
     char buffer[4096];
@@ -196,10 +222,11 @@ struct HelperRun {
 [[nodiscard]] inline pid_t startSavingLoop(const std::vector<std::string>& command, int& ready) {
     int pipeEnds[2];
     if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return -1;
+    const std::string& shim = preloadableShim();
     const pid_t child = ::fork();
     if (child == 0) {
         ::dup2(pipeEnds[1], STDOUT_FILENO);
-        execHelper(command, "", "/dev/null");
+        execHelper(command, shim, "", "/dev/null");
     }
     ::close(pipeEnds[1]);
     ready = pipeEnds[0];

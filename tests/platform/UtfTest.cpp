@@ -153,5 +153,24 @@ TEST(UtfTest, RandomBytesAreValidExactlyWhenIconvAcceptsThem) {
     EXPECT_GT(validCount, 1000);
 }
 
+// A name shows every byte it holds: what would not show as itself is written as its bytes, and
+// no two names look alike.
+TEST(UtfTest, VisibleNamesShowEveryByte) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"/tmp/データ.bin", "/tmp/データ.bin"},
+        {"report\nfinal.bin", "report\\x0Afinal.bin"},
+        {"a\tb\rc\x7F", "a\\x09b\\x0Dc\\x7F"},
+        {std::string("nul\0x", 5), "nul\\x00x"},
+        {"bad\xFF\xFE", "bad\\xFF\\xFE"},
+        {"cut\xE3\x81", "cut\\xE3\\x81"},                         // a sequence cut short
+        {"c1\xC2\x85", "c1\\xC2\\x85"},                           // U+0085, a control of its own
+        {"rlo\xE2\x80\xAEtxt.exe", "rlo\\xE2\\x80\\xAEtxt.exe"},  // U+202E reorders what follows
+        {"back\\slash", "back\\\\slash"},
+        {"back\\x41", "back\\\\x41"},  // not the same as the byte 0x41 written out
+        {"", ""},
+    };
+    for (const auto& [name, shown] : cases) EXPECT_EQ(visibleName(name), shown) << name;
+}
+
 }  // namespace
 }  // namespace veldran

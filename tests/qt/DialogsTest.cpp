@@ -13,6 +13,7 @@
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontMetricsF>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QInputMethodEvent>
 #include <QIntValidator>
@@ -22,10 +23,13 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
+#include <QTreeView>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -153,6 +157,46 @@ TEST_F(OpenToSave, TheOpenDialogReturnsANameThatDoesNotExistWithoutAWordOfItsOwn
         // Nothing is asked or made: the open dialog only names a file.
         EXPECT_EQ(QFileInfo::exists(path(QStringLiteral("missing.bin"))), false);
     }
+}
+
+// A user saving a file is asked to save one: the button reads 保存, and every column of the list
+// shows its heading whole, the sizes and times their texts too (a size of 1,000 bytes, the time
+// a file changed). A kind comes from the MIME database, of any length, and may be cut.
+TEST_F(OpenToSave, ItsButtonSaysSaveAndItsColumnsShowTheirTextsWhole) {
+    {
+        QFile file(path(QStringLiteral("thousand.bin")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(QByteArray(1000, 'x')), 1000);
+    }
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+    whenShown<QFileDialog>([&](QFileDialog& dialog) {
+        auto* buttons = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        ASSERT_NE(buttons, nullptr);
+        EXPECT_EQ(buttons->button(QDialogButtonBox::Open)->text(), QStringLiteral("保存(&S)"));
+        dialog.setDirectory(dir.path());
+        auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_NE(list, nullptr);
+        const QAbstractItemModel& model = *list->model();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model.rowCount(list->rootIndex()) == 2; }));
+        const QFontMetrics metrics(list->font());
+        const QHeaderView& header = *list->header();
+        // What the list's cells keep for their text besides it: a margin on either side.
+        const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+        for (int column = 0; column < header.count(); ++column) {
+            const QString heading = model.headerData(column, Qt::Horizontal).toString();
+            SCOPED_TRACE(heading.toStdString());
+            EXPECT_LE(metrics.horizontalAdvance(heading), header.sectionSize(column));
+            if (column != 1 && column != 3) continue;
+            for (int row = 0; row < 2; ++row) {
+                const QString text = model.index(row, column, list->rootIndex()).data().toString();
+                EXPECT_LE(metrics.horizontalAdvance(text) + margins, header.sectionSize(column))
+                    << text.toStdString();
+            }
+        }
+        EXPECT_LE(dialog.frameGeometry().width(), dialog.screen()->availableGeometry().width());
+        dialog.reject();
+    });
+    EXPECT_EQ(dialogs.showOpenToSave(), std::nullopt);
 }
 
 TEST_F(OpenToSave, AsksBeforeAnExistingFileAndTakesItOnYes) {

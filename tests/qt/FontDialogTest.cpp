@@ -2,6 +2,8 @@
 
 // The grid's font dialog: every monospace family at every size, no effects, the preset kept.
 
+#include <QScreen>
+
 #include "qt/DialogFixture.h"
 
 namespace veldran::test {
@@ -148,6 +150,124 @@ TEST_F(GridFont, OffersEveryMonospaceFamily) {
     EXPECT_GE(seen, 6);
 }
 
+bool isSlanted(const QString& family, const QString& style) {
+    return QFontDatabase::font(family, style, 12).style() != QFont::StyleNormal;
+}
+
+// Going from family to family through every monospace family installed, as a user clicks them
+// in the list or types their names there, the style stays upright and of the weight it had
+// (Regular, Book, Roman, Medium, whatever the family calls it), or bold where it was bold; never
+// the oblique that a family's list may begin with. Typing passes through other families on the
+// way ("D" is a symbol font, "DejaVu Sans" has other styles).
+TEST_F(GridFont, KeepsTheStyleAcrossEveryMonospaceFamily) {
+    for (const bool typed : {false, true}) {
+        for (const bool bold : {false, true}) {
+            SCOPED_TRACE(std::string(typed ? "typed, " : "clicked, ") +
+                         (bold ? "bold" : "regular"));
+            preset.bold = bold;
+            dialogs.setFont(preset);
+            int families = 0;
+            whenShown<QFontDialog>([&](QFontDialog& dialog) {
+                QListView* list = familyList(dialog);
+                ASSERT_NE(list, nullptr);
+                list->setFocus();
+                const QAbstractItemModel& model = *list->model();
+                const int wanted = bold ? QFont::Bold : QFont::Normal;
+                QStringList offered;
+                for (int row = 0; row < model.rowCount(); ++row)
+                    if (!list->isRowHidden(row)) offered << model.index(row, 0).data().toString();
+                for (const QString& family : offered) {
+                    SCOPED_TRACE(family.toStdString());
+                    if (typed) {
+                        list->keyboardSearch(QString());  // a search of its own
+                        for (const QChar c : family) {
+                            QTest::keyClick(list, c.toLatin1());
+                            QCoreApplication::processEvents();
+                        }
+                    } else {
+                        const auto rows = model.match(model.index(0, 0), Qt::DisplayRole, family, 1,
+                                                      Qt::MatchExactly);
+                        ASSERT_FALSE(rows.isEmpty());
+                        list->setCurrentIndex(rows.front());
+                    }
+                    QCoreApplication::processEvents();
+                    QCoreApplication::processEvents();
+                    const QFont font = dialog.currentFont();
+                    ASSERT_EQ(font.family(), family);
+                    ++families;
+                    // The family's upright style nearest the weight wanted, by the font database.
+                    int nearest = -1;
+                    for (const QString& style : QFontDatabase::styles(family)) {
+                        if (isSlanted(family, style)) continue;
+                        const int weight = QFontDatabase::weight(family, style);
+                        if (nearest < 0 || std::abs(weight - wanted) < std::abs(nearest - wanted))
+                            nearest = weight;
+                    }
+                    if (nearest < 0) continue;  // no upright style at all
+                    EXPECT_FALSE(isSlanted(family, font.styleName()))
+                        << font.styleName().toStdString();
+                    EXPECT_EQ(QFontDatabase::weight(family, font.styleName()), nearest)
+                        << font.styleName().toStdString();
+                    EXPECT_EQ(font.pointSize(), 12);
+                }
+                dialog.reject();
+            });
+            EXPECT_FALSE(dialogs.showFont());
+            // The project's own: the CJK family, DejaVu Sans Mono (upright "Book"), Noto Mono.
+            EXPECT_GE(families, 3);
+        }
+    }
+}
+
+// A style the user chose is the one kept: oblique DejaVu Sans Mono becomes italic Nimbus Mono
+// PS, which names its slanted style otherwise, and bold stays bold.
+TEST_F(GridFont, KeepsTheStyleTheUserChose) {
+    const QString dejaVu = QStringLiteral("DejaVu Sans Mono");
+    // Named with its foundry where two foundries give it ("Nimbus Mono PS [urw]").
+    QString nimbus;
+    for (const QString& family : QFontDatabase::families())
+        if (family.startsWith(QStringLiteral("Nimbus Mono PS"))) nimbus = family;
+    if (!installed(dejaVu) || nimbus.isEmpty()) GTEST_SKIP() << "DejaVu or Nimbus missing";
+    whenShown<QFontDialog>([&](QFontDialog& dialog) {
+        QListView* families = familyList(dialog);
+        ASSERT_NE(families, nullptr);
+        const auto pick = [&](QListView& list, const QString& text) {
+            const auto rows = list.model()->match(list.model()->index(0, 0), Qt::DisplayRole, text,
+                                                  1, Qt::MatchExactly);
+            ASSERT_FALSE(rows.isEmpty()) << text.toStdString();
+            list.setCurrentIndex(rows.front());
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+        };
+        // The list whose rows are the family's styles.
+        const auto styleList = [&]() -> QListView* {
+            const QStringList styles = QFontDatabase::styles(dialog.currentFont().family());
+            for (QListView* list : dialog.findChildren<QListView*>()) {
+                if (list != families && list->model()->rowCount() == styles.size() &&
+                    styles.contains(list->model()->index(0, 0).data().toString()))
+                    return list;
+            }
+            return nullptr;
+        };
+        const struct {
+            const char* style;
+            const char* after;
+        } cases[] = {{"Oblique", "Italic"}, {"Bold Oblique", "Bold Italic"}, {"Bold", "Bold"}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.style);
+            pick(*families, dejaVu);
+            QListView* styles = styleList();
+            ASSERT_NE(styles, nullptr);
+            pick(*styles, QString::fromUtf8(c.style));
+            ASSERT_EQ(dialog.currentFont().styleName(), QString::fromUtf8(c.style));
+            pick(*families, nimbus);
+            EXPECT_EQ(dialog.currentFont().styleName(), QString::fromUtf8(c.after));
+        }
+        dialog.reject();
+    });
+    EXPECT_FALSE(dialogs.showFont());
+}
+
 TEST_F(GridFont, RefusesAProportionalFamily) {
     for (const char* family : {"DejaVu Sans", "Noto Sans CJK JP"}) {
         SCOPED_TRACE(family);
@@ -175,6 +295,22 @@ TEST_F(GridFont, TakesEverySizeAsChosenOrTyped) {
             EXPECT_EQ(QString::fromStdString(dialogs.font().family), family);
             EXPECT_EQ(dialogs.font().pointSize, size) << "typed " << typed.toStdString();
         }
+    }
+}
+
+// What the README and the code say of the default: at 96 DPI the whole size nearest 10.5 pt whose
+// glyphs fill their cells is 12 pt, cells 8 px wide; 10 and 11 pt leave gaps.
+TEST_F(GridFont, TheDefaultIsTwelvePointAt96Dpi) {
+    if (QGuiApplication::primaryScreen()->logicalDotsPerInch() != 96)
+        GTEST_SKIP() << "the screen is not at 96 DPI";
+    const FontStyle chosen = defaultFontStyle();
+    EXPECT_EQ(QString::fromStdString(chosen.family), kMono);
+    EXPECT_EQ(chosen.pointSize, 12);
+    EXPECT_EQ(QFontMetricsF(toQFont(chosen)).horizontalAdvance(u' '), 8.0);
+    for (const int points : {10, 11}) {
+        QFont nearer(kMono);
+        nearer.setPointSize(points);
+        EXPECT_FALSE(keepsGridExact(nearer)) << points << " pt";
     }
 }
 

@@ -305,7 +305,11 @@ public:
         onNextDialog([this](QDialog* d) {
             auto* box = qobject_cast<QMessageBox*>(d);
             ASSERT_NE(box, nullptr);
-            message_ = {box->text().toStdString(), box->windowTitle().toStdString()};
+            message_ = {box->text().toStdString(), box->windowTitle().toStdString(),
+                        box->informativeText().toStdString(), box->detailedText().toStdString()};
+            // Every text shows as it is written, markup and all.
+            for (const QLabel* label : box->findChildren<QLabel*>())
+                EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
             ASSERT_NE(box->button(QMessageBox::Ok), nullptr);
             box->button(QMessageBox::Ok)->click();
         });

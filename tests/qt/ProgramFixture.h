@@ -37,9 +37,10 @@ protected:
     explicit ProgramFixture(const ProgramStart& start = {})
         : wrapper(start.over ? start.over(platform) : nullptr),
           form(programPlatform(),
-               ProcessInfo{kProgramTitle, dir.path(),
-                           start.commandLineFile.empty() ? std::string()
-                                                         : dir.file(start.commandLineFile)}) {}
+               ProcessInfo{
+                   kProgramTitle, dir.path(),
+                   start.commandLineFile.empty() ? std::string() : dir.file(start.commandLineFile),
+                   ""}) {}
 
     void start() { form.Form_Load(); }
     // Shows the window and waits until it is on screen and, when asked, the active one.

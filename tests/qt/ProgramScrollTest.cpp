@@ -60,6 +60,9 @@ public:
     [[nodiscard]] MessageBox& messageBox() override { return real_.messageBox(); }
     [[nodiscard]] Beep& beep() override { return real_.beep(); }
     [[nodiscard]] Clipboard& clipboard() override { return real_.clipboard(); }
+    [[nodiscard]] Notifier& notifier() override { return real_.notifier(); }
+    [[nodiscard]] HexPane& hexPane() override { return real_.hexPane(); }
+    [[nodiscard]] Inspector& inspector() override { return real_.inspector(); }
     void setEventSink(WindowEvents* sink) override { real_.setEventSink(sink); }
 
 private:

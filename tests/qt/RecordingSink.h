@@ -25,6 +25,11 @@ struct Event {
         SliderKeyUp,
         TimerTick,
         MenuClick,
+        Noticed,
+        HexMouseMove,
+        HexKeyDown,
+        HexFocusOut,
+        InspectorClosed,
     };
     Kind kind = Kind::Resized;
     int button = 0;  // also the key code
@@ -64,12 +69,21 @@ public:
         add(of(Event::Kind::SliderKeyUp, keyCode, shift));
     }
     void loadTimerTick() override { add(of(Event::Kind::TimerTick)); }
+    void noticed() override { add(of(Event::Kind::Noticed)); }
     void menuClick(MenuId menu, int index) override {
         Event e = of(Event::Kind::MenuClick);
         e.menu = menu;
         e.index = index;
         add(std::move(e));
     }
+    void hexMouseMove(int button, int shift, float x, float y) override {
+        add(of(Event::Kind::HexMouseMove, button, shift, x, y));
+    }
+    void hexKeyDown(int keyCode, int shift) override {
+        add(of(Event::Kind::HexKeyDown, keyCode, shift));
+    }
+    void hexFocusOut() override { add(of(Event::Kind::HexFocusOut)); }
+    void inspectorClosed() override { add(of(Event::Kind::InspectorClosed)); }
 
     [[nodiscard]] int count(Event::Kind kind) const {
         int n = 0;

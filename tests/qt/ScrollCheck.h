@@ -84,6 +84,7 @@ public:
         tested_.setSize(width, height);
         reference_.setSize(width, height);
     }
+    void setLeft(int x) override { tested_.setLeft(x); }
     [[nodiscard]] int width() const override { return tested_.width(); }
     [[nodiscard]] int height() const override { return tested_.height(); }
     void setTextMarks(const TextMarks& marks) override {

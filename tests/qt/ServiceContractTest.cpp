@@ -229,12 +229,19 @@ TYPED_TEST(ServiceContract, OkOnTheFontDialogAsItOpensKeepsTheFont) {
     }
 }
 
-TYPED_TEST(ServiceContract, AMessageShowsItsTextAndTitleUntilOk) {
+TYPED_TEST(ServiceContract, AMessageShowsItsTextsAndTitleUntilOk) {
     const std::string text = "ファイルの元の内容は次のコピーに残っています:\n/tmp/<a> & b.bin";
     this->under.answerNextMessage();
     this->p().messageBox().show(text, "veldran");
     EXPECT_EQ(this->under.lastMessage(), (fake::ShownMessage{text, "veldran"}));
     EXPECT_TRUE(this->sink.events.empty());
+
+    const MessageText full{"ファイルのオープン失敗",
+                           "ファイルが見つかりません\nファイル: /tmp/<b>x</b>", "/tmp/a\n/tmp/b"};
+    this->under.answerNextMessage();
+    this->p().messageBox().show(full, "veldran");
+    EXPECT_EQ(this->under.lastMessage(),
+              (fake::ShownMessage{full.text, "veldran", full.detail, full.list}));
 }
 
 std::u16string clipboardText(Clipboard& clipboard) {

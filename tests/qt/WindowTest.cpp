@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QTimer>
 #include <algorithm>
 #include <cstdlib>
@@ -235,6 +236,36 @@ TEST_F(Window, MessageBoxShowsTextAndTitleWithAnOkButton) {
         box->button(QMessageBox::Ok)->click();
     });
     platform->messageBox().show("ファイルのセーブ失敗", "veldran");
+}
+
+// A list of any length goes where it scrolls: the box fits on the screen, its list shown or not.
+TEST_F(Window, MessageBoxWithALongListFitsOnTheScreen) {
+    showWindow();
+    MessageText message{
+        "以前のセーブで残った元の内容のコピーが 3000 個あります。", "ほかは一覧に", {}};
+    for (int i = 0; i < 3000; ++i)
+        message.list += "/tmp/shared/.report.bin.veldran-old-" + std::to_string(100000 + i) + "\n";
+    bool checked = false;
+    answerNextDialog([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        const QRect screen = box->screen()->availableGeometry();
+        EXPECT_LE(box->frameGeometry().height(), screen.height());
+        EXPECT_LE(box->frameGeometry().width(), screen.width());
+        for (QAbstractButton* button : box->buttons()) {
+            if (box->buttonRole(button) == QMessageBox::ActionRole) button->click();
+        }
+        QCoreApplication::processEvents();
+        auto* list = box->findChild<QTextEdit*>();
+        ASSERT_NE(list, nullptr);
+        EXPECT_TRUE(list->isVisible()) << "the list is shown";
+        EXPECT_EQ(list->toPlainText().count(u'\n'), 3000);
+        EXPECT_LE(box->frameGeometry().height(), screen.height());
+        checked = true;
+        box->button(QMessageBox::Ok)->click();
+    });
+    platform->messageBox().show(message, "veldran");
+    EXPECT_TRUE(checked);
 }
 
 TEST_F(Window, OpenDialogGivesBytesAndReopensInTheLastFolder) {

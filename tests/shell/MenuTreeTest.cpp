@@ -66,10 +66,12 @@ TEST_F(MenuTreeTest, EveryItemAHandlerDispatchesOnIsThereToClick) {
 
 TEST_F(MenuTreeTest, TheCheckItemsAreTheSettingsTogglesAndStartUnchecked) {
     for (const auto& i : h.platform.menus().items) {
+        const int index = i.design.index;
         const bool toggle =
-            i.design.menu == MenuId::Option && (i.design.index == option_item::kDirectInput ||
-                                                (i.design.index >= option_item::kFirstPanelItem &&
-                                                 i.design.index <= option_item::kLastPanelItem));
+            i.design.menu == MenuId::Option &&
+            (index == option_item::kDirectInput || index == option_item::kHexView ||
+             index == option_item::kInspector ||
+             (index >= option_item::kFirstPanelItem && index <= option_item::kLastPanelItem));
         EXPECT_EQ(i.design.checkable, toggle) << i.design.caption;
         EXPECT_FALSE(i.checked) << i.design.caption;
     }

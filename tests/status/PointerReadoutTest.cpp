@@ -8,6 +8,7 @@
 
 #include "fake/FakePlatform.h"
 #include "fake/TestState.h"
+#include "status/StatusPanels.h"
 
 namespace veldran {
 namespace {
@@ -132,6 +133,35 @@ TEST(PointerFieldsTest, FollowThePointerAndTheScrollPosition) {
     s.TopRow = 0;  // a scroll alone leaves them
     EXPECT_EQ(s.PointerAddress, 85);
     EXPECT_EQ(p.statusBar().panelText(9), "55");
+}
+
+// Addresses of more than eight digits show whole: panel 9 takes their width, and gives it back
+// for a document whose addresses fit the design's width again.
+TEST(PointerFieldsTest, AnAddressPastFourGiBShowsWhole) {
+    fake::FakePlatform p;
+    setUpStatusPanels(p);
+    EditorState s = fake::makeZeroState(64, 16, 4);
+    const int designWidth = p.statusBar().panelWidth(9);
+    ASSERT_EQ(designWidth, 40);
+    bgWork_MouseMove(s, p, 3, 3);
+    EXPECT_EQ(p.statusBar().panelWidth(9), designWidth);
+    struct Case {
+        std::int64_t size;
+        const char* address;  // of the last byte
+        int width;            // pixels at 15 twips a pixel: 75 twips a digit, at least eight
+    };
+    for (const Case& c : {Case{std::int64_t{1} << 32, "FFFFFFFF", 40},
+                          Case{(std::int64_t{1} << 32) + 1, "100000000", 45},
+                          Case{std::int64_t{1} << 33, "1FFFFFFFF", 45}, Case{64, "3F", 40}}) {
+        SCOPED_TRACE(c.address);
+        // Zero pages: nothing but the last row's bytes is ever read.
+        ASSERT_TRUE(s.DataBuffer.recreate(static_cast<std::size_t>(c.size)));
+        s.DataBuffer[static_cast<std::size_t>(c.size - 1)] = 0xA5;
+        s.TopRow = (c.size - 1) / 16;
+        bgWork_MouseMove(s, p, static_cast<float>((c.size - 1) % 16) * 8 + 1, 1);
+        EXPECT_EQ(panels(p), (Readout{c.address, "&HA5", "165"}));
+        EXPECT_EQ(p.statusBar().panelWidth(9), c.width);
+    }
 }
 
 }  // namespace
