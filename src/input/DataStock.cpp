@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <functional>
 #include <numeric>
-#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -14,7 +13,6 @@
 #include "core/Markers.h"
 #include "platform/BulkWork.h"
 #include "platform/CodePage932.h"
-#include "platform/PageFaulter.h"
 #include "view/BringIn.h"
 
 namespace veldran {
@@ -119,46 +117,29 @@ void copyToStock(EditorState& state, Platform& platform) {
         // paste needs of it. Built whole before the old stock goes, so that a failed
         // allocation leaves everything as it was.
         const CodePage932& codePage = CodePage932::instance();
-        // The round trip gives at least a byte a byte, so a block the stock does not already
-        // hold is taken, and its first pages faulted in, while the length is counted; room for
-        // an eighth more, as random bytes need, spares a second block. The stock keeps no more
-        // than the larger of the selection and its round trip, with that eighth.
-        const std::size_t n = bytes.size();
-        const std::size_t slack = n >= PageFaulter::kLeastBytes ? n / 8 : 0;
-        const auto fits = [&](std::size_t capacity, std::size_t length) {
-            return length <= capacity && capacity <= std::max(length, n) + slack;
-        };
-        const bool ownBlock = fits(state.DataStock.capacity(), n);
-        BulkBytes stock;
-        std::optional<PageFaulter> ahead;
-        if (!ownBlock) {
-            stock.reserve(n + slack);
-            ahead.emplace(std::span(stock.data(), n));
-        }
         const Pieces pieces(bytes, [&](std::span<const std::uint8_t> piece) {
             return codePage.roundTripLength(piece);
         });
         const std::size_t length = pieces.at.back();
+        // The threads that fill a fresh block fault its pages in themselves, side by side: a
+        // thread that had the kernel populate them ahead would hold the process's map lock,
+        // which starting those threads needs, and would keep them waiting.
         const auto fill = [&](std::uint8_t* out) {
             forEachPiece(pieces.pieces.size(), [&](std::size_t i) {
                 (void)codePage.roundTripInto(pieces.pieces[i], out + pieces.at[i]);
             });
         };
-        if (ownBlock && fits(state.DataStock.capacity(), length)) {
-            // The stock's own block holds it: filling it needs no allocation, which cannot fail,
-            // and no fresh pages, each of which may cost a fault of the machine below.
+        // The stock keeps no more than the larger of the selection and its round trip.
+        const std::size_t bound = std::max(length, bytes.size());
+        if (length <= state.DataStock.capacity() && state.DataStock.capacity() <= bound) {
+            // The stock's own block holds it, and is not larger than the copy may keep: filling
+            // it needs no allocation, which cannot fail, and no fresh pages, each of which may
+            // cost a fault of the machine below.
             state.DataStock.resize(length);
             fill(state.DataStock.data());
         } else {
-            if (!fits(stock.capacity(), length)) {
-                ahead.reset();
-                BulkBytes().swap(stock);
-                stock.reserve(length);
-            }
-            stock.resize(length);
-            if (!ahead) ahead.emplace(stock);  // the fresh block's pages, ahead of the filling
+            BulkBytes stock(length);
             fill(stock.data());
-            ahead.reset();
             state.DataStock = std::move(stock);
         }
     }

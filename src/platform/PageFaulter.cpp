@@ -2,7 +2,6 @@
 
 #include "platform/PageFaulter.h"
 
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,23 +15,15 @@ namespace {
 // Pages are faulted in this many bytes at a time, between looks at whether to stop.
 constexpr std::size_t kStep = std::size_t{2} << 20;
 
-#ifndef MADV_POPULATE_WRITE
-constexpr int MADV_POPULATE_WRITE = 23;  // Linux 5.14
-#endif
-
 }  // namespace
 
-PageFaulter::PageFaulter(std::span<std::uint8_t> block, Way way)
-    : block_(block),
-      way_(way),
-      threadCount_(way == Way::Touch ? kTouchingThreads : kPopulatingThreads) {
-    for (std::size_t i = threadCount_; i < kMostThreads; ++i) next_[i] = kAll;
+PageFaulter::PageFaulter(std::span<std::uint8_t> block) : block_(block) {
     if (block_.size() < kLeastBytes) {
         off_ = true;
         return;
     }
     try {
-        for (std::size_t i = 0; i < threadCount_; ++i)
+        for (std::size_t i = 0; i < kThreads; ++i)
             threads_.emplace_back([this, i] { faultSteps(i); });
     } catch (const std::system_error&) {
         const std::lock_guard lock(mutex_);
@@ -52,43 +43,32 @@ PageFaulter::~PageFaulter() {
 void PageFaulter::faultSteps(std::size_t which) {
     const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
     // Steps are counted from the page holding the block's first byte; that page may hold bytes
-    // before it, which faulting the page in leaves as they are. Offsets are from that page.
+    // before it, which touching the block's first byte leaves as they are. Offsets are from that
+    // page.
     const std::size_t lead = reinterpret_cast<std::uintptr_t>(block_.data()) % page;
-    std::uint8_t* const pageStart = block_.data() - lead;
     const std::size_t end = lead + block_.size();
-    for (std::size_t at = which * kStep; at < end; at += threadCount_ * kStep) {
+    for (std::size_t at = which * kStep; at < end; at += kThreads * kStep) {
         const std::size_t stepEnd = std::min(at + kStep, end);
         std::size_t from = std::max(at, lead) - lead;  // into the block
         {
             const std::lock_guard lock(mutex_);
             if (stopping_) return;
             next_[which] = static_cast<std::int64_t>(from);
-            if (way_ == Way::Touch) {
-                // What the filler has claimed is its own, and so is the rest of the page where
-                // its claim ends: touching starts at the next page.
-                if (claimed_ > 0) {
-                    const std::size_t claimedEnd = static_cast<std::size_t>(claimed_) + lead;
-                    if (claimedEnd >= stepEnd) continue;
-                    from = std::max(at, (claimedEnd + page - 1) / page * page) - lead;
-                }
-                touching_[which] = static_cast<std::int64_t>(from);
+            // What the filler has claimed is its own, and so is the rest of the page where its
+            // claim ends: touching starts at the next page.
+            if (claimed_ > 0) {
+                const std::size_t claimedEnd = static_cast<std::size_t>(claimed_) + lead;
+                if (claimedEnd >= stepEnd) continue;
+                from = std::max(at, (claimedEnd + page - 1) / page * page) - lead;
             }
+            touching_[which] = static_cast<std::int64_t>(from);
         }
-        if (way_ == Way::Touch) {
-            touch(from, stepEnd - lead);
-            {
-                const std::lock_guard lock(mutex_);
-                touching_[which] = kAll;
-            }
-            touched_.notify_all();
-            continue;
-        }
-        if (::madvise(pageStart + at, stepEnd - at, MADV_POPULATE_WRITE) != 0) {
-            // A kernel without it, or no memory now.
+        touch(from, stepEnd - lead);
+        {
             const std::lock_guard lock(mutex_);
-            off_ = true;
-            return;
+            touching_[which] = kAll;
         }
+        touched_.notify_all();
     }
     const std::lock_guard lock(mutex_);
     next_[which] = kAll;

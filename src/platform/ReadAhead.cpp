@@ -31,10 +31,8 @@ ReadAhead::ReadAhead(ReadFile file, std::int64_t length, std::span<std::uint8_t>
         direct_ = true;  // without a thread the file is read as the loader asks
         return;
     }
-    // Touched, not populated: the map lock stays free for the window's thread. The loader claims
-    // each part of the destination below, before it writes it.
-    if (!destination.empty())
-        faulter_ = std::make_unique<PageFaulter>(destination, PageFaulter::Way::Touch);
+    // The loader claims each part of the destination, in read() below, before it writes it.
+    if (!destination.empty()) faulter_ = std::make_unique<PageFaulter>(destination);
 }
 
 ReadAhead::~ReadAhead() {

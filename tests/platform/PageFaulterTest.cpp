@@ -14,8 +14,8 @@
 namespace veldran {
 namespace {
 
-// A large block's pages come into memory without anything written to them; a small one is left
-// to whoever fills it.
+// A large block's pages come into memory with nothing but zeros written to them; a small one is
+// left to whoever fills it.
 TEST(PageFaulterTest, BacksTheBlocksPagesAndLeavesThemZero) {
     const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
     struct Case {
@@ -43,7 +43,7 @@ TEST(PageFaulterTest, BacksTheBlocksPagesAndLeavesThemZero) {
     }
 }
 
-// Touching writes into the block, so it must keep out of what its filler has claimed: bytes
+// The faulter writes into the block, so it must keep out of what its filler has claimed: bytes
 // written there after the claim stay as written, while it writes but zeros elsewhere; every page
 // comes in, by the touching or by the filler.
 TEST(PageFaulterTest, TouchingKeepsOutOfWhatTheFillerClaimed) {
@@ -54,7 +54,7 @@ TEST(PageFaulterTest, TouchingKeepsOutOfWhatTheFillerClaimed) {
         ZeroBlock block(kSize + offset);
         std::uint8_t* const bytes = block.data + offset;
         {
-            PageFaulter faulter(std::span(bytes, kSize), PageFaulter::Way::Touch);
+            PageFaulter faulter(std::span(bytes, kSize));
             // The filler's claims move on in pieces that end anywhere in a page, as a load's do.
             for (std::size_t end = 10000; end < kSize / 2; end += 1 << 20) {
                 const std::size_t from = end > (1 << 20) ? end - (1 << 20) : 0;
