@@ -82,7 +82,7 @@ public:
             (std::filesystem::temp_directory_path() / "veldran-hexbench.bin").string();
         std::ofstream(file, std::ios::binary) << fileBytes(data);
         fLoad(form_.state(), platform_, file);
-        while (form_.state().Loading)
+        while (form_.state().Loading())
             loadChunksFor(form_.state(), platform_, std::chrono::seconds(10));
         std::filesystem::remove(file);
         platform_.mainWindowWidget()->resize(width, height);

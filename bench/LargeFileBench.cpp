@@ -181,7 +181,7 @@ struct Window {
         QEventLoop loop;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (!state().Loading) loop.quit();
+            if (!state().Loading()) loop.quit();
         });
         poll.start(0);
         loop.exec();
@@ -189,7 +189,7 @@ struct Window {
     // The document becomes one byte, so that a large one goes outside a timing.
     void forget() { loadToTheEnd(largeFiles().oneByte()); }
     [[nodiscard]] bool holds(std::int64_t size) {
-        return state().LastIndex() + 1 == size && !state().Loading;
+        return state().LastIndex() + 1 == size && !state().Loading();
     }
 
     QtPlatform platform;
@@ -229,7 +229,7 @@ void BM_LargeFirstScreen(benchmark::State& bench) {
     const auto timedLoad = [&](const std::string& name, std::int64_t size) {
         window.forget();
         const double seconds = secondsOf([&] { fLoad(window.state(), window.platform, name); });
-        loaded = loaded && window.state().Loading && window.state().LastIndex() + 1 == size;
+        loaded = loaded && window.state().Loading() && window.state().LastIndex() + 1 == size;
         Form_Unload(window.state(), window.platform);
         QCoreApplication::processEvents();
         return seconds;

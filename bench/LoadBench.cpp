@@ -151,7 +151,7 @@ void BM_FirstScreenLoad(benchmark::State& bench) {
         const auto start = Clock::now();
         fLoad(state, platform, name);
         const double seconds = secondsSince(start);
-        allLoaded = allLoaded && state.Loading && state.CurrentFile == name &&
+        allLoaded = allLoaded && state.Loading() && state.CurrentFile == name &&
                     state.LastIndex() + std::size_t{1} == size;
         endLoad(state, platform);
         QCoreApplication::processEvents();
@@ -235,7 +235,7 @@ void BM_FullArrival(benchmark::State& bench) {
         QEventLoop loop;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (!state.Loading) loop.quit();
+            if (!state.Loading()) loop.quit();
         });
         poll.start(0);
         loop.exec();
@@ -293,7 +293,7 @@ void BM_LoadRssChild(benchmark::State& bench) {
     for (auto _ : bench) {
         RunningProgram program(std::filesystem::path(file).parent_path().string(), file);
         EditorState& state = program.form.state();
-        while (state.Loading) {
+        while (state.Loading()) {
             program.form.loadTimerTick();
             QCoreApplication::processEvents();
         }
@@ -302,7 +302,7 @@ void BM_LoadRssChild(benchmark::State& bench) {
         const auto size = std::filesystem::file_size(file, error);
         if (error || state.CurrentFile != file ||
             state.LastIndex() + std::uintmax_t{1} != static_cast<std::uintmax_t>(size) ||
-            state.LoadPos <= state.LastIndex()) {
+            state.LoadPos() <= state.LastIndex()) {
             bench.SkipWithError("the file did not load");
             return;
         }

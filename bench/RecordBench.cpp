@@ -115,7 +115,7 @@ struct Program {
         QEventLoop loop;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (!form.state().Loading) loop.quit();
+            if (!form.state().Loading()) loop.quit();
         });
         poll.start(0);
         loop.exec();

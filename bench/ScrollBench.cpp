@@ -108,7 +108,7 @@ public:
             (std::filesystem::temp_directory_path() / "veldran-scrollbench.txt").string();
         std::ofstream(file, std::ios::binary) << fileBytes();
         fLoad(form_.state(), platform_, file);
-        while (form_.state().Loading)
+        while (form_.state().Loading())
             loadChunksFor(form_.state(), platform_, std::chrono::seconds(10));
         std::filesystem::remove(file);
         // After the load, which sets the width from the file's settings.

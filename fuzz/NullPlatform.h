@@ -31,6 +31,7 @@ public:
     void endProgram() override {}
     void setBusy(bool) override {}
     void paintNow() override {}
+    void announce(const std::string&) override {}
     int width = 16 * 8 + 18;
     int height = 20 * 16 + 20;
 
@@ -97,6 +98,7 @@ public:
     [[nodiscard]] int panelWidth(int) const override { return 0; }
     void setPanelVisible(int, bool) override {}
     [[nodiscard]] bool isPanelVisible(int) const override { return true; }
+    void setPanelDescription(int, const std::string&) override {}
     [[nodiscard]] int height() const override { return 20; }
 
 private:

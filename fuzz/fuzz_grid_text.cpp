@@ -4,9 +4,11 @@
 // strip right of the last whole column: every byte of a whole column lies in exactly one
 // character of its row's line, the box of each character is exactly the cells of its bytes (a
 // pair cut at the row's end covers its lead byte's cell only, its trail byte being the next
-// row's first), the point at each cell's centre names that character, and nothing in the strip
-// is read, though the strip draws the next row's first byte.
+// row's first), cut at the surface's bottom for a last row shown in part, the point at the
+// middle of each cell's part shown names that character, and nothing in the strip is read,
+// though the strip draws the next row's first byte.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -33,6 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     state.CellWidth = 1 + data[3] % 9;
     state.CellHeight = 1 + data[4] % 6;
     const int strip = data[5] % state.CellWidth;
+    // The surface's height may cut the last row shown.
+    const int cut = (data[5] / 16) % state.CellHeight;
     const std::size_t bytes = size - 6;
     if (!state.DataBuffer.recreate(bytes)) return 0;
     for (std::size_t i = 0; i < bytes; ++i) state.DataBuffer[i] = data[6 + i];
@@ -44,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int cw = state.CellWidth;
     const int ch = state.CellHeight;
     const int right = state.Cols * cw;
-    const GridText text(rows, platform.surface().marks(), right + strip, cw, ch);
+    const int bottom = state.Rows * ch + cut;
+    const GridText text(rows, platform.surface().marks(), right + strip, bottom, cw, ch);
 
     // How many bytes each offset holds.
     std::vector<int> held(static_cast<std::size_t>(text.length()), 0);
@@ -59,8 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const TextBox box = text.characterBox(offset);
             const int x = c * cw;
             const int y = static_cast<int>(r) * ch;
-            check(box.y == y && box.height == ch && box.x <= x && x + cw <= box.x + box.width);
-            check(text.offsetAt(x + cw / 2, y + ch / 2) == offset);
+            const int shown = std::min(ch, bottom - y);
+            check(box.y == y && box.height == shown && box.x <= x && x + cw <= box.x + box.width);
+            if (shown > 0) check(text.offsetAt(x + cw / 2, y + (shown - 1) / 2) == offset);
+            check(text.offsetAt(x, y + shown) != offset);
             ++held[static_cast<std::size_t>(offset)];
         }
         if (strip > 0) check(text.offsetAt(right + strip / 2, static_cast<int>(r) * ch) == -1);

@@ -123,19 +123,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     fLoad(state, platform, file);
     if (length == 0) {
-        check(platform.messageBox().shown == 1 && !state.Loading && state.CurrentFile.empty());
+        check(platform.messageBox().shown == 1 && !state.Loading() && state.CurrentFile.empty());
         return 0;
     }
-    check(state.Loading && state.LastIndex() + std::size_t{1} == length);
+    check(state.Loading() && state.LastIndex() + std::size_t{1} == length);
     // The rest is read ahead on the loader's own thread; from then on the disk is not read.
-    const std::int64_t rest = std::int64_t{state.LastIndex()} - state.LoadPos + 1;
-    for (int waits = 0; state.LoadSource->ready() < rest; ++waits) {
+    const std::int64_t rest = std::int64_t{state.LastIndex()} - state.LoadPos() + 1;
+    for (int waits = 0; state.CurrentLoad->LoadSource->ready() < rest; ++waits) {
         check(waits < 100000);  // ten seconds
         ::usleep(100);
     }
     model.read = model.disk;
     model.buffer.assign(length, 0);
-    model.caughtUp(state.LoadPos);
+    model.caughtUp(state.LoadPos());
 
     while (!in.empty()) {
         const std::uint8_t op = in.byte();
@@ -144,18 +144,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case 0:
             case 1:
                 fOpenTimer_Timer(state, platform);
-                model.caughtUp(state.LoadPos);
+                model.caughtUp(state.LoadPos());
                 break;
             case 2: {
                 const std::uint8_t v = in.byte();
                 DataChange(state, at, v);
-                model.caughtUp(state.LoadPos);
+                model.caughtUp(state.LoadPos());
                 model.change(at, v);
                 break;
             }
             case 3:
                 (void)undoOnce(state);
-                model.caughtUp(state.LoadPos);
+                model.caughtUp(state.LoadPos());
                 if (!model.undo.empty()) {
                     const JournalEntry e = model.undo.back();
                     model.undo.pop_back();
@@ -166,7 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
             case 4:
                 (void)redoOnce(state);
-                model.caughtUp(state.LoadPos);
+                model.caughtUp(state.LoadPos());
                 if (!model.redo.empty()) {
                     const JournalEntry e = model.redo.back();
                     model.redo.pop_back();
@@ -193,11 +193,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // Everything has been read ahead: each tick copies, and the load ends in as many ticks as a
     // load that read as it went.
-    for (std::size_t ticks = 0; state.Loading && ticks < length / 10000 + 3; ++ticks) {
+    for (std::size_t ticks = 0; state.Loading() && ticks < length / 10000 + 3; ++ticks) {
         fOpenTimer_Timer(state, platform);
-        model.caughtUp(state.LoadPos);
+        model.caughtUp(state.LoadPos());
     }
-    check(!state.Loading && !state.LoadSource && !platform.loadTimer().isEnabled());
+    check(!state.Loading() && !state.CurrentLoad && !platform.loadTimer().isEnabled());
     check(platform.messageBox().shown == 0 && state.CurrentFile == file);
     for (std::size_t i = 0; i < length; ++i) check(state.DataBuffer[i] == model.buffer[i]);
     check(state.ValueDelta == model.delta);

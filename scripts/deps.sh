@@ -34,6 +34,8 @@ packages=(
     # the clipboard of the real-window tests, read and written as another program would
     xclip
     dbus-daemon dbus-bin at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi
+    # what a blind user hears: Orca, speaking through speech-dispatcher's dummy module
+    orca speech-dispatcher
 )
 
 missing=()

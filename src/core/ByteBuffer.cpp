@@ -7,6 +7,7 @@
 namespace veldran {
 
 bool ByteBuffer::recreate(std::size_t size) {
+    if (pinned()) return false;
     auto* block = static_cast<std::uint8_t*>(std::calloc(size == 0 ? 1 : size, 1));
     if (block == nullptr) return false;
     data_.reset(block);
@@ -16,6 +17,7 @@ bool ByteBuffer::recreate(std::size_t size) {
 
 bool ByteBuffer::resize(std::size_t size) {
     if (size == size_) return true;
+    if (pinned()) return false;
     if (size > size_ && size - size_ > size_) {
         // Growing to more than twice the size: a fresh zero block spares touching the new pages.
         auto* block = static_cast<std::uint8_t*>(std::calloc(size, 1));
@@ -32,6 +34,13 @@ bool ByteBuffer::resize(std::size_t size) {
     data_.reset(block);
     size_ = size;
     return true;
+}
+
+ByteBuffer::Pin ByteBuffer::pin() {
+    if (Pin held = pin_.lock()) return held;
+    Pin fresh = std::make_shared<char>();
+    pin_ = fresh;
+    return fresh;
 }
 
 }  // namespace veldran

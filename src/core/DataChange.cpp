@@ -13,12 +13,25 @@ namespace veldran {
 void DataChange(EditorState& state, std::int64_t DataAddress, std::uint8_t ChangeValue) {
     // Callers keep their indices inside the buffer; one that does not changes nothing.
     if (DataAddress < 0 || DataAddress > state.LastIndex()) return;
-    if (state.Loading) bringInThrough(state, DataAddress);
+    if (state.Loading()) bringInThrough(state, DataAddress);
     const std::uint8_t old = state.DataBuffer[static_cast<std::size_t>(DataAddress)];
     state.UndoStack.push(DataAddress, old);
     state.ValueDelta += static_cast<std::int64_t>(ChangeValue) - old;
     writeBytes(state, DataAddress, 1,
                [&] { state.DataBuffer[static_cast<std::size_t>(DataAddress)] = ChangeValue; });
+    noteWritten(state, DataAddress, 1);
+}
+
+void noteWritten(EditorState& state, std::int64_t first, std::int64_t count) {
+    if (count <= 0) return;
+    if (state.WrittenCount == 0) {
+        state.WrittenFirst = first;
+        state.WrittenCount = count;
+        return;
+    }
+    const std::int64_t end = std::max(state.WrittenFirst + state.WrittenCount, first + count);
+    state.WrittenFirst = std::min(state.WrittenFirst, first);
+    state.WrittenCount = end - state.WrittenFirst;
 }
 
 namespace {
@@ -44,7 +57,7 @@ std::size_t changeBytes(EditorState& state, std::int64_t first, std::span<const 
     if (first < 0 || first > state.LastIndex() || bytes.empty()) return 0;
     const std::size_t count = static_cast<std::size_t>(std::min<std::int64_t>(
         static_cast<std::int64_t>(bytes.size()), state.LastIndex() - first + 1));
-    if (state.Loading) bringInThrough(state, first + static_cast<std::int64_t>(count) - 1);
+    if (state.Loading()) bringInThrough(state, first + static_cast<std::int64_t>(count) - 1);
     // A full journal drops its oldest entry at each push, so of a run longer than the journal
     // only the last Capacity + 1 changes would be left: the earlier ones need not be pushed.
     const std::int32_t capacity = state.UndoStack.Capacity();
@@ -60,6 +73,7 @@ std::size_t changeBytes(EditorState& state, std::int64_t first, std::span<const 
                         static_cast<std::int64_t>(byteSum(target, count));
     writeBytes(state, first, static_cast<std::int64_t>(count),
                [&] { std::memmove(target, bytes.data(), count); });
+    noteWritten(state, first, static_cast<std::int64_t>(count));
     return count;
 }
 

@@ -25,4 +25,7 @@ void DataChange(EditorState& state, std::int64_t DataAddress, std::uint8_t Chang
 std::size_t changeBytes(EditorState& state, std::int64_t first, std::span<const std::uint8_t> bytes,
                         std::size_t followedBy = 0);
 
+// Widens the written span (WrittenFirst, WrittenCount) to cover [first, first + count).
+void noteWritten(EditorState& state, std::int64_t first, std::int64_t count);
+
 }  // namespace veldran

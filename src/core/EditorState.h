@@ -16,8 +16,8 @@
 #include "core/ByteBuffer.h"
 #include "core/BytePattern.h"
 #include "core/ChangeStack.h"
+#include "core/Load.h"
 #include "core/Marker.h"
-#include "platform/ByteSource.h"
 #include "platform/RecordFormat.h"
 
 namespace veldran {
@@ -28,13 +28,6 @@ class RecordWriter;
 enum class FindKind { Text, Bytes };
 
 struct EditorState {
-    EditorState() = default;
-    EditorState(EditorState&&) = default;
-    EditorState& operator=(EditorState&&) = default;
-    // The file being loaded may still be faulting the buffer's pages in on threads of its own:
-    // it stops before the buffer goes.
-    ~EditorState() { LoadSource.reset(); }
-
     // Index of the last byte of DataBuffer, one less than its size: the buffer is the one
     // source of its length (-1 only before start-up makes the first buffer). Byte indices,
     // counts of bytes and absolute rows are 64-bit throughout: a file may exceed 2 GiB.
@@ -42,25 +35,37 @@ struct EditorState {
         return static_cast<std::int64_t>(DataBuffer.size()) - 1;
     }
 
-    std::string IniFile;                     // settings: full path of the settings file
-    std::int32_t MaxUndo = 0;                // undo: journal depth from the settings
-    std::string FindText;                    // search: last search text (UTF-8)
-    BytePattern FindBytes;                   // search: last byte pattern, empty until one is given
-    FindKind LastFind = FindKind::Text;      // search: the kind of search given last
-    std::array<Marker, 2> Markers{};         // markers: 0 the cursor, 1 the selection end
-    std::string CurrentFile;                 // loading: name of the current file, as passed
-    std::unique_ptr<ByteSource> LoadSource;  // loading: the file being loaded, while it is
-    bool Loading = false;                    // loading: a chunked load is in progress
-    bool LoadFailed = false;   // loading: the file stopped delivering; the next tick ends it
-    std::int64_t LoadPos = 0;  // loading: next buffer index the loader fills
-    ByteBuffer DataBuffer;     // the document, indices 0 to LastIndex()
-    BulkBytes DataStock;       // data stock: the bytes the copied text turns back into
+    // Loading: a chunked load is in progress.
+    [[nodiscard]] bool Loading() const { return CurrentLoad.has_value(); }
+    // Loading: the next buffer index the loader fills; past the end once nothing is loading.
+    [[nodiscard]] std::int64_t LoadPos() const {
+        return CurrentLoad ? CurrentLoad->LoadPos : static_cast<std::int64_t>(DataBuffer.size());
+    }
+
+    std::string IniFile;                 // settings: full path of the settings file
+    std::int32_t MaxUndo = 0;            // undo: journal depth from the settings
+    std::string FindText;                // search: last search text (UTF-8)
+    BytePattern FindBytes;               // search: last byte pattern, empty until one is given
+    FindKind LastFind = FindKind::Text;  // search: the kind of search given last
+    std::array<Marker, 2> Markers{};     // markers: 0 the cursor, 1 the selection end
+    std::string CurrentFile;             // loading: name of the current file, as passed
+    ByteBuffer DataBuffer;               // the document, indices 0 to LastIndex()
+    // Loading: the load in progress, if any. After DataBuffer, which it writes into: it ends
+    // before the buffer goes.
+    std::optional<Load> CurrentLoad;
+    BulkBytes DataStock;                  // data stock: the bytes the copied text turns back into
     std::vector<std::uint8_t> ReadChunk;  // loading: the read buffer
     std::int16_t DisplayDigits = 0;       // status: bytes combined by the pointer readout, 1 to 4
+    bool ReadoutAtCursor = false;  // status: panels 9, 11, 12 read the cursor, not the pointer
     std::vector<std::u16string> RowText;  // rendering: text of each visible row, 0 to Rows
     // Running total of (new byte - old byte) since the load. 64-bit: a 2 GiB buffer can move
     // it by far more than a 32-bit total holds.
     std::int64_t ValueDelta = 0;
+    // Edit primitive: the bytes user edits (changes, undo, redo) wrote since the window's
+    // event table last cleared them, [WrittenFirst, WrittenFirst + WrittenCount); WrittenCount
+    // 0 when none. A span that covers every byte written, however scattered.
+    std::int64_t WrittenFirst = 0;
+    std::int64_t WrittenCount = 0;
     ChangeStack UndoStack;        // undo journal
     ChangeStack RedoStack;        // redo journal
     std::int32_t PointerCol = 0;  // status: cell and byte index under the mouse pointer

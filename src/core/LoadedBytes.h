@@ -15,8 +15,9 @@ namespace veldran {
 inline constexpr std::int32_t kLoadChunkSize = 10000;
 
 // Reads the next chunk at LoadPos (fewer bytes at the end of the buffer) and copies it into the
-// buffer; LoadPos moves on by a whole chunk. False when the file could not deliver every byte
-// (a read error, or the file shrank): LoadFailed is then set and nothing is copied.
+// buffer; LoadPos moves on by a whole chunk. False when no load runs, or when the file could not
+// deliver every byte (a read error, or the file shrank): LoadFailed is then set and nothing is
+// copied.
 [[nodiscard]] bool copyNextChunk(EditorState& state);
 
 // Brings the file in up to and including `index`, if a load is running and has not got there.
@@ -27,7 +28,8 @@ void bringInThrough(EditorState& state, std::int64_t index);
 // made of. What draws them takes them as zeros without reading them, since the loader's page
 // faulter may be touching their pages.
 [[nodiscard]] inline std::int64_t arrivedEnd(const EditorState& state) {
-    return state.Loading ? std::min(state.LoadPos, state.LastIndex() + 1) : state.LastIndex() + 1;
+    return state.Loading() ? std::min(state.LoadPos(), state.LastIndex() + 1)
+                           : state.LastIndex() + 1;
 }
 
 }  // namespace veldran

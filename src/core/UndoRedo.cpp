@@ -31,6 +31,7 @@ bool undoOnce(EditorState& state) {
     state.RedoStack.push(e.Address, byte);  // a full redo journal drops its oldest entry
     state.ValueDelta += static_cast<std::int64_t>(e.Value) - byte;
     writeBytes(state, e.Address, 1, [&] { byte = e.Value; });
+    noteWritten(state, e.Address, 1);
     (void)state.UndoStack.pop();
     return true;
 }

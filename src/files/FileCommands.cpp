@@ -15,7 +15,7 @@
 namespace veldran {
 
 void MenuFile_Click(EditorState& state, Platform& platform, int Index) {
-    if (state.Loading) return;
+    if (state.Loading()) return;
     switch (Index) {
         case file_item::kOpen:
             // The load takes the name only once it has the file: a failed open must not leave
@@ -47,6 +47,8 @@ void MenuFile_Click(EditorState& state, Platform& platform, int Index) {
 }
 
 void addCapacityCommand(EditorState& state, Platform& platform) {
+    // The buffer is pinned while a load writes into it; the menu waits for the load anyway.
+    if (state.Loading()) return;
     const std::string answer =
         platform.dialogs().inputBox("追加バイト数", "ファイルの容量追加", "0");
     const std::optional<double> added = parseNumber(answer);
@@ -65,14 +67,15 @@ void addCapacityCommand(EditorState& state, Platform& platform) {
 
 void bgWork_OLEDragDrop(EditorState& state, Platform& platform,
                         const std::vector<std::string>& files) {
-    if (files.empty() || files.front().empty() || state.Loading) return;
+    if (files.empty() || files.front().empty() || state.Loading()) return;
     fLoad(state, platform, files.front());
 }
 
 void Form_Unload(EditorState& state, Platform& platform) {
-    if (!state.Loading) return;
-    state.LoadSource.reset();
-    state.Loading = false;
+    if (!state.Loading()) return;
+    // Without waiting for the disk: a read in flight finishes on its own, into the reader's own
+    // block.
+    state.CurrentLoad.reset();
     platform.loadTimer().setEnabled(false);
 }
 

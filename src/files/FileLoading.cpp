@@ -58,9 +58,7 @@ void keepColsWithinWindow(EditorState& state, Platform& platform, std::int64_t l
 // it holds zeros where the file did not arrive, and no name at all, as at start-up.
 void failLoad(EditorState& state, Platform& platform, bool bufferReplaced,
               const std::string& reason, const std::string& name) {
-    state.LoadSource.reset();
-    state.Loading = false;
-    state.LoadFailed = false;
+    state.CurrentLoad.reset();
     platform.loadTimer().setEnabled(false);
     if (bufferReplaced) {
         state.CurrentFile.clear();
@@ -103,6 +101,9 @@ void fLoad(EditorState& state, Platform& platform, const std::string& FileName,
         opened = ReadFile::open(name, error);
     }
     if (opened.isOpen()) reportOldCopies(state, platform, name);
+    // No load runs here (the File menu and drops wait for its end), but should one, it ends
+    // before the buffer it writes into is re-created.
+    state.CurrentLoad.reset();
     const std::int64_t length = opened.length();
     if (!opened.isOpen() || length < 1) {
         failLoad(state, platform, false, opened.isOpen() ? reason::kEmpty : opened.failure(), name);
@@ -125,6 +126,7 @@ void fLoad(EditorState& state, Platform& platform, const std::string& FileName,
     // Made before the buffer goes: a failure to allocate them must leave the old document.
     auto file = std::make_unique<ReadFile>(std::move(opened));
     state.ReadChunk.resize(std::max<std::size_t>(static_cast<std::size_t>(n) + 1, kLoadChunkSize));
+    FileDigest digest;
     ByteBuffer fresh;
     if (!fresh.recreate(static_cast<std::size_t>(length))) {
         failLoad(state, platform, false, noMemoryReason(length), name);
@@ -137,8 +139,14 @@ void fLoad(EditorState& state, Platform& platform, const std::string& FileName,
     if (const auto absolute = absoluteFileName(name); absolute && identity) {
         base = RecordBase{*absolute, *identity};
     }
-    replaceBuffer(state, std::move(fresh), std::move(base), previous == PreviousChanges::Keep);
-    state.CurrentFile = name;
+    try {
+        replaceBuffer(state, std::move(fresh), std::move(base), previous == PreviousChanges::Keep);
+        state.CurrentFile = name;
+    } catch (const std::bad_alloc&) {
+        // The buffer may be the new one already: no name over it, whichever it is.
+        failLoad(state, platform, true, reason::kNoMemory, name);
+        return;
+    }
 
     if (const std::int64_t got = file->read(state.ReadChunk.data(), n + 1); got != n + 1) {
         failLoad(state, platform, true, got < 0 ? reason::forError(errno) : reason::kCutShort,
@@ -146,24 +154,25 @@ void fLoad(EditorState& state, Platform& platform, const std::string& FileName,
         return;
     }
     std::memcpy(state.DataBuffer.data(), state.ReadChunk.data(), static_cast<std::size_t>(n) + 1);
-    FileDigest digest;
     digest.add(std::span(state.ReadChunk).first(static_cast<std::size_t>(n) + 1));
-    state.LoadPos = n + 1;
     state.ReadChunk.resize(kLoadChunkSize);  // within what it already holds
 
     // The rest is read ahead of the ticks, which then only copy.
-    const std::int64_t rest = length - state.LoadPos;
+    const std::int64_t first = n + 1;
+    const std::int64_t rest = length - first;
     try {
-        state.LoadSource = std::make_unique<ReadAhead>(
+        Load load;
+        load.Destination = state.DataBuffer.pin();
+        load.LoadSource = std::make_unique<ReadAhead>(
             std::move(*file), rest,
-            std::span(state.DataBuffer.data() + state.LoadPos, static_cast<std::size_t>(rest)),
+            std::span(state.DataBuffer.data() + first, static_cast<std::size_t>(rest)),
             std::move(digest));
+        load.LoadPos = first;
+        state.CurrentLoad.emplace(std::move(load));
     } catch (const std::bad_alloc&) {
         failLoad(state, platform, true, reason::kNoMemory, name);
         return;
     }
-    state.LoadFailed = false;
-    state.Loading = true;
     platform.loadTimer().setEnabled(true);
 
     GraphChange(state, platform);
@@ -177,9 +186,9 @@ namespace {
 // of the load after the last one. False when the load has ended.
 bool loadChunk(EditorState& state, Platform& platform) {
     StatusBar& bar = platform.statusBar();
-    bar.setPanelText(1, "Loading File... " + std::to_string(state.LoadPos) + "/" +
+    bar.setPanelText(1, "Loading File... " + std::to_string(state.LoadPos()) + "/" +
                             std::to_string(state.LastIndex()));
-    const bool last = state.LastIndex() < state.LoadPos + (kLoadChunkSize - 1);
+    const bool last = state.LastIndex() < state.LoadPos() + (kLoadChunkSize - 1);
     if (!copyNextChunk(state)) {
         const std::string name = state.CurrentFile;
         failLoad(state, platform, true, reason::kCutShort, name);
@@ -187,27 +196,31 @@ bool loadChunk(EditorState& state, Platform& platform) {
     }
     if (!last) return true;
     bar.setPanelText(1, "Loading File... Done");
-    state.Loading = false;
-    platform.loadTimer().setEnabled(false);
-    if (const auto digest = state.LoadSource ? state.LoadSource->digest() : std::nullopt) {
+    // Once, where the progress texts before it are not told: a screen reader would read them
+    // all.
+    platform.window().announce("Loading File... Done");
+    if (const auto digest = state.CurrentLoad->LoadSource ? state.CurrentLoad->LoadSource->digest()
+                                                          : std::nullopt) {
         setDocumentDigest(state, *digest);
     }
-    state.LoadSource.reset();
+    state.CurrentLoad.reset();
+    platform.loadTimer().setEnabled(false);
     offerRecovery(state, platform);
     return false;
 }
 
 // True when the next chunk can be copied without waiting for the disk.
 bool nextChunkReady(const EditorState& state) {
-    if (state.LoadFailed || !state.LoadSource) return true;  // the chunk ends the load at once
-    const std::int64_t remaining = state.LastIndex() - state.LoadPos + 1;
-    return state.LoadSource->ready() >= std::clamp<std::int64_t>(remaining, 0, kLoadChunkSize);
+    const Load& load = *state.CurrentLoad;
+    if (load.LoadFailed || !load.LoadSource) return true;  // the chunk ends the load at once
+    const std::int64_t remaining = state.LastIndex() - load.LoadPos + 1;
+    return load.LoadSource->ready() >= std::clamp<std::int64_t>(remaining, 0, kLoadChunkSize);
 }
 
 }  // namespace
 
 void loadChunksFor(EditorState& state, Platform& platform, std::chrono::nanoseconds budget) {
-    if (!state.Loading) return;
+    if (!state.Loading()) return;
     const auto start = std::chrono::steady_clock::now();
     while (nextChunkReady(state) && loadChunk(state, platform) &&
            std::chrono::steady_clock::now() - start < budget) {

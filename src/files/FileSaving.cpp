@@ -91,6 +91,7 @@ void fSave(EditorState& state, Platform& platform) {
         forgetDocumentBase(state);
     }
     platform.statusBar().setPanelText(1, "Saving File... Done");
+    platform.window().announce("Saving File... Done");  // a failure is told by its message box
     platform.window().setCaption(state.CurrentFile);
 }
 

@@ -3,8 +3,9 @@
 #pragma once
 // The keyboard caret: while direct input is off, the movement keys move the cursor (marker 0)
 // as a left click on the new byte would, or with Shift the selection end as a shift-click
-// would, and the view follows. Return, the Menu key and Shift+F10 open the entry dialog at the
-// cursor, as a right click there does.
+// would, and the view follows; Ctrl+Left and Ctrl+Right move by the words of the grid's text,
+// as a screen reader reads them. Return, the Menu key and Shift+F10 open the entry dialog at
+// the cursor, as a right click there does.
 
 #include "core/EditorState.h"
 #include "platform/Platform.h"

@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/HelperThread.h"
+
 namespace veldran {
 
 namespace {
@@ -24,16 +26,20 @@ std::size_t bulkPieces(std::size_t bytes) {
 }
 
 void forEachPiece(std::size_t count, const std::function<void(std::size_t)>& work) {
-    std::vector<std::thread> threads;
+    std::vector<HelperThread> threads;
     std::size_t started = 1;
     try {
-        for (; started < count; ++started) threads.emplace_back(work, started);
+        threads.reserve(count);
+        for (; started < count; ++started) {
+            threads.emplace_back("veldran-bulk",
+                                 [&work, started](const std::stop_token&) { work(started); });
+        }
     } catch (const std::exception&) {
         // No thread for the rest: this one does them after its own.
     }
     if (count > 0) work(0);
     for (std::size_t i = started; i < count; ++i) work(i);
-    for (std::thread& thread : threads) thread.join();
+    threads.clear();  // waits for each
 }
 
 }  // namespace veldran

@@ -9,8 +9,12 @@
 namespace veldran {
 
 GridText::GridText(std::span<const SurfaceFrame::Row* const> rows, const TextMarks& marks,
-                   int width, int cellWidth, int lineHeight)
-    : cellWidth_(cellWidth), lineHeight_(lineHeight), right_(std::min(width, marks.columnsRight)) {
+                   int width, int height, int cellWidth, int lineHeight)
+    : cellWidth_(cellWidth),
+      lineHeight_(lineHeight),
+      right_(std::min(width, marks.columnsRight)),
+      bottom_(height),
+      hasCursor_(marks.hasCaret) {
     std::size_t total = 0;
     for (const SurfaceFrame::Row* row : rows) total += row->text.size() + 1;
     text_.reserve(total);
@@ -73,17 +77,18 @@ TextBox GridText::characterBox(int offset) const {
     const Line& l = lines_[line];
     const int index = offset - l.start;
     const int count = lineEnd(line) - l.start;
+    const int height = std::clamp(bottom_ - l.y, 0, lineHeight_);
     if (index < count) {
         const int left = l.xs[index];
-        return {left, l.y, characterRight(line, index) - left, lineHeight_};
+        return {left, l.y, characterRight(line, index) - left, height};
     }
-    return {count > 0 ? characterRight(line, count - 1) : 0, l.y, 0, lineHeight_};
+    return {count > 0 ? characterRight(line, count - 1) : 0, l.y, 0, height};
 }
 
 int GridText::offsetAt(int x, int y) const {
     for (int line = 0; line < lineCount(); ++line) {
         const Line& l = lines_[line];
-        if (y < l.y || y >= l.y + lineHeight_) continue;
+        if (y < l.y || y >= std::min(l.y + lineHeight_, bottom_)) continue;
         for (int i = 0; i < static_cast<int>(l.xs.size()); ++i) {
             if (x >= l.xs[i] && x < characterRight(line, i)) return l.start + i;
         }

@@ -30,13 +30,13 @@ struct TextBox {
 // joined with "\n", and the cursor and the selection as offsets into that text. Each byte on
 // screen is in one character: a character whose cell starts at or beyond the right edge (the
 // surface's width, or the end of the whole columns, past which a row is drawn with the next
-// row's first byte) is not read, and the box of a character is cut at that edge. Geometry is in
-// the surface's pixels.
+// row's first byte) is not read, and the box of a character is cut at that edge and at the
+// surface's bottom (a last row shown in part). Geometry is in the surface's pixels.
 class GridText {
 public:
     GridText() = default;
     GridText(std::span<const SurfaceFrame::Row* const> rows, const TextMarks& marks, int width,
-             int cellWidth, int lineHeight);
+             int height, int cellWidth, int lineHeight);
 
     [[nodiscard]] const std::u16string& text() const { return text_; }
     [[nodiscard]] int length() const { return static_cast<int>(text_.size()); }
@@ -49,6 +49,8 @@ public:
     // Where nothing more is read: what is drawn from here on repeats the next row.
     [[nodiscard]] int right() const { return right_; }
 
+    // Whether there is a cursor, drawn or not.
+    [[nodiscard]] bool hasCursor() const { return hasCursor_; }
     // -1 while there is no cursor or its row is not drawn.
     [[nodiscard]] int caret() const { return caret_; }
     // The cursor's address and byte while there is a caret and it stands on a byte; -1 else.
@@ -82,6 +84,8 @@ private:
     int cellWidth_ = 1;
     int lineHeight_ = 0;
     int right_ = 0;
+    int bottom_ = 0;
+    bool hasCursor_ = false;
     int caret_ = -1;
     std::int64_t caretAddress_ = -1;
     int caretByte_ = -1;

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <iterator>
 #include <system_error>
 
 namespace veldran {
@@ -19,28 +18,23 @@ constexpr std::size_t kStep = std::size_t{2} << 20;
 
 PageFaulter::PageFaulter(std::span<std::uint8_t> block) : block_(block) {
     if (block_.size() < kLeastBytes) {
+        const MutexLock lock(mutex_);
         off_ = true;
         return;
     }
     try {
-        for (std::size_t i = 0; i < kThreads; ++i)
-            threads_.emplace_back([this, i] { faultSteps(i); });
+        for (std::size_t i = 0; i < kThreads; ++i) {
+            threads_[i] = HelperThread(
+                "veldran-fault", [this, i](const std::stop_token& stop) { faultSteps(i, stop); });
+        }
     } catch (const std::system_error&) {
-        const std::lock_guard lock(mutex_);
+        // A thread that did start goes on; the steps of the one that did not are the filler's.
+        const MutexLock lock(mutex_);
         off_ = true;
     }
 }
 
-PageFaulter::~PageFaulter() {
-    {
-        const std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    touched_.notify_all();
-    for (std::thread& thread : threads_) thread.join();
-}
-
-void PageFaulter::faultSteps(std::size_t which) {
+void PageFaulter::faultSteps(std::size_t which, const std::stop_token& stop) {
     const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
     // Steps are counted from the page holding the block's first byte; that page may hold bytes
     // before it, which touching the block's first byte leaves as they are. Offsets are from that
@@ -48,11 +42,11 @@ void PageFaulter::faultSteps(std::size_t which) {
     const std::size_t lead = reinterpret_cast<std::uintptr_t>(block_.data()) % page;
     const std::size_t end = lead + block_.size();
     for (std::size_t at = which * kStep; at < end; at += kThreads * kStep) {
+        if (stop.stop_requested()) return;
         const std::size_t stepEnd = std::min(at + kStep, end);
         std::size_t from = std::max(at, lead) - lead;  // into the block
         {
-            const std::lock_guard lock(mutex_);
-            if (stopping_) return;
+            const MutexLock lock(mutex_);
             next_[which] = static_cast<std::int64_t>(from);
             // What the filler has claimed is its own, and so is the rest of the page where its
             // claim ends: touching starts at the next page.
@@ -65,12 +59,12 @@ void PageFaulter::faultSteps(std::size_t which) {
         }
         touch(from, stepEnd - lead);
         {
-            const std::lock_guard lock(mutex_);
+            const MutexLock lock(mutex_);
             touching_[which] = kAll;
         }
         touched_.notify_all();
     }
-    const std::lock_guard lock(mutex_);
+    const MutexLock lock(mutex_);
     next_[which] = kAll;
 }
 
@@ -86,18 +80,18 @@ void PageFaulter::touch(std::size_t from, std::size_t to) const {
 }
 
 void PageFaulter::claim(std::int64_t end) {
-    std::unique_lock lock(mutex_);
+    MutexLock lock(mutex_);
     claimed_ = std::max(claimed_, end);
-    touched_.wait(lock, [&] {
-        return std::all_of(std::begin(touching_), std::end(touching_),
-                           [&](std::int64_t from) { return from >= claimed_; });
-    });
+    while (!std::all_of(touching_.begin(), touching_.end(),
+                        [&](std::int64_t from) { return from >= claimed_; })) {
+        lock.wait(touched_);
+    }
 }
 
 std::int64_t PageFaulter::faulted() const {
-    const std::lock_guard lock(mutex_);
+    const MutexLock lock(mutex_);
     if (off_) return kAll;
-    return *std::min_element(std::begin(next_), std::end(next_));
+    return *std::min_element(next_.begin(), next_.end());
 }
 
 }  // namespace veldran

@@ -10,16 +10,19 @@
 // it, and they keep out of what it claimed. They do not ask the kernel to populate the pages:
 // that holds the process's map lock, shared, and threads asking in turn keep out, for several
 // milliseconds at a time, every thread that maps memory (a thread's start, a large allocation,
-// the window's thread growing its heap).
+// the window's thread growing its heap). The block must stay where it is until the faulter has
+// gone.
 
+#include <array>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
-#include <mutex>
 #include <span>
-#include <thread>
-#include <vector>
+#include <stop_token>
+
+#include "platform/HelperThread.h"
+#include "platform/ThreadSafety.h"
 
 namespace veldran {
 
@@ -31,40 +34,41 @@ public:
     // faults they spare.
     static constexpr std::size_t kLeastBytes = std::size_t{4} << 20;
 
+    // Where no thread can start, the filler faults its pages in itself; std::bad_alloc comes
+    // through.
     explicit PageFaulter(std::span<std::uint8_t> block);
-    // Stops the threads and waits for them.
-    ~PageFaulter();
+    // Stops the threads and waits for them: at most the touching of one step each.
+    ~PageFaulter() = default;
     PageFaulter(const PageFaulter&) = delete;
     PageFaulter& operator=(const PageFaulter&) = delete;
 
-    // Bytes from the block's start whose pages are in memory; kAll once all are, or where no
-    // thread could start (the filler's own writes then fault the pages in).
-    [[nodiscard]] std::int64_t faulted() const;
+    // Bytes from the block's start whose pages are in memory; kAll once all are, or where a
+    // thread could not start (the filler's own writes then fault the pages in).
+    [[nodiscard]] std::int64_t faulted() const EXCLUDES(mutex_);
 
     // The block's first `end` bytes are the filler's from now on. No page there is touched any
     // more; a touch in flight there is waited for (a step of a few MiB at most).
-    void claim(std::int64_t end);
+    void claim(std::int64_t end) EXCLUDES(mutex_);
 
     static constexpr std::size_t kThreads = 4;
 
 private:
-    void faultSteps(std::size_t which);
+    void faultSteps(std::size_t which, const std::stop_token& stop) EXCLUDES(mutex_);
     // Touches the pages of the block from offset `from` (a page's start, or 0) to `to`.
     void touch(std::size_t from, std::size_t to) const;
 
     const std::span<std::uint8_t> block_;
-    mutable std::mutex mutex_;
+    mutable Mutex mutex_;
     std::condition_variable touched_;
     // The threads take turns over steps of the block: the start of the next step each has not
     // finished, as an offset into the block; kAll once it is through.
-    std::int64_t next_[kThreads] = {};
+    std::array<std::int64_t, kThreads> next_ GUARDED_BY(mutex_){};
     // Where each thread's touching in flight begins (kAll for none), and what the filler has
     // claimed.
-    std::int64_t touching_[kThreads] = {kAll, kAll, kAll, kAll};
-    std::int64_t claimed_ = 0;
-    bool off_ = false;
-    bool stopping_ = false;
-    std::vector<std::thread> threads_;
+    std::array<std::int64_t, kThreads> touching_ GUARDED_BY(mutex_){kAll, kAll, kAll, kAll};
+    std::int64_t claimed_ GUARDED_BY(mutex_) = 0;
+    bool off_ GUARDED_BY(mutex_) = false;
+    std::array<HelperThread, kThreads> threads_;  // last: started once the rest exists
 };
 
 }  // namespace veldran

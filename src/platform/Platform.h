@@ -66,6 +66,9 @@ public:
     // Puts what has changed on screen now, before work that gives the event loop no turn, so
     // that a text such as "Saving File..." is seen while it stands.
     virtual void paintNow() = 0;
+    // Tells a screen reader, once, what it would not find by itself: the end of a load or a
+    // save, what an edit wrote. Nothing shows on screen.
+    virtual void announce(const std::string& message) = 0;
 };
 
 // Bytes of copying, converting or scanning from which a command may take a third of a second
@@ -224,6 +227,9 @@ public:
     [[nodiscard]] virtual int panelWidth(int panel) const = 0;
     virtual void setPanelVisible(int panel, bool visible) = 0;
     [[nodiscard]] virtual bool isPanelVisible(int panel) const = 0;
+    // What a screen reader says a panel holds, for a panel whose text does not say it (a bare
+    // number); its name stays its text. Nothing shows on screen.
+    virtual void setPanelDescription(int panel, const std::string& description) = 0;
     [[nodiscard]] virtual int height() const = 0;
 };
 

@@ -113,7 +113,7 @@ struct RecordWriter::Copy {
 RecordWriter::RecordWriter(std::string folder, std::function<void()> troubled)
     : folder_(std::move(folder)), troubled_(std::move(troubled)) {
     try {
-        thread_ = std::thread([this] { run(); });
+        thread_ = HelperThread("veldran-record", [this](const std::stop_token&) { run(); });
     } catch (const std::system_error&) {
         // No thread, no record: the edits still work.
         failing_ = true;
@@ -128,7 +128,7 @@ RecordWriter::~RecordWriter() {
         stopping_ = true;
     }
     changed_.notify_all();
-    if (thread_.joinable()) thread_.join();
+    thread_.stop();
 }
 
 void RecordWriter::written(const Held&, std::int64_t first, std::int64_t count) {
@@ -201,7 +201,7 @@ void RecordWriter::flush() {
     hurry_ = true;
     changed_.notify_one();
     // A failing writer tries once more at once.
-    done_.wait(lock, [&] { return idle() || (failing_ && turns_ > asked) || !thread_.joinable(); });
+    done_.wait(lock, [&] { return idle() || (failing_ && turns_ > asked) || !thread_.running(); });
     hurry_ = false;
 }
 

@@ -30,9 +30,9 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "platform/HelperThread.h"
 #include "platform/RangeSet.h"
 #include "platform/RecordFormat.h"
 
@@ -124,7 +124,7 @@ private:
     std::int64_t copyCursor_ = 0;
     bool copyPartial_ = false;
 
-    std::thread thread_;  // last: started when everything above is ready
+    HelperThread thread_;  // last: started when everything above is ready
 };
 
 }  // namespace veldran

@@ -3,11 +3,14 @@
 #include "qt/AccessibilityBus.h"
 
 #include <QAccessible>
+#include <QAction>
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QMap>
 #include <QPoint>
@@ -16,7 +19,9 @@
 #include <QTimer>
 #include <algorithm>
 #include <iterator>
+#include <optional>
 
+#include "qt/PanelRow.h"
 #include "qt/SurfaceWidget.h"
 
 namespace veldran {
@@ -29,10 +34,17 @@ struct TextRange {
     QString content;
 };
 
+// An object on the bus, as events name the application they come from.
+struct ObjectReference {
+    QString service;
+    QDBusObjectPath path;
+};
+
 }  // namespace
 }  // namespace veldran
 
 Q_DECLARE_METATYPE(veldran::TextRange)
+Q_DECLARE_METATYPE(veldran::ObjectReference)
 
 namespace veldran {
 namespace {
@@ -42,6 +54,20 @@ QDBusArgument& operator<<(QDBusArgument& out, const TextRange& range) {
     out << range.start << range.end << range.content << QDBusVariant(0);
     out.endStructure();
     return out;
+}
+
+QDBusArgument& operator<<(QDBusArgument& out, const ObjectReference& reference) {
+    out.beginStructure();
+    out << reference.service << reference.path;
+    out.endStructure();
+    return out;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& in, ObjectReference& reference) {
+    in.beginStructure();
+    in >> reference.service >> reference.path;
+    in.endStructure();
+    return in;
 }
 
 const QDBusArgument& operator>>(const QDBusArgument& in, TextRange& range) {
@@ -56,7 +82,12 @@ const QDBusArgument& operator>>(const QDBusArgument& in, TextRange& range) {
 // serves every object ("<path>/<id>", the id of QAccessible::uniqueId), and the text interface.
 const QString kBusConnection = QStringLiteral("a11y");
 const QString kObjectsPath = QStringLiteral("/org/a11y/atspi/accessible");
+const QString kRootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
+const QString kObjectEvents = QStringLiteral("org.a11y.atspi.Event.Object");
 const QString kTextInterface = QStringLiteral("org.a11y.atspi.Text");
+const QString kAccessibleInterface = QStringLiteral("org.a11y.atspi.Accessible");
+constexpr uint kCheckMenuItemRole = 8;  // ATSPI_ROLE_CHECK_MENU_ITEM
+constexpr uint kStaticRole = 116;       // ATSPI_ROLE_STATIC
 
 using AttributeSet = QMap<QString, QString>;
 
@@ -84,15 +115,21 @@ AttributeSet attributeSet(const QString& joined) {
     return set;
 }
 
-class TextFront final : public QDBusVirtualObject {
+class BusFront final : public QDBusVirtualObject {
 public:
-    explicit TextFront(QDBusVirtualObject* bridge) : QDBusVirtualObject(bridge), bridge_(bridge) {}
+    explicit BusFront(QDBusVirtualObject* bridge) : QDBusVirtualObject(bridge), bridge_(bridge) {}
 
     [[nodiscard]] QString introspect(const QString& path) const override {
         return bridge_->introspect(path);
     }
 
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        if (message.interface() == kAccessibleInterface) {
+            std::optional<QVariant> answer;
+            if (isCheckItem(message.path())) answer = checkItemRole(message.member());
+            if (isDescribedPanel(message.path())) answer = describedPanelRole(message.member());
+            if (answer) return connection.send(message.createReply(*answer));
+        }
         if (message.interface() == kTextInterface) {
             QAccessibleInterface* node = objectAt(message.path());
             QAccessibleTextInterface* text = node != nullptr ? node->textInterface() : nullptr;
@@ -122,6 +159,41 @@ public:
     }
 
 private:
+    // A menu item that can be checked, which Qt gives as a plain item with a "checked" state
+    // while checked and nothing while not, so that a screen reader cannot tell it is off.
+    static bool isCheckItem(const QString& path) {
+        QAccessibleInterface* node = objectAt(path);
+        const auto* action = node != nullptr ? qobject_cast<QAction*>(node->object()) : nullptr;
+        return action != nullptr && action->isCheckable() && node->role() == QAccessible::MenuItem;
+    }
+
+    // A check item's role, by number, name and name in the user's language.
+    static std::optional<QVariant> checkItemRole(const QString& member) {
+        if (member == QLatin1String("GetRole")) return QVariant(kCheckMenuItemRole);
+        if (member == QLatin1String("GetRoleName"))
+            return QVariant(QStringLiteral("check menu item"));
+        if (member == QLatin1String("GetLocalizedRoleName"))
+            return QVariant(QCoreApplication::translate("QSpiAccessibleBridge", "check menu item"));
+        return std::nullopt;
+    }
+
+    // A status panel that holds a bare number, whose description says what it is. A screen
+    // reader speaks no description of a label, so such a panel is a static text instead.
+    // Its own description: Qt gives a cut text's tool tip as the description of any other.
+    static bool isDescribedPanel(const QString& path) {
+        QAccessibleInterface* node = objectAt(path);
+        const auto* panel = node != nullptr ? dynamic_cast<PanelLabel*>(node->object()) : nullptr;
+        return panel != nullptr && !panel->accessibleDescription().isEmpty();
+    }
+
+    static std::optional<QVariant> describedPanelRole(const QString& member) {
+        if (member == QLatin1String("GetRole")) return QVariant(kStaticRole);
+        if (member == QLatin1String("GetRoleName")) return QVariant(QStringLiteral("static"));
+        if (member == QLatin1String("GetLocalizedRoleName"))
+            return QVariant(QCoreApplication::translate("QSpiAccessibleBridge", "static"));
+        return std::nullopt;
+    }
+
     static bool isGrid(QAccessibleInterface& node) {
         return qobject_cast<SurfaceWidget*>(node.object()) != nullptr;
     }
@@ -270,9 +342,9 @@ void putFrontBeforeBridge() {
     QDBusConnection bus(kBusConnection);
     if (!bus.isConnected()) return;
     auto* bridge = qobject_cast<QDBusVirtualObject*>(bus.objectRegisteredAt(kObjectsPath));
-    if (bridge == nullptr || dynamic_cast<TextFront*>(bridge) != nullptr) return;
+    if (bridge == nullptr || dynamic_cast<BusFront*>(bridge) != nullptr) return;
     bus.unregisterObject(kObjectsPath);
-    auto* front = new TextFront(bridge);
+    auto* front = new BusFront(bridge);
     if (!bus.registerVirtualObject(kObjectsPath, front, QDBusConnection::SubPath)) {
         delete front;
         (void)bus.registerVirtualObject(kObjectsPath, bridge, QDBusConnection::SubPath);
@@ -294,6 +366,7 @@ void guardAccessibilityBus() {
     static const bool installed = [] {
         qDBusRegisterMetaType<AttributeSet>();
         qDBusRegisterMetaType<TextRange>();
+        qDBusRegisterMetaType<ObjectReference>();
         qDBusRegisterMetaType<QList<TextRange>>();
         QAccessible::installActivationObserver(&watch);
         return true;
@@ -302,10 +375,25 @@ void guardAccessibilityBus() {
     if (QAccessible::isActive()) watch.accessibilityActiveChanged(true);
 }
 
+void tellDescriptionChanged(QObject* object, const QString& description) {
+    QDBusConnection bus(kBusConnection);
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(object);
+    if (!bus.isConnected() || node == nullptr) return;
+    // As the bridge sends every event: (kind, detail1, detail2, value, application).
+    QDBusMessage event = QDBusMessage::createSignal(
+        kObjectsPath + u'/' + QString::number(QAccessible::uniqueId(node)), kObjectEvents,
+        QStringLiteral("PropertyChange"));
+    event.setArguments(
+        {QStringLiteral("accessible-description"), 0, 0,
+         QVariant::fromValue(QDBusVariant(description)),
+         QVariant::fromValue(ObjectReference{bus.baseService(), QDBusObjectPath(kRootPath)})});
+    (void)bus.send(event);
+}
+
 bool accessibilityFrontInPlace() {
     const QDBusConnection bus(kBusConnection);
     return bus.isConnected() &&
-           dynamic_cast<TextFront*>(bus.objectRegisteredAt(kObjectsPath)) != nullptr;
+           dynamic_cast<BusFront*>(bus.objectRegisteredAt(kObjectsPath)) != nullptr;
 }
 
 }  // namespace veldran

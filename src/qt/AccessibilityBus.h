@@ -10,11 +10,20 @@
 // GetStringAtOffset or the scrolling calls. A front put before the bridge answers those itself
 // and hands every other call to the bridge.
 
+class QObject;
+class QString;
+
 namespace veldran {
 
 // Puts the front before the bridge once the bridge is on the bus, now or whenever it comes.
 // Without an accessibility bus (no screen reader, another platform) it does nothing.
 void guardAccessibilityBus();
+
+// Tells listeners on the bus that the object's accessible description is now `description`,
+// which a screen reader speaks at once for the object that has the focus. The bridge sends the
+// object itself in place of the text, which a screen reader cannot speak, so the program's
+// descriptions that change go out here and not through Qt. Without a bus it does nothing.
+void tellDescriptionChanged(QObject* object, const QString& description);
 
 // Whether the front stands before Qt's bridge on the accessibility bus. False without a bus, and
 // also where Qt's bridge is not where the front looks for it (a connection or a path of Qt's

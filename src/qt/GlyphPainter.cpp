@@ -16,10 +16,11 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <system_error>
-#include <thread>
 
 #include "platform/CodePage932.h"
+#include "platform/HelperThread.h"
 
 namespace veldran {
 
@@ -51,9 +52,12 @@ bool fallbackGlyph(const QFont& font, char16_t unit, QRawFont& raw, quint32& gly
 
 }  // namespace
 
-// Renders the masks of a list of characters on a thread of its own, in its own copy of the font
-// at the painter's pixel ratio, for a painter to take in once they are all there. Stopped early
-// when the painter no longer wants them.
+// Renders the masks of a list of characters on a thread of its own, for a painter to take in
+// once they are all there; stopped early when the painter no longer wants them. The thread
+// shares no Qt object with the window's thread: it gets the font as its description, a text of
+// its own, and makes its own font and raw font from it (a copy of the painter's QFont would
+// share the font's private data and its caches, which the window's thread fills as it measures
+// text). Until `done_` is set the result is the thread's alone, and afterwards the painter's.
 class GlyphPainter::Preparer {
 public:
     static constexpr int kMissing = -1;  // the font itself has no glyph for the unit
@@ -65,13 +69,11 @@ public:
     };
 
     Preparer(const QFont& font, qreal scale, int cellWidth, std::vector<char16_t> units)
-        : thread_([this, font, scale, cellWidth, units = std::move(units)] {
-              run(font, scale, cellWidth, units);
+        : thread_("veldran-glyphs", [this, description = ownCopy(font.toString()), scale, cellWidth,
+                                     units = std::move(units)](const std::stop_token& stop) {
+              run(description, scale, cellWidth, units, stop);
           }) {}
-    ~Preparer() {
-        stop_ = true;
-        thread_.join();
-    }
+    ~Preparer() = default;  // the thread stops after the mask it is rendering
     Preparer(const Preparer&) = delete;
     Preparer& operator=(const Preparer&) = delete;
 
@@ -81,13 +83,34 @@ public:
     }
 
 private:
-    void run(const QFont& font, qreal scale, int cellWidth, const std::vector<char16_t>& units) {
+    // A text that shares no data with the one it is made from.
+    [[nodiscard]] static std::u16string ownCopy(const QString& text) {
+        return {reinterpret_cast<const char16_t*>(text.utf16()),
+                static_cast<std::size_t>(text.size())};
+    }
+
+    void run(const std::u16string& description, qreal scale, int cellWidth,
+             const std::vector<char16_t>& units, const std::stop_token& stop) {
+        try {
+            render(description, scale, cellWidth, units, stop);
+        } catch (const std::bad_alloc&) {
+            // No result: each mask is rendered when it is first drawn.
+        }
+    }
+
+    void render(const std::u16string& description, qreal scale, int cellWidth,
+                const std::vector<char16_t>& units, const std::stop_token& stop) {
+        QFont font;
+        if (!font.fromString(QString::fromUtf16(description.data(),
+                                                static_cast<qsizetype>(description.size())))) {
+            return;  // each mask is then rendered when it is first drawn
+        }
         QRawFont raw = QRawFont::fromFont(font);
         if (raw.isValid() && scale != 1) raw.setPixelSize(raw.pixelSize() * scale);
         auto result = std::make_unique<Result>();
         result->units = units;
         for (const char16_t unit : units) {
-            if (stop_.load(std::memory_order_relaxed)) return;
+            if (stop.stop_requested()) return;
             const std::optional<quint32> glyph = glyphOf(raw, unit);
             if (!glyph) {
                 result->masks.push_back(kMissing);
@@ -102,10 +125,9 @@ private:
         done_.store(true, std::memory_order_release);
     }
 
-    std::atomic<bool> stop_{false};
     std::atomic<bool> done_{false};
     std::unique_ptr<Result> result_;
-    std::thread thread_;  // last: it starts once the rest is ready
+    HelperThread thread_;  // last: it starts once the rest is ready
 };
 
 GlyphPainter::GlyphPainter(const QFont& font, bool prepareAhead) : prepareAhead_(prepareAhead) {
@@ -123,6 +145,8 @@ void GlyphPainter::startPreparing() {
                                                CodePage932::instance().characters());
     } catch (const std::system_error&) {
         // No thread to be had: each mask is rendered when it is first drawn.
+    } catch (const std::bad_alloc&) {
+        // Nor the memory for one, which a paint must not fail over.
     }
 }
 

@@ -45,9 +45,8 @@ public:
         QAccessible::State s = QAccessibleWidget::state();
         s.multiLine = true;
         s.selectableText = true;
-        // Typed keys change bytes only while direct input is on.
-        s.readOnly = !grid()->takesEveryKey();
-        s.editable = !s.readOnly;
+        // The entry dialog, a paste and direct input write any byte.
+        s.editable = true;
         return s;
     }
 
@@ -70,6 +69,8 @@ public:
     void setCursorPosition(int) override {}
 
     [[nodiscard]] QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Description && !grid()->caretReading().isEmpty())
+            return grid()->caretReading();
         return QAccessibleWidget::text(t);
     }
     [[nodiscard]] QString text(int startOffset, int endOffset) const override {

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "qt/FocusReturn.h"
 #include "qt/FontChoice.h"
 
 namespace veldran {
@@ -287,6 +288,7 @@ std::optional<std::string> QtDialogs::chosen(const QString& path) {
 // Any name comes back, also one that does not exist: the program answers it with its own
 // message, as it answers every file it cannot open.
 std::optional<std::string> QtDialogs::showOpen() {
+    const FocusReturn back(parent_);
     QFileDialog dialog(&parent_, fileTitle_, lastFolder_);
     dialog.setOptions(kFileDialogOptions);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -298,6 +300,7 @@ std::optional<std::string> QtDialogs::showOpen() {
 }
 
 std::optional<std::string> QtDialogs::showOpenToSave() {
+    const FocusReturn back(parent_);
     OpenToSaveDialog dialog(&parent_, fileTitle_, lastFolder_);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     const QStringList files = dialog.selectedFiles();
@@ -306,12 +309,14 @@ std::optional<std::string> QtDialogs::showOpenToSave() {
 }
 
 std::optional<std::string> QtDialogs::showSave() {
+    const FocusReturn back(parent_);
     // Qt's save dialog asks before replacing an existing file unless told not to.
     return chosen(QFileDialog::getSaveFileName(&parent_, fileTitle_, lastFolder_, QString(),
                                                nullptr, kFileDialogOptions));
 }
 
 bool QtDialogs::showFont() {
+    const FocusReturn back(parent_);
     GridFontDialog dialog(toQFont(font_), &parent_);
     if (dialog.exec() != QDialog::Accepted) return false;
     FontStyle picked = fontStyleFrom(dialog.currentFont(), font_.colour);
@@ -324,6 +329,7 @@ bool QtDialogs::showFont() {
 
 std::string QtDialogs::inputBox(const std::string& prompt, const std::string& title,
                                 const std::string& defaultAnswer) {
+    const FocusReturn back(parent_);
     bool ok = false;
     // The prompt's label names the answer box as its buddy, which makes an "&" an access key:
     // doubled, "&H" shows and reads as it is written.

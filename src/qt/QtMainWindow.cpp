@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "qt/Announcer.h"
 #include "qt/MainFrame.h"
 #include "qt/ScreenUnits.h"
 #include "qt/SinkLink.h"
@@ -30,7 +31,12 @@ int availableOuterWidth(const QWidget& window) {
 
 }  // namespace
 
-QtMainWindow::QtMainWindow(SinkLink& link, MainFrame& frame) : link_(link), frame_(frame) {}
+QtMainWindow::QtMainWindow(SinkLink& link, MainFrame& frame)
+    : link_(link), frame_(frame), announcer_(new Announcer(&frame)) {}
+
+void QtMainWindow::announce(const std::string& message) {
+    announcer_->announce(QString::fromUtf8(message));
+}
 
 void QtMainWindow::setCaption(const std::string& caption) {
     caption_ = caption;

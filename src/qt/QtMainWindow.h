@@ -10,6 +10,7 @@
 
 namespace veldran {
 
+class Announcer;
 class MainFrame;
 class SinkLink;
 
@@ -29,14 +30,16 @@ public:
     void endProgram() override;
     void setBusy(bool busy) override;
     void paintNow() override;
+    void announce(const std::string& message) override;
     // What must be brought up to date before the window is painted at once.
     void setBeforePaintNow(std::function<void()> prepare) { beforePaintNow_ = std::move(prepare); }
 
 private:
     SinkLink& link_;
     MainFrame& frame_;
-    std::string caption_;  // as given: a file name in it may be bytes that are not UTF-8
-    int busy_ = 0;         // nesting depth of setBusy(true)
+    Announcer* announcer_;  // a child of the frame
+    std::string caption_;   // as given: a file name in it may be bytes that are not UTF-8
+    int busy_ = 0;          // nesting depth of setBusy(true)
     std::function<void()> beforePaintNow_;
 };
 

@@ -5,9 +5,12 @@
 #include <QLabel>
 #include <QMessageBox>
 
+#include "qt/FocusReturn.h"
+
 namespace veldran {
 
 void QtMessageBox::show(const MessageText& message, const std::string& title) {
+    const FocusReturn back(parent_);
     QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(title), QString::fromUtf8(message.text),
                     QMessageBox::Ok, &parent_);
     if (!message.detail.empty()) box.setInformativeText(QString::fromUtf8(message.detail));
@@ -20,6 +23,7 @@ void QtMessageBox::show(const MessageText& message, const std::string& title) {
 }
 
 Answer QtMessageBox::ask(const std::string& text, const std::string& title, bool withCancel) {
+    const FocusReturn back(parent_);
     QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
     if (withCancel) buttons |= QMessageBox::Cancel;
     QMessageBox box(QMessageBox::Question, QString::fromUtf8(title), QString::fromUtf8(text),

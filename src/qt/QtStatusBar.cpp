@@ -2,6 +2,7 @@
 
 #include "qt/QtStatusBar.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDate>
 #include <QKeyEvent>
@@ -10,6 +11,7 @@
 #include <QTime>
 #include <QTimer>
 
+#include "qt/AccessibilityBus.h"
 #include "qt/PanelRow.h"
 
 namespace veldran {
@@ -21,18 +23,6 @@ namespace {
 constexpr qint64 kMinuteMs = qint64{60} * 1000;
 constexpr qint64 kPastTheMinuteMs = 20;
 
-// What a screen reader says of the panels that hold bare numbers; the others' texts say it.
-struct PanelDescription {
-    int panel;
-    const char16_t* text;
-};
-constexpr PanelDescription kDescriptions[] = {
-    {9, u"ポインタ位置のアドレス（16進）"},
-    {10, u"表示位置（先頭行/1行のバイト数）"},
-    {11, u"ポインタ位置の値（16進）"},
-    {12, u"ポインタ位置の値（10進）"},
-};
-
 }  // namespace
 
 QtStatusBar::QtStatusBar(QStatusBar& bar)
@@ -43,8 +33,6 @@ QtStatusBar::QtStatusBar(QStatusBar& bar)
     bar_.setAccessibleDescription(QStringLiteral("ステータスバー"));
     bar_.setSizeGripEnabled(false);
     bar_.addPermanentWidget(row_, 1);
-    for (const PanelDescription& d : kDescriptions)
-        row_->label(d.panel)->setAccessibleDescription(QString::fromUtf16(d.text));
 
     clockTimer_->setSingleShot(true);
     clockTimer_->setTimerType(Qt::PreciseTimer);
@@ -120,6 +108,16 @@ void QtStatusBar::setPanelVisible(int panel, bool visible) {
     row_->setPanelVisible(panel, visible);
     refreshClock();
     aimClock();
+}
+
+// Qt tells of the change with the label in place of the text; the bus is told the text too.
+void QtStatusBar::setPanelDescription(int panel, const std::string& description) {
+    if (!valid(panel)) return;
+    QLabel* label = row_->label(panel);
+    const QString text = QString::fromUtf8(description);
+    if (label->accessibleDescription() == text) return;
+    label->setAccessibleDescription(text);
+    if (QAccessible::isActive()) tellDescriptionChanged(label, text);
 }
 
 bool QtStatusBar::isPanelVisible(int panel) const {

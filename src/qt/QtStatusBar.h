@@ -33,6 +33,7 @@ public:
     [[nodiscard]] int panelWidth(int panel) const override;
     void setPanelVisible(int panel, bool visible) override;
     [[nodiscard]] bool isPanelVisible(int panel) const override;
+    void setPanelDescription(int panel, const std::string& description) override;
     [[nodiscard]] int height() const override;
 
     [[nodiscard]] QLabel* label(int panel) const;

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <utility>
 
+#include "qt/CaretReading.h"
 #include "qt/FontChoice.h"
 #include "qt/GridAccessible.h"
 #include "qt/SurfaceWidget.h"
@@ -40,7 +41,10 @@ QtSurface::QtSurface(SurfaceWidget& widget, const FontStyle& font, Role role)
     : widget_(widget), role_(role), glyphs_(toQFont(font), role == Role::Grid) {
     setFont(font);
     widget_.setDrawing(this);
-    if (role_ == Role::Grid) widget_.setTextSource(this);
+    if (role_ == Role::Grid) {
+        widget_.setTextSource(this);
+        caretReader_ = new CaretReader(widget_);
+    }
 }
 
 void QtSurface::clear() {
@@ -211,6 +215,7 @@ void QtSurface::setTextMarks(const TextMarks& marks) {
     const GridText before = std::exchange(text_, describeText());
     announceGridChange(&widget_, textKnown_ ? &before : nullptr, text_);
     textKnown_ = true;
+    caretReader_->redrawn();
 }
 
 const GridText& QtSurface::gridText() {
@@ -227,20 +232,12 @@ GridText QtSurface::describeText() const {
     if (!pending_.cleared())
         for (const SurfaceFrame::Row& row : shown_.rows()) rows.push_back(&row);
     for (const SurfaceFrame::Row& row : pending_.rows()) rows.push_back(&row);
-    return GridText(rows, marks_, widget_.canvasSize().width(), glyphs_.cellWidth(),
-                    glyphs_.lineHeight());
+    return GridText(rows, marks_, widget_.canvasSize().width(), widget_.canvasSize().height(),
+                    glyphs_.cellWidth(), glyphs_.lineHeight());
 }
 
 void QtSurface::setTakesEveryKey(bool on) {
-    if (widget_.takesEveryKey() == on) return;
-    widget_.setTakesEveryKey(on);
-    if (QAccessible::isActive()) {
-        QAccessible::State changed;
-        changed.readOnly = true;
-        changed.editable = true;
-        QAccessibleStateChangeEvent event(&widget_, changed);
-        QAccessible::updateAccessibility(&event);
-    }
+    if (widget_.takesEveryKey() != on) widget_.setTakesEveryKey(on);
 }
 
 }  // namespace veldran

@@ -14,6 +14,8 @@
 
 namespace veldran {
 
+class CaretReader;
+
 // The surface over SurfaceWidget. Each call is only noted down; the image is rendered from the
 // notes when the widget paints or the image is read. A frame that starts with a clear is drawn
 // from the one the image holds: rows that only moved by whole rows are moved, the rest drawn.
@@ -82,6 +84,7 @@ private:
     // listen; it is what they were last told.
     GridText text_;
     bool textKnown_ = false;
+    CaretReader* caretReader_ = nullptr;  // the grid's, a child of its widget
 };
 
 }  // namespace veldran

@@ -45,6 +45,15 @@ qint64 pressedKey(const QKeyEvent& event) {
     return virtualKeyFor(event);
 }
 
+// Left, Right, Home or End by itself.
+bool movesByCharacter(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers held =
+        event.modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    const int key = event.key();
+    return held == Qt::NoModifier && (key == Qt::Key_Left || key == Qt::Key_Right ||
+                                      key == Qt::Key_Home || key == Qt::Key_End);
+}
+
 }  // namespace
 
 // A 1-pixel line in the highlight colour along the grid's edge, laid over it as a sibling; a
@@ -153,6 +162,7 @@ void SurfaceWidget::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void SurfaceWidget::mousePressEvent(QMouseEvent* event) {
+    lastKeyMovedByCharacter_ = false;
     const int button = buttonMaskFor(event->button());
     if (button == 0) {
         event->ignore();
@@ -182,6 +192,7 @@ bool SurfaceWidget::event(QEvent* event) {
 
 // Auto-repeats included: a held arrow key keeps moving the cursor.
 void SurfaceWidget::keyPressEvent(QKeyEvent* event) {
+    lastKeyMovedByCharacter_ = movesByCharacter(*event);
     const int key = virtualKeyFor(*event);
     const int shift = shiftMaskFor(event->modifiers());
     if (takesEveryKey_) pressedHere_.insert(pressedKey(*event));
@@ -209,6 +220,7 @@ bool SurfaceWidget::focusNextPrevChild(bool next) {
 
 // Only the frame changes with the focus: the image needs no repaint.
 void SurfaceWidget::focusInEvent(QFocusEvent*) {
+    lastKeyMovedByCharacter_ = false;
     if (focusFrame_ == nullptr) return;
     focusFrame_->cover(geometry());
     focusFrame_->raise();

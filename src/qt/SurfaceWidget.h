@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QSet>
+#include <QString>
 #include <QWidget>
 
 namespace veldran {
@@ -67,6 +68,13 @@ public:
     void resizeCanvas(int width, int height);
     // Wheel turns go to the slider, as they would to a focused track bar.
     void setWheelTarget(QWidget* target) { wheelTarget_ = target; }
+    // Whether the last thing done on the grid was a press of Left, Right, Home or End without
+    // Ctrl or Shift, after which a screen reader speaks the character the caret moved to.
+    [[nodiscard]] bool lastKeyMovedByCharacter() const { return lastKeyMovedByCharacter_; }
+    // What a screen reader is told of the cursor, in place of the grid's description while
+    // there is anything to tell.
+    void setCaretReading(const QString& reading) { caretReading_ = reading; }
+    [[nodiscard]] const QString& caretReading() const { return caretReading_; }
     // The hex pane reports its pointer movements, key presses and the loss of the focus as its
     // own; its other events are the grid's.
     void setHexPane(bool on) { hexPane_ = on; }
@@ -97,6 +105,8 @@ private:
     QWidget* wheelTarget_ = nullptr;
     TextSource* textSource_ = nullptr;
     bool takesEveryKey_ = false;
+    bool lastKeyMovedByCharacter_ = false;
+    QString caretReading_;
     bool hexPane_ = false;
     // Keys pressed on the grid while it takes every key, each by its place on the keyboard
     // (pressedKey), so that two held keys of one code (both Shifts) are two presses.

@@ -3,10 +3,12 @@
 #include "shell/frmMain.h"
 
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
 #include "core/BufferWrites.h"
+#include "core/Markers.h"
 #include "core/UndoRedo.h"
 #include "files/FileCommands.h"
 #include "files/FileLoading.h"
@@ -17,6 +19,7 @@
 #include "input/MouseEntry.h"
 #include "settings/MenuItems.h"
 #include "settings/SettingsFile.h"
+#include "shell/EditReport.h"
 #include "shell/MenuEdit.h"
 #include "shell/MenuFind.h"
 #include "shell/MenuTree.h"
@@ -42,7 +45,13 @@ frmMain::~frmMain() {
 template <class Handler>
 void frmMain::guarded(Handler&& handler) {
     try {
+        // What the handler writes is reported once it is done.
+        state_.WrittenCount = 0;
+        const Marker& cursor = state_.Markers[0];
+        const std::optional<std::int64_t> cursorBefore =
+            cursor.Active ? std::optional(markerIndex(state_, cursor)) : std::nullopt;
         handler();
+        reportEdit(state_, platform_, cursorBefore);
     } catch (const std::bad_alloc&) {
         platform_.beep().beep();
     } catch (const std::length_error&) {  // a size beyond what a container can hold
@@ -158,7 +167,7 @@ void frmMain::sliderKeyUp(int keyCode, int shift) {
 void frmMain::loadTimerTick() {
     guarded([&] { fOpenTimer_Timer(state_, platform_); });
     // The offers of start-up wait for the file of the command line, and its own offer.
-    if (startUpOffersDue_ && !state_.Loading) platform_.notifier().notify();
+    if (startUpOffersDue_ && !state_.Loading()) platform_.notifier().notify();
 }
 
 void frmMain::menuClick(MenuId menu, int index) {
@@ -188,7 +197,7 @@ void frmMain::settleTypedNibble() {
 
 void frmMain::noticed() {
     guarded([&] {
-        if (startUpOffersDue_ && !state_.Loading) {
+        if (startUpOffersDue_ && !state_.Loading()) {
             startUpOffersDue_ = false;
             offerStartUpRecords(state_, platform_, process_.commandLine.empty());
         }

@@ -4,11 +4,13 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/EndingSignals.h"
 #include "platform/OldCopies.h"
 #include "platform/ProcessInfo.h"
+#include "platform/ThreadRoom.h"
 #include "qt/QtPlatform.h"
 #include "qt/QtTranslations.h"
 #include "settings/SettingsFile.h"
@@ -50,8 +52,8 @@ int print(const std::string& text) {
 int main(int argc, char** argv) {
     // A write past the file-size limit must fail as an error the save reports, not kill us.
     std::signal(SIGXFSZ, SIG_IGN);
-    // Before any other thread exists (Qt starts its own), so that every thread inherits the
-    // blocked mask and a save is never cut short by a signal taken elsewhere.
+    // Before any other thread exists (Qt starts its own), so that a signal taken on any of them
+    // waits for a save to end.
     veldran::takeEndingSignals();
 
     // Before QApplication, which removes the arguments it knows and wants a display.
@@ -68,6 +70,15 @@ int main(int argc, char** argv) {
             return 2;
         case veldran::StartAction::OpenFile:
             break;
+    }
+
+    // Qt waits for ever where its own threads cannot start; better to say so and end.
+    if (const int error = veldran::threadStartError(veldran::kThreadsNeeded); error != 0) {
+        std::fprintf(stderr,
+                     "veldran: cannot start the threads it needs: %s (is the limit of processes, "
+                     "ulimit -u, too low?)\n",
+                     std::strerror(error));
+        return 1;
     }
 
     veldran::ProcessInfo process;

@@ -23,6 +23,17 @@ std::int32_t wholePixels(float v) {
     return static_cast<std::int32_t>(std::clamp(std::nearbyint(v), -1e9f, 1e9f));
 }
 
+// Says to a screen reader whose byte panels 9, 11 and 12 read, when that changes.
+void describeReadout(EditorState& state, Platform& platform, bool atCursor) {
+    if (state.ReadoutAtCursor == atCursor) return;
+    state.ReadoutAtCursor = atCursor;
+    StatusBar& bar = platform.statusBar();
+    bar.setPanelDescription(
+        9, atCursor ? "カーソル位置のアドレス（16進）" : "ポインタ位置のアドレス（16進）");
+    bar.setPanelDescription(11, atCursor ? "カーソル位置の値（16進）" : "ポインタ位置の値（16進）");
+    bar.setPanelDescription(12, atCursor ? "カーソル位置の値（10進）" : "ポインタ位置の値（10進）");
+}
+
 // Panel 9 holds the eight digits of any address below 4 GiB, 75 twips each; the addresses of a
 // larger document need more, and the panel takes them so that an address shows whole.
 void fitAddressPanel(const EditorState& state, Platform& platform) {
@@ -73,6 +84,7 @@ void bgWork_MouseMove(EditorState& state, Platform& platform, float x, float y) 
     if (state.PointerCol < 0 || state.PointerRow < 0) return;
     if (state.PointerAddress < 0 || state.PointerAddress > state.LastIndex()) return;
     showReadout(state, platform, state.PointerAddress);
+    describeReadout(state, platform, false);
     if (!state.Markers[0].Active) showInspector(state, platform);
 }
 
@@ -90,6 +102,7 @@ void bgHex_MouseMove(EditorState& state, Platform& platform, float x, float y) {
     state.PointerAddress = (state.TopRow + state.PointerRow) * state.Cols + at.col;
     if (state.PointerAddress > state.LastIndex()) return;
     showReadout(state, platform, state.PointerAddress);
+    describeReadout(state, platform, false);
     if (!state.Markers[0].Active) showInspector(state, platform);
 }
 
@@ -98,6 +111,7 @@ void caretReadout(EditorState& state, Platform& platform) {
     const std::int64_t p = markerIndex(state, cursor);
     if (!cursor.Active || p < 0 || p > state.LastIndex()) return;
     showReadout(state, platform, p);
+    describeReadout(state, platform, true);
 }
 
 }  // namespace veldran

@@ -21,7 +21,8 @@ void bgHex_MouseMove(EditorState& state, Platform& platform, float x, float y);
 // The same readout for the cursor's byte, for a cursor moved by a key, a jump to an address or a
 // match: the keyboard's user reads there what the pointer would show over it, until the pointer
 // moves over the grid again. The pointer fields keep what the pointer left; without a cursor,
-// or with one past the last byte, the panels keep their texts.
+// or with one past the last byte, the panels keep their texts. The panels' descriptions say
+// for a screen reader whose byte they read, the pointer's or the cursor's (ReadoutAtCursor).
 void caretReadout(EditorState& state, Platform& platform);
 
 }  // namespace veldran

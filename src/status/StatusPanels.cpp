@@ -14,22 +14,24 @@ struct PanelDesign {
     const char* text;
     int widthTwips;
     bool visible;
+    const char* description;  // for a screen reader, where the text is a bare number
 };
 
 // Panel 1 first. Its width is where it starts; the bar stretches it over what the others leave.
+// The readout's panels are described as the pointer's until a key moves the cursor.
 constexpr std::array<PanelDesign, StatusBar::kPanelCount> kPanels{{
-    {PanelKind::Text, "For Information", 2025, true},
-    {PanelKind::CapsLock, "CAPS", 500, false},
-    {PanelKind::NumLock, "NUM", 500, false},
-    {PanelKind::Insert, "INS", 500, false},
-    {PanelKind::ScrollLock, "SCRL", 500, false},
-    {PanelKind::Time, "", 1200, false},
-    {PanelKind::Date, "", 800, false},
-    {PanelKind::KanaLock, "KANA", 500, false},
-    {PanelKind::Text, "cValue", 600, true},
-    {PanelKind::Text, "Pos", 600, true},
-    {PanelKind::Text, "&HFF", 600, true},
-    {PanelKind::Text, "255", 500, true},
+    {PanelKind::Text, "For Information", 2025, true, ""},
+    {PanelKind::CapsLock, "CAPS", 500, false, ""},
+    {PanelKind::NumLock, "NUM", 500, false, ""},
+    {PanelKind::Insert, "INS", 500, false, ""},
+    {PanelKind::ScrollLock, "SCRL", 500, false, ""},
+    {PanelKind::Time, "", 1200, false, ""},
+    {PanelKind::Date, "", 800, false, ""},
+    {PanelKind::KanaLock, "KANA", 500, false, ""},
+    {PanelKind::Text, "cValue", 600, true, "ポインタ位置のアドレス（16進）"},
+    {PanelKind::Text, "Pos", 600, true, "表示位置（先頭行/1行のバイト数）"},
+    {PanelKind::Text, "&HFF", 600, true, "ポインタ位置の値（16進）"},
+    {PanelKind::Text, "255", 500, true, "ポインタ位置の値（10進）"},
 }};
 
 }  // namespace
@@ -47,6 +49,7 @@ void setUpStatusPanels(Platform& platform) {
         bar.setPanelText(panel, d.text);
         bar.setPanelWidth(panel, twipsToPixels(d.widthTwips, platform.window()));
         bar.setPanelVisible(panel, d.visible);
+        if (d.description[0] != '\0') bar.setPanelDescription(panel, d.description);
     }
 }
 

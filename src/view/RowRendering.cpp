@@ -49,10 +49,10 @@ int clampPixel(std::int64_t v) {
     return static_cast<int>(std::clamp<std::int64_t>(v, -kLimit, kLimit));
 }
 
-void buildRowText(EditorState& state) {
+void rowText(const EditorState& state, std::int64_t rowStart, std::u16string& text,
+             std::vector<std::int32_t>& cells) {
     const CodePage932& cp = CodePage932::instance();
     const auto& glyphs = singleGlyphs();
-    const std::int32_t rows = std::max(state.Rows, 0);
     const std::int32_t cols = std::max(state.Cols, 1);
     const std::int64_t last = state.LastIndex();
     const std::int64_t arrived = arrivedEnd(state);
@@ -62,39 +62,40 @@ void buildRowText(EditorState& state) {
     // The cell after the last column shows the next row's first byte; beside the hex pane, whose
     // pairs end with the row, only the second half of a character that starts in the row.
     const std::int32_t lastCol = state.HexView ? cols - 1 : cols;
+    text.clear();
+    cells.clear();
+    if (rowStart > last || rowStart < 0) return;
+    for (std::int32_t j = 0; j <= lastCol; ++j) {
+        const std::int64_t a = rowStart + j;
+        if (a > last) break;
+        const std::uint8_t b = byteAt(a);
+        cells.push_back(j);
+        if (const char16_t g = glyphs[b]; g != 0) {
+            text.push_back(g);
+            continue;
+        }
+        if (a == last) {  // a lead byte with no byte after it
+            text.push_back(kUndefinedCellGlyph);
+            continue;
+        }
+        const std::uint8_t t = byteAt(a + 1);
+        if (t == 0) {  // the zero byte is not consumed and gets its own cell
+            text.push_back(kUndefinedCellGlyph);
+            continue;
+        }
+        const char16_t c = cp.pair(b, t);
+        text.push_back(c == CodePage932::kSubstitute ? kUndefinedPairGlyph : c);
+        ++j;  // the trail byte has no cell of its own
+    }
+}
 
+void buildRowText(EditorState& state) {
+    const std::int32_t rows = std::max(state.Rows, 0);
+    const std::int32_t cols = std::max(state.Cols, 1);
     state.RowText.resize(static_cast<std::size_t>(rows) + 1);
     state.RowCells.resize(static_cast<std::size_t>(rows) + 1);
-    for (std::int32_t r = 0; r <= rows; ++r) {
-        std::u16string& text = state.RowText[r];
-        std::vector<std::int32_t>& cells = state.RowCells[r];
-        text.clear();
-        cells.clear();
-        const std::int64_t rowStart = (state.TopRow + r) * cols;
-        if (rowStart > last || rowStart < 0) continue;
-        for (std::int32_t j = 0; j <= lastCol; ++j) {
-            const std::int64_t a = rowStart + j;
-            if (a > last) break;
-            const std::uint8_t b = byteAt(a);
-            cells.push_back(j);
-            if (const char16_t g = glyphs[b]; g != 0) {
-                text.push_back(g);
-                continue;
-            }
-            if (a == last) {  // a lead byte with no byte after it
-                text.push_back(kUndefinedCellGlyph);
-                continue;
-            }
-            const std::uint8_t t = byteAt(a + 1);
-            if (t == 0) {  // the zero byte is not consumed and gets its own cell
-                text.push_back(kUndefinedCellGlyph);
-                continue;
-            }
-            const char16_t c = cp.pair(b, t);
-            text.push_back(c == CodePage932::kSubstitute ? kUndefinedPairGlyph : c);
-            ++j;  // the trail byte has no cell of its own
-        }
-    }
+    for (std::int32_t r = 0; r <= rows; ++r)
+        rowText(state, (state.TopRow + r) * cols, state.RowText[r], state.RowCells[r]);
 }
 
 TextPlace textPlace(const EditorState& state, std::int64_t index) {

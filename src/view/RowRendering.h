@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/EditorState.h"
 #include "platform/Platform.h"
@@ -20,6 +21,12 @@ inline constexpr char16_t kUndefinedPairGlyph = u'\u30FB';
 
 // Pixel coordinates of markers far off the surface are kept in a range every painter takes.
 [[nodiscard]] int clampPixel(std::int64_t v);
+
+// The row that starts at byte `rowStart` as it is drawn: a character for each cell or pair of
+// cells, and the cell each starts in, up to and including cell Cols (the strip right of the
+// whole columns, which shows the next row's first byte). Reads only bytes already there.
+void rowText(const EditorState& state, std::int64_t rowStart, std::u16string& text,
+             std::vector<std::int32_t>& cells);
 
 // Rebuilds RowText and RowCells for the visible grid: Rows + 1 lines of up to Cols + 1 cells.
 void buildRowText(EditorState& state);

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The signals that end the program: every thread of the real program blocks them (one thread of
-# its own takes them); outside a save each ends the program as its default action would; during
-# a save one waits until the file is exactly old or exactly new, with nothing left beside it.
+# The signals that end a program, in the real program: no thread blocks them and none waits for
+# them (one handler for the process takes them where they land); outside a save each ends the
+# program as its default action would, sent to the process or to any one of its threads; during
+# a save one waits until the file is exactly old or exactly new, with nothing left beside it or
+# in the state folder, and the first of several decides the end.
 # Usage: ending_signals.sh path/to/veldran   (DISPLAY must name a running X server)
 set -euo pipefail
 
@@ -10,15 +12,21 @@ exe="$1"
 # shellcheck source=lib/common.sh
 source "$(dirname "$0")/lib/common.sh"
 
-signals=(TERM INT HUP QUIT USR1 USR2 ALRM VTALRM PROF XCPU)
-ulimit -c 0  # QUIT and XCPU dump core by default
+# Every signal whose default action ends a process and that can be caught. XFSZ is not among
+# them: the program ignores it, so that a write past the file-size limit fails as an error.
+signals=(HUP INT QUIT ILL TRAP ABRT BUS FPE USR1 SEGV USR2 PIPE ALRM TERM STKFLT XCPU VTALRM PROF
+    IO PWR SYS)
+for n in $(seq "$(kill -l RTMIN)" "$(kill -l RTMAX)"); do signals+=("$n"); done
+number() { if [[ "$1" =~ ^[0-9]+$ ]]; then echo "$1"; else kill -l "$1"; fi; }
+ulimit -c 0  # some dump core by default
 file="$work/small.bin"
 head -c 1000 /dev/urandom >"$file"
+state_folder="${XDG_STATE_HOME:-$HOME/.local/state}/veldran"
 
-# The mask of blocked signals, in hexadecimal, that every one of the program's threads must have.
-want=0
+# The mask of all of them, as /proc shows a thread's blocked signals.
+all=0
 for name in "${signals[@]}"; do
-    want=$((want | 1 << ($(kill -l "$name") - 1)))
+    all=$((all | 1 << ($(number "$name") - 1)))
 done
 
 # A background job of a script starts with SIGINT and SIGQUIT ignored, which the program keeps.
@@ -28,46 +36,67 @@ start() {
     wait_window "$(exactly "$1")" >/dev/null
 }
 
-# Ends the program with a signal and checks that it ended as that signal's default action does.
-end_with() {
-    kill -s "$1" "$pid"
+# The program's threads, the main one first.
+threads() { ls /proc/"$pid"/task | sort -n; }
+
+# Sends signal $1 to thread $2 alone, as tgkill(2) does.
+tgkill() {
+    /usr/bin/python3 -c 'import ctypes, sys
+libc = ctypes.CDLL(None, use_errno=True)
+sys.exit(libc.syscall(234, int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3])) != 0)' \
+        "$pid" "$2" "$(number "$1")"
+}
+
+# Checks that the program ended as signal $1's default action ends a program.
+ended_by() {
     local status=0
     wait "$pid" 2>/dev/null || status=$?
     pid=""
-    [ "$status" -eq $((128 + $(kill -l "$1"))) ] ||
-        fail "SIG$1 ended the program with status $status"
+    [ "$status" -eq $((128 + $(number "$1"))) ] ||
+        fail "SIG$1 ${2:-} ended the program with status $status"
 }
 
 start "$file"
-# The thread that takes them has them unblocked only while it waits for one (rt_sigtimedwait,
-# system call 128), as the kernel shows a waiting thread.
-threads=0
-waiting=0
+count=0
 for task in /proc/"$pid"/task/*; do
     blocked=$((16#$(sed -n 's/^SigBlk:[[:space:]]*//p' "$task/status")))
-    threads=$((threads + 1))
-    [ $((blocked & want)) -eq "$want" ] && continue
-    [ "$(cut -d' ' -f1 "$task/syscall")" = 128 ] ||
-        fail "thread $(basename "$task") does not block them: $(printf '%x' "$blocked")"
-    waiting=$((waiting + 1))
+    count=$((count + 1))
+    [ $((blocked & all)) -eq 0 ] ||
+        fail "thread $(basename "$task") ($(cat "$task/comm")) blocks $(printf '%x' $((blocked & all)))"
+    # rt_sigtimedwait is system call 128: nothing waits for the signals.
+    [ "$(cut -d' ' -f1 "$task/syscall")" != 128 ] || fail "thread $(basename "$task") waits for them"
 done
-[ "$threads" -ge 3 ] || fail "only $threads threads: Qt's have not started"
-[ "$waiting" -eq 1 ] || fail "$waiting threads wait for the signals"
-end_with TERM
-for name in "${signals[@]:1}"; do
+[ "$count" -ge 3 ] || fail "only $count threads: Qt's have not started"
+kill -s TERM "$pid"
+ended_by TERM
+
+# Outside a save, each in turn to the process, to the main thread and to another thread.
+i=0
+for name in "${signals[@]}"; do
     start "$file"
-    end_with "$name"
+    mapfile -t tasks < <(threads)
+    case $((i % 3)) in
+        0) how="to the process"; kill -s "$(number "$name")" "$pid" ;;
+        1) how="to the main thread"; tgkill "$name" "${tasks[0]}" ;;
+        2) how="to thread ${tasks[$((i % ${#tasks[@]}))]}"; tgkill "$name" "${tasks[$((i % ${#tasks[@]}))]}" ;;
+    esac
+    ended_by "$name" "$how"
+    i=$((i + 1))
 done
 
 # A large file is saved over other bytes: the program holds X, and the file on disk has been
 # given Y meanwhile. With a second link the file is rewritten in place, after a copy of Y is
 # made beside it; without, a new file is renamed over it. A signal comes at some moment of the
-# save, or before or after it: the file must be exactly X or exactly Y, with nothing beside it.
+# save, or before or after it, to the process or to one thread: the file must be exactly X or
+# exactly Y, with nothing beside it or in the state folder, and the first signal ends it.
 large="$work/large.bin"
 head -c $((64 << 20)) /dev/urandom >"$work/x.bin"
 head -c $((64 << 20)) /dev/urandom >"$work/y.bin"
+during=(TERM IO PIPE SYS 35 USR1)
+i=0
 for linked in yes no; do
     for delay in 0.1 0.4 1.0; do
+        name="${during[$((i % ${#during[@]}))]}"
         rm -f "$large" "$work/second.bin"
         cp "$work/x.bin" "$large"
         start "$large"
@@ -76,12 +105,28 @@ for linked in yes no; do
         if [ "$linked" = yes ]; then ln "$large" "$work/second.bin"; fi
         window="$(wait_window "$(exactly "$large")")"
         xdotool windowfocus --sync "$window" 2>/dev/null || true
+        mapfile -t tasks < <(threads)
         xdotool key ctrl+s
         sleep "$delay"
-        end_with TERM
+        if [ $((i % 2)) -eq 0 ]; then
+            how="to the process"
+            kill -s "$(number "$name")" "$pid"
+        else
+            how="to thread ${tasks[$((i % ${#tasks[@]}))]}"
+            tgkill "$name" "${tasks[$((i % ${#tasks[@]}))]}"
+        fi
+        # A second signal does not change the end.
+        if [ "$i" -eq 2 ]; then sleep 0.05; kill -s INT "$pid" 2>/dev/null || true; fi
+        ended_by "$name" "$how, $delay s into a save (second link: $linked)"
         cmp -s "$large" "$work/x.bin" || cmp -s "$large" "$work/y.bin" ||
-            fail "after SIGTERM $delay s into a save (second link: $linked) the file is torn"
-        no_copies_left "$work" "a save under SIGTERM"
+            fail "after SIG$name $how $delay s into a save (second link: $linked) the file is torn"
+        listing="$(ls -A "$work")"
+        expected="$(printf '%s\n' large.bin "$([ "$linked" = yes ] && echo second.bin)" small.bin \
+            x.bin y.bin | sed '/^$/d' | sort)"
+        [ "$(sort <<<"$listing")" = "$expected" ] || fail "a save under SIG$name left: $listing"
+        [ -z "$(ls -A "$state_folder" 2>/dev/null)" ] ||
+            fail "a save under SIG$name left in the state folder: $(ls -A "$state_folder")"
+        i=$((i + 1))
     done
 done
 echo "OK: ${#signals[@]} signals end the program as before, and wait for a save to finish"

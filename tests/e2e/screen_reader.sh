@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # What a screen reader finds in the real program, read through AT-SPI from another process on a
-# private session bus: the grid is a text named "データ" holding the rows drawn, its caret
+# private session bus: the grid is an editable text named "データ" holding the rows drawn, its caret
 # follows the cursor as keys move it (with the caret-moved events a screen reader listens for),
-# and the slider and the status bar carry their names.
+# the slider and the status bar carry their names, and the menus' check items are check items.
 # Usage: screen_reader.sh path/to/veldran   (DISPLAY must name a running X server)
 # Exits 77 when no accessibility bus can be started here.
 set -euo pipefail
@@ -39,6 +39,21 @@ if grid.getRole() != pyatspi.ROLE_TEXT:
 if grid.getState().contains(pyatspi.STATE_FOCUSED) is False:
     wait_for("the grid to have the focus",
              lambda: grid.getState().contains(pyatspi.STATE_FOCUSED))
+
+# The entry dialog and a paste write any byte: the grid is editable whatever direct input says.
+states = grid.getState()
+if not states.contains(pyatspi.STATE_EDITABLE) or states.contains(pyatspi.STATE_READ_ONLY):
+    fail("the grid's states are %r" % [pyatspi.stateToString(s) for s in states.getStates()])
+# Check items are check items, so that a screen reader says "not checked" too.
+for name in ("直接入力可能", "CapsLock"):
+    item = named(app, name)
+    if item is None or item.getRole() != pyatspi.ROLE_CHECK_MENU_ITEM:
+        fail("the menu item %s is %s" % (name, item.getRoleName() if item else "missing"))
+    if item.getState().contains(pyatspi.STATE_CHECKED):
+        fail("%s is checked at start-up" % name)
+plain = named(app, "開く(O)")
+if plain is None or plain.getRole() != pyatspi.ROLE_MENU_ITEM:
+    fail("the plain item 開く(O) is %s" % (plain.getRoleName() if plain else "missing"))
 
 text = grid.queryText()
 content = text.getText(0, -1)

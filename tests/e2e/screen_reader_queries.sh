@@ -3,9 +3,10 @@
 # What a screen reader asks of the real program answers at once, read through AT-SPI from another
 # process on a private session bus: every text boundary on every side of every offset of a grid
 # whose text starts with kanji and holds punctuation and zero bytes, the extents of the widest
-# range there is, every method of the text interface, the ranges within a rectangle; the caret is -1 while the cursor's row is scrolled away and says
-# nothing then; after a key move the status bar reads the cursor's address and byte, which the
-# caret's text attributes carry too; the go-to prompt reads "&H".
+# range there is, every method of the text interface, the ranges within a rectangle; the caret
+# is -1 while the cursor's row is scrolled away and says nothing then; after a key move the
+# status bar reads the cursor's address and byte, which the caret's text attributes carry too,
+# and the readout's panels say whose byte they read; the go-to prompt reads "&H".
 # Usage: screen_reader_queries.sh path/to/veldran   (DISPLAY must name a running X server)
 # Exits 77 when no accessibility bus can be started here.
 set -euo pipefail
@@ -129,6 +130,21 @@ for clip, box, expected in [
                   box + (pyatspi.DESKTOP_COORDS, clip, clip))[0]
     if [tuple(r[:3]) for r in ranges] != expected:
         fail("the ranges in %r, clipped %d, are %r" % (box, clip, ranges))
+# Every character's box lies in the grid (none over the slider) and on no other's: each byte
+# is read once, the strip right of the whole columns in the next row only.
+gx, gy, gw, gh = grid.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+boxes = {}
+for offset in range(length):
+    if content[offset] == "\n":
+        continue
+    bx, by, bw, bh = text.getCharacterExtents(offset, pyatspi.DESKTOP_COORDS)
+    if bw <= 0 or bx < gx or by < gy or bx + bw > gx + gw or by + bh > gy + gh:
+        fail("the box of %r at %d, %r, is not in the grid %r"
+             % (content[offset], offset, (bx, by, bw, bh), (gx, gy, gw, gh)))
+    for cell in range(bx, bx + bw):
+        if (cell, by) in boxes:
+            fail("the boxes of offsets %d and %d overlap" % (boxes[(cell, by)], offset))
+        boxes[(cell, by)] = offset
 for offset in (0, 4, length - 1):
     if call(grid, "org.a11y.atspi.Text", "GetCharacterAtOffset", "(i)", (offset,))[0] != \
             ord(content[offset]):
@@ -180,10 +196,33 @@ if status is None:
     fail("no status bar named ステータス")
 
 
-def panels():
+def panel_nodes():
     labels = pyatspi.findAllDescendants(
-        status, lambda node: node is not None and node.getRole() == pyatspi.ROLE_LABEL)
-    return [p.name for p in labels if p.getState().contains(pyatspi.STATE_SHOWING)]
+        status, lambda node: node is not None
+        and node.getRole() in (pyatspi.ROLE_LABEL, pyatspi.ROLE_STATIC))
+    return [p for p in labels if p.getState().contains(pyatspi.STATE_SHOWING)]
+
+
+def panels():
+    return [p.name for p in panel_nodes()]
+
+
+# Panels 9 to 12 hold bare numbers: static texts (a screen reader speaks no description of a
+# label) whose descriptions say whose byte they read, and in which base.
+def described(whose):
+    return ["%s位置のアドレス（16進）" % whose, "表示位置（先頭行/1行のバイト数）",
+            "%s位置の値（16進）" % whose, "%s位置の値（10進）" % whose]
+
+
+def descriptions():
+    nodes = panel_nodes()[-4:]
+    if any(p.getRole() != pyatspi.ROLE_STATIC for p in nodes):
+        fail("the readout's panels are %r" % [p.getRoleName() for p in nodes])
+    return [p.description for p in nodes]
+
+
+wait_for("the pointer's descriptions at first (they read %r)" % descriptions(),
+         lambda: descriptions() == described("ポインタ"))
 
 
 press("Down")
@@ -195,12 +234,18 @@ byte = body[cols]
 readout = ["%X" % cols, "0/%d" % cols, "&H%X" % byte, "%d" % byte]
 wait_for("the readout %r in the status bar (it reads %r)" % (readout, panels()),
          lambda: panels()[-4:] == readout)
+wait_for("the cursor's descriptions (they read %r)" % descriptions(),
+         lambda: descriptions() == described("カーソル"))
 attributes, start, end = text.getAttributes(text.caretOffset)
 pairs = dict(pair.split(":", 1) for pair in attributes.split(";") if pair)
 expected = {"address": "&H%X" % cols, "value": "&H%X (%d)" % (byte, byte)}
 if pairs != expected or (start, end) != (line1, line1 + 1):
     fail("the caret's attributes are %r over [%d, %d), not %r" % (attributes, start, end,
                                                                   expected))
+
+subprocess.run(["xdotool", "mousemove", str(x + 3), str(y + 3)], check=True)
+wait_for("the pointer's readout and descriptions (they read %r, %r)" % (panels(), descriptions()),
+         lambda: panels()[-4:][0] == "0" and descriptions() == described("ポインタ"))
 
 press("ctrl+g")
 dialog = wait_for("the go-to dialog", lambda: named(app, "アドレスへ移動"))

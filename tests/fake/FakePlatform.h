@@ -50,6 +50,7 @@ public:
         ++paintNowCalls;
         if (onPaintNow) onPaintNow();
     }
+    void announce(const std::string& message) override { announcements.push_back(message); }
 
     // Changes the client size as the user would, raising the resize event when it changes.
     void resizeClient(int width, int height);
@@ -68,6 +69,7 @@ public:
     int busyCalls = 0;
     int paintNowCalls = 0;
     std::function<void()> onPaintNow;  // what a test looks at when the window is painted at once
+    std::vector<std::string> announcements;  // what a screen reader was told, in order
     std::vector<double> outerWidthRequests;  // twips
 
 private:
@@ -149,6 +151,9 @@ public:
     [[nodiscard]] int panelWidth(int panel) const override { return at(panel).width; }
     void setPanelVisible(int panel, bool visible) override { at(panel).visible = visible; }
     [[nodiscard]] bool isPanelVisible(int panel) const override { return at(panel).visible; }
+    void setPanelDescription(int panel, const std::string& description) override {
+        at(panel).description = description;
+    }
     [[nodiscard]] int height() const override { return 20; }
     [[nodiscard]] PanelKind kind(int panel) const { return at(panel).kind; }
 
@@ -157,6 +162,7 @@ public:
         std::string text;
         int width = 0;
         bool visible = true;
+        std::string description;
         std::vector<std::string> history;  // every text written, in order
     };
     [[nodiscard]] Panel& at(int panel);

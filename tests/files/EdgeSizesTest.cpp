@@ -110,7 +110,7 @@ TEST_P(EdgeSizesTest, LoadReadEditSaveSearchGoToAndCopyAtTheEdges) {
         for (std::int64_t i = 0; i < 4; ++i) model[(b - 2 + i) % size] = markFor(b)[i];
     }
     fLoad(s(), p(), name);
-    while (s().Loading) loadChunksFor(s(), p(), std::chrono::seconds(1));
+    while (s().Loading()) loadChunksFor(s(), p(), std::chrono::seconds(1));
     ASSERT_TRUE(messages().empty());
     ASSERT_EQ(s().LastIndex(), last);
     ASSERT_EQ(s().Cols, 16);

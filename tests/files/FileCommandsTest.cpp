@@ -56,6 +56,8 @@ TEST_F(FileCommandsTest, OpenEditSaveWritesExactlyTheBuffer) {
     expected[1] = 'x';
     EXPECT_EQ(readFileBytes(name), expected);
     EXPECT_EQ(p().statusBar().at(1).history.back(), "Saving File... Done");
+    EXPECT_EQ(p().window().announcements,
+              (std::vector<std::string>{"Loading File... Done", "Saving File... Done"}));
     EXPECT_EQ(p().window().caption(), name);
     EXPECT_TRUE(messages().empty());
     EXPECT_EQ(s().ValueDelta, 'x' - 'L');  // a save resets nothing
@@ -123,6 +125,8 @@ TEST_F(FileCommandsTest, FailedSaveLeavesTheOldFileAsItWas) {
         (std::vector<fake::ShownMessage>{saveFailed("ディスクの空き容量が足りません", name)}));
     EXPECT_EQ(readFileBytes(name), std::vector<std::uint8_t>(1000, 'k'));
     EXPECT_EQ(p().statusBar().panelText(1), "Saving File...");
+    // The message box tells of the failure; nothing says it was saved.
+    EXPECT_EQ(p().window().announcements, std::vector<std::string>{"Loading File... Done"});
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(mountPoint),
                             std::filesystem::directory_iterator()),
               1);  // no temporary file left behind
@@ -217,7 +221,7 @@ TEST_F(FileCommandsTest, RevertReadsTheFileAgain) {
 
 TEST_F(FileCommandsTest, EveryItemIsIgnoredWhileLoading) {
     fLoad(s(), p(), dir.write("big.bin", std::string(50000, 'b')));
-    ASSERT_TRUE(s().Loading);
+    ASSERT_TRUE(s().Loading());
     for (int item = 0; item <= 7; ++item) click(item);
     EXPECT_EQ(p().dialogs().openShown + p().dialogs().saveShown, 0);
     EXPECT_TRUE(p().dialogs().prompts.empty());
@@ -228,7 +232,7 @@ TEST_F(FileCommandsTest, EveryItemIsIgnoredWhileLoading) {
     EXPECT_EQ(s().LastIndex(), 49999);
     // Closing the window ends the load quietly: no tick comes after, and none would complain.
     h.form.closing();
-    EXPECT_FALSE(s().LoadSource);
+    EXPECT_FALSE(s().CurrentLoad);
     EXPECT_FALSE(p().loadTimer().isEnabled());
     h.form.loadTimerTick();
     EXPECT_TRUE(messages().empty());
@@ -344,7 +348,7 @@ TEST_F(FileCommandsTest, ManyCopiesOfOldBytesAreCountedAndListed) {
     const std::string folder = std::filesystem::canonical(dir.path()).string();
     std::vector<std::string> copies;
     for (int i = 0; i < 300; ++i) {
-        char unique[8];
+        char unique[16];
         std::snprintf(unique, sizeof unique, "c%05d", i);
         const std::string copy = ".report.bin.veldran-old-" + std::string(unique);
         plantCopy(dir, copy);

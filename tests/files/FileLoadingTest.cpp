@@ -20,6 +20,7 @@
 #include "fake/Harness.h"
 #include "fake/ProgramTest.h"
 #include "fake/TestState.h"
+#include "files/FileCommands.h"
 #include "platform/CodePage932.h"
 #include "platform/ReadAhead.h"
 #include "shell/MenuTree.h"
@@ -48,10 +49,10 @@ struct LoadTest : fake::ProgramTest {
     void awaitNextChunk() {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         const auto needed = [&] {
-            return std::clamp<std::int64_t>(std::int64_t{s().LastIndex()} - s().LoadPos + 1, 0,
+            return std::clamp<std::int64_t>(std::int64_t{s().LastIndex()} - s().LoadPos() + 1, 0,
                                             kLoadChunkSize);
         };
-        while (s().LoadSource && s().LoadSource->ready() < needed() &&
+        while (s().CurrentLoad && s().CurrentLoad->LoadSource->ready() < needed() &&
                std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
@@ -106,16 +107,19 @@ TEST_F(LoadTest, TickTextsFollowTheChunks) {
         SCOPED_TRACE(std::to_string(c.size) + " bytes, " + b.name);
         const auto bytes = pattern(c.size);
         const std::string name = dir.write("f" + std::to_string(c.size) + ".bin", bytes);
+        p().window().announcements.clear();
         fLoad(s(), p(), name);
-        ASSERT_TRUE(s().Loading);
-        EXPECT_EQ(s().LoadPos, std::min<std::int64_t>(321, static_cast<std::int64_t>(c.size)));
+        ASSERT_TRUE(s().Loading());
+        EXPECT_EQ(s().LoadPos(), std::min<std::int64_t>(321, static_cast<std::int64_t>(c.size)));
         EXPECT_EQ(p().window().caption(), name);
         EXPECT_EQ(p().statusBar().panelText(1), "Value:unchanged");
         const std::size_t from = p().statusBar().at(1).history.size();
         EXPECT_EQ(tickToEnd(b.budget), b.oneChunkATick ? static_cast<int>(c.texts.size()) - 1 : 1);
         EXPECT_EQ(panel1Since(from), c.texts);
-        EXPECT_FALSE(s().Loading);
-        EXPECT_FALSE(s().LoadSource);
+        // A screen reader hears the end once, and none of the texts on the way.
+        EXPECT_EQ(p().window().announcements, std::vector<std::string>{"Loading File... Done"});
+        EXPECT_FALSE(s().Loading());
+        EXPECT_FALSE(s().CurrentLoad);
         EXPECT_EQ(bufferBytes(s()), bytes);
         EXPECT_EQ(s().LastIndex(), static_cast<std::int64_t>(c.size) - 1);
         EXPECT_EQ(s().ReadChunk.size(), 10000u);
@@ -160,7 +164,7 @@ TEST_F(LoadTest, EmptyNameDoesNothing) {
     EXPECT_EQ(s().ValueDelta, 5);
     EXPECT_EQ(bufferBytes(s()), before);
     EXPECT_TRUE(messages().empty());
-    EXPECT_FALSE(s().Loading);
+    EXPECT_FALSE(s().Loading());
 }
 
 TEST_F(LoadTest, UnopenableNamesFailAtOnceAndKeepTheDocumentAndItsName) {
@@ -202,7 +206,7 @@ TEST_F(LoadTest, UnopenableNamesFailAtOnceAndKeepTheDocumentAndItsName) {
         EXPECT_EQ(shown.title, "veldran");
         EXPECT_TRUE(shown.detail.starts_with(c.reason)) << shown.detail;
         EXPECT_TRUE(shown.detail.ends_with("\nファイル: " + c.name)) << shown.detail;
-        EXPECT_FALSE(s().Loading);
+        EXPECT_FALSE(s().Loading());
         EXPECT_FALSE(p().loadTimer().isEnabled());
         EXPECT_EQ(bufferBytes(s()), edited);
         EXPECT_EQ(s().LastIndex(), 499);
@@ -250,7 +254,7 @@ void loadUnderALimit(LoadTest& t) {
               shown.detail.starts_with("メモリが足りません（ファイル 1.00 GiB、"
                                        "このプロセスに許されたメモリの残り "),
           5);
-    check(!s.Loading && s.LastIndex() == 499 && s.CurrentFile == document, 6);
+    check(!s.Loading() && s.LastIndex() == 499 && s.CurrentFile == document, 6);
     check(fake::bufferBytes(s) == pattern(500), 7);
 
     fLoad(s, p, small);
@@ -326,7 +330,7 @@ TEST_F(LoadTest, QuotedNameIsUnwrappedButItsKeyKeepsTheQuote) {
     EXPECT_TRUE(messages().empty());
     EXPECT_EQ(s().CurrentFile, name);
     EXPECT_EQ(p().window().caption(), name);
-    EXPECT_EQ(s().LoadPos, 4 * 20 + 1);  // the first step used the quoted key's 4 columns
+    EXPECT_EQ(s().LoadPos(), 4 * 20 + 1);  // the first step used the quoted key's 4 columns
     tickToEnd();
     EXPECT_EQ(bufferBytes(s()), pattern(1000));
 }
@@ -340,7 +344,7 @@ TEST_F(LoadTest, ColumnsComeFromTheExtension) {
     for (const Case& c : {Case{"a.bin", 161}, Case{"a.txt", 321}, Case{"a.neg", 321},
                           Case{"a.zero", 321}, Case{"a.dat", 321}}) {
         fLoad(s(), p(), dir.write(c.name, pattern(2000)));
-        EXPECT_EQ(s().LoadPos, c.firstStep) << c.name;
+        EXPECT_EQ(s().LoadPos(), c.firstStep) << c.name;
         tickToEnd();
         EXPECT_EQ(s().Cols, 16) << c.name;  // the layout sets it from the window again
     }
@@ -357,11 +361,13 @@ TEST_F(LoadTest, FileThatShrinksDuringTheLoadFailsAndForgetsItsName) {
     // The file is cut once the reader has filled its blocks and waits: a read under way while a
     // file is cut may come back with bytes of either length.
     const std::int64_t readAhead =
-        static_cast<std::int64_t>(ReadAhead::kBlocks * ReadAhead::kBlockBytes) - s().LoadPos + 321;
+        static_cast<std::int64_t>(ReadAhead::kBlocks * ReadAhead::kBlockBytes) - s().LoadPos() +
+        321;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (s().LoadSource->ready() < readAhead && std::chrono::steady_clock::now() < deadline)
+    while (s().CurrentLoad->LoadSource->ready() < readAhead &&
+           std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_EQ(s().LoadSource->ready(), readAhead);
+    ASSERT_EQ(s().CurrentLoad->LoadSource->ready(), readAhead);
     ASSERT_EQ(::truncate(name.c_str(), 15000), 0);
     tickToEnd();
     EXPECT_EQ(
@@ -371,8 +377,8 @@ TEST_F(LoadTest, FileThatShrinksDuringTheLoadFailsAndForgetsItsName) {
              "ファイルを最後まで読めませんでした（読み込み中に短くなったか、読み取りに失敗しま"
              "した）\nファイル: " +
                  name}}));
-    EXPECT_FALSE(s().Loading);
-    EXPECT_FALSE(s().LoadSource);
+    EXPECT_FALSE(s().Loading());
+    EXPECT_FALSE(s().CurrentLoad);
     EXPECT_FALSE(p().loadTimer().isEnabled());
     // The buffer holds zeros where the file did not arrive: a save must not write them over
     // the file without a name chosen again, and the caption names no file.
@@ -385,6 +391,30 @@ TEST_F(LoadTest, FileThatShrinksDuringTheLoadFailsAndForgetsItsName) {
     EXPECT_GE(arrived - bytes.begin(), 10321);
     EXPECT_LT(arrived - bytes.begin(), static_cast<std::ptrdiff_t>(kSize) - 10000);
     EXPECT_EQ(std::count(arrived, bytes.end(), 0), bytes.end() - arrived);
+}
+
+// The load's page faulter holds the buffer's pages: while it runs the buffer keeps its place and
+// size, whoever asks, and the load ends before a new one re-creates it.
+TEST_F(LoadTest, TheBufferIsNeitherResizedNorRecreatedWhileALoadWritesIntoIt) {
+    constexpr std::size_t kSize = 9u << 20;
+    const auto original = pattern(kSize);
+    fLoad(s(), p(), dir.write("large.bin", original));
+    ASSERT_TRUE(s().Loading());
+    const std::uint8_t* const block = s().DataBuffer.data();
+    EXPECT_FALSE(s().DataBuffer.resize(kSize * 3));
+    EXPECT_FALSE(s().DataBuffer.resize(100));
+    EXPECT_FALSE(s().DataBuffer.recreate(kSize));
+    EXPECT_EQ(s().DataBuffer.data(), block);
+    EXPECT_EQ(s().DataBuffer.size(), kSize);
+    tickToEnd();
+    EXPECT_TRUE(bufferBytes(s()) == original);
+    EXPECT_TRUE(s().DataBuffer.resize(100)) << "free again once the load has ended";
+
+    // A load ended part way lets go of the buffer too.
+    fLoad(s(), p(), dir.write("again.bin", original));
+    ASSERT_TRUE(s().Loading());
+    Form_Unload(s(), p());
+    EXPECT_TRUE(s().DataBuffer.resize(100));
 }
 
 TEST_F(LoadTest, EditAheadOfTheLoadBringsTheFileInFirst) {
@@ -413,8 +443,8 @@ TEST_F(LoadTest, CommandsReadingAheadOfTheLoadSeeTheFilesBytes) {
     const std::string name = dir.write("ahead.bin", bytes);
     const auto loadAgain = [&] {
         fLoad(s(), p(), name);
-        ASSERT_TRUE(s().Loading);
-        ASSERT_EQ(s().LoadPos, 321);
+        ASSERT_TRUE(s().Loading());
+        ASSERT_EQ(s().LoadPos(), 321);
     };
 
     loadAgain();
@@ -536,7 +566,8 @@ private:
 TEST_F(LoadTest, AWaitForASlowDiskShowsTheBusyPointerOnceItLasts) {
     const auto bytes = pattern(400000);
     fLoad(s(), p(), dir.write("slow.bin", bytes));
-    s().LoadSource = std::make_unique<SlowSource>(std::move(s().LoadSource));
+    s().CurrentLoad->LoadSource =
+        std::make_unique<SlowSource>(std::move(s().CurrentLoad->LoadSource));
     const struct {
         const char* what;
         std::int64_t chunks;  // how many chunks the copy waits for, 20 ms each
@@ -544,7 +575,7 @@ TEST_F(LoadTest, AWaitForASlowDiskShowsTheBusyPointerOnceItLasts) {
     } cases[] = {{"one chunk", 1, 0}, {"thirty chunks", 30, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::int64_t last = s().LoadPos + (c.chunks - 1) * kLoadChunkSize;
+        const std::int64_t last = s().LoadPos() + (c.chunks - 1) * kLoadChunkSize;
         const int before = p().window().busyCalls;
         placeMatch(s(), last - 1, 2);
         h.form.menuClick(MenuId::Edit, edit_item::kCopyStock);

@@ -67,7 +67,7 @@ TEST(WidthFitTest, AsksForTheColumnsPlusTwoAndTheSlider) {
     ASSERT_FALSE(h.platform.window().outerWidthRequests.empty());
     EXPECT_DOUBLE_EQ(h.platform.window().outerWidthRequests.back(), 2430);
     EXPECT_EQ(h.state().Cols, 17);
-    EXPECT_EQ(h.state().LoadPos, 100);
+    EXPECT_EQ(h.state().LoadPos(), 100);
 
     h.platform.window().minimized = true;
     const auto requests = h.platform.window().outerWidthRequests.size();
@@ -94,7 +94,7 @@ TEST(WidthFitTest, AColumnCountWiderThanTheScreenGivesWhatTheWindowHolds) {
         EXPECT_LE(h.platform.window().clientWidth(), h.platform.window().screenWidth);
         EXPECT_EQ(h.state().Cols, area / 8);
         // The first step read a screenful of what fits, not of what was asked.
-        EXPECT_EQ(h.state().LoadPos, h.state().Cols * h.state().Rows + 1);
+        EXPECT_EQ(h.state().LoadPos(), h.state().Cols * h.state().Rows + 1);
     }
 }
 
@@ -113,7 +113,7 @@ TEST(LargestFileTest, LoadsToTheEndWithAnEditAtItsLastByte) {
     fake::Harness h(dir.path());
     h.form.Form_Load();
     fLoad(h.state(), h.platform, name);
-    ASSERT_TRUE(h.state().Loading);
+    ASSERT_TRUE(h.state().Loading());
     EXPECT_EQ(h.state().LastIndex(), kLength - 1);
     DataChange(h.state(), h.state().LastIndex(), 0x01);
     EXPECT_EQ(h.state().UndoStack.newest(),

@@ -106,6 +106,47 @@ INSTANTIATE_TEST_SUITE_P(
         MoveCase{"OtherKeysMoveNothing", 0x41, kNone, 5, no, 0, 5, no, 0}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// Ctrl+Left and Ctrl+Right move by the words a screen reader reads in the grid's text: runs of
+// characters of one kind within a row. Row 0 reads "ab12", "  ", "日本", "ｶﾅ", "!!", "x" and
+// "語", whose trail byte is row 1's first byte, which row 1 reads with the next as "鵝"; then
+// "ABzz...".
+TEST_F(CaretTest, CtrlLeftAndRightMoveByTheWordsOfTheGridsText) {
+    const std::uint8_t row0[] = {'a',  'b',  '1',  '2',  ' ', ' ', 0x93, 0xFA,
+                                 0x96, 0x7B, 0xB6, 0xC5, '!', '!', 'x',  0x8C};
+    const std::uint8_t row1[] = {0xEA, 0x40, 'A', 'B'};
+    std::copy(std::begin(row0), std::end(row0), &s().DataBuffer[0]);
+    std::copy(std::begin(row1), std::end(row1), &s().DataBuffer[16]);
+    std::fill(&s().DataBuffer[20], &s().DataBuffer[32], 'z');
+    struct Case {
+        int key;
+        std::int64_t from, to;
+    };
+    const Case cases[] = {
+        {kRight, 0, 4},   {kRight, 4, 6},   {kRight, 7, 10},  // from a pair's trail byte
+        {kRight, 10, 12}, {kRight, 12, 14}, {kRight, 14, 15},
+        {kRight, 15, 16},                    // to the next row
+        {kRight, 16, 18}, {kRight, 18, 32},  // "ABzz..."
+        {kLeft, 15, 14},  {kLeft, 13, 12},  {kLeft, 12, 10},
+        {kLeft, 9, 6},  // within "日本"
+        {kLeft, 6, 4},    {kLeft, 4, 0},    {kLeft, 0, 0},
+        {kLeft, 16, 15},  // from a row's first word to the last of the row above
+        {kLeft, 17, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << (c.key == kRight ? "Ctrl+Right" : "Ctrl+Left") << " from " << c.from);
+        place(0, c.from);
+        place(1, std::nullopt);
+        h.form.surfaceKeyDown(c.key, kCtrlMask);
+        EXPECT_EQ(at(0), c.to);
+        // With Shift the selection end goes the same way, from the cursor.
+        place(0, c.from);
+        h.form.surfaceKeyDown(c.key, kCtrlMask | kShiftMask);
+        EXPECT_EQ(at(0), c.from);
+        EXPECT_EQ(at(1), c.to);
+    }
+}
+
 struct ShortBufferCaret : CaretTest {
     ShortBufferCaret() : CaretTest(100) {}
 };

@@ -4,44 +4,80 @@
 
 #include "platform/SaveTestSupport.h"
 
+#include <sys/syscall.h>
+
+#include <cstring>
+#include <fstream>
+
 namespace veldran {
 namespace {
 
 using namespace filetest;
 using namespace savetest;
 
-// Sent to the process at a chosen call of the save, an ending signal waits until the file is
-// exactly new, with nothing beside it, and then ends the program as it would have.
-TEST_F(FileSaveTest, AnEndingSignalDuringASaveWaitsUntilTheFileIsWhole) {
-    struct Case {
-        const char* what;
-        bool linked;
-        const char* faults;  // "%d" is the signal
-    };
-    const Case cases[] = {
-        {"opening the new file", false, "open:1:sig%d"},
-        {"writing an unnamed new file", false, "write:1:sig%d"},
-        {"writing a named new file", false, "open:tmpfile:95,write:1:sig%d"},
-        {"naming the new file", false, "linkat:1:sig%d"},
-        {"renaming a named new file", false, "open:tmpfile:95,rename:1:sig%d"},
-        {"copying the old content, unnamed", true, "write:1:sig%d"},
-        {"copying the old content, named", true, "open:tmpfile:95,write:1:sig%d"},
-        {"flushing the folder over the named copy", true, "fsync:2:sig%d"},
-        {"rewriting the file", true, "pwrite:1:sig%d"},
-        {"cutting the file", true, "ftruncate:1:sig%d"},
-        {"flushing the rewritten file", true, "fsync:3:sig%d"},
-    };
+// The moments of a save at which a signal comes, both ways of saving: a new file renamed over
+// the old one, and the file rewritten in place (with a second link) after a copy of its old
+// bytes. "%s" is where the rule that sends the signal goes.
+struct Moment {
+    const char* what;
+    bool linked;
+    const char* faults;
+};
+constexpr Moment kMoments[] = {
+    {"opening the new file", false, "open:1:%s"},
+    {"writing an unnamed new file", false, "write:1:%s"},
+    {"writing a named new file", false, "open:tmpfile:95,write:1:%s"},
+    {"naming the new file", false, "linkat:1:%s"},
+    {"renaming a named new file", false, "open:tmpfile:95,rename:1:%s"},
+    {"copying the old content, unnamed", true, "write:1:%s"},
+    {"copying the old content, named", true, "open:tmpfile:95,write:1:%s"},
+    {"flushing the folder over the named copy", true, "fsync:2:%s"},
+    {"rewriting the file", true, "pwrite:1:%s"},
+    {"cutting the file", true, "ftruncate:1:%s"},
+    {"flushing the rewritten file", true, "fsync:3:%s"},
+};
+
+// How a signal is sent: to the process, as kill(1) sends it, or to one thread (tgkill), the
+// saving one or another.
+struct Way {
+    const char* what;
+    const char* rule;
+};
+constexpr Way kWays[] = {
+    {"to the process", "sig"}, {"to the saving thread", "tsig"}, {"to another thread", "osig"}};
+
+// Where no thread may start, the helper has only its saving thread.
+constexpr const char* kNoThreads = "pthread_create:1+:11";
+
+std::string withRule(const char* faults, const std::string& rule) {
+    std::string out = faults;
+    out.replace(out.find("%s"), 2, rule);
+    return out;
+}
+
+struct EndingSignal : FileSaveTest, ::testing::WithParamInterface<int> {};
+
+// An ending signal at any moment of either save, however it is sent, with or without threads:
+// the save goes on to its end, the file is exactly new with nothing beside it or in the state
+// folder, and then the signal ends the program as it would have.
+TEST_P(EndingSignal, DuringASaveWaitsUntilTheFileIsWhole) {
+    const int signal = GetParam();
     const std::string folder = path("case");
-    for (const int signal : endingSignals()) {
-        for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(c.what) + ", " + signalName(signal));
-            const Scene s =
-                prepareAnew(folder, patternBytes(kOldSize, 1), patternBytes(kNewSize, 2), c.linked);
-            std::string faults = c.faults;
-            faults.replace(faults.find("%d"), 2, std::to_string(signal));
+    for (std::size_t m = 0; m < std::size(kMoments); ++m) {
+        for (std::size_t w = 0; w < std::size(kWays); ++w) {
+            const Moment& moment = kMoments[m];
+            const bool refused = (m + w) % 2 == 1;
+            const std::string rule = kWays[w].rule + std::to_string(signal);
+            const std::string faults =
+                (refused ? std::string(kNoThreads) + "," : "") + withRule(moment.faults, rule);
+            SCOPED_TRACE(std::string(moment.what) + ", " + kWays[w].what +
+                         (refused ? ", no thread may start" : ""));
+            const Scene s = prepareAnew(folder, patternBytes(kOldSize, 1),
+                                        patternBytes(kNewSize, 2), moment.linked);
             const HelperRun run =
                 runHelper(helperCommand(folder + "/file", kNewSize, 1, "once"), faults, log_);
             EXPECT_TRUE(firedLast(run, faults));
+            EXPECT_EQ(refused, fired(run, kNoThreads));
             EXPECT_FALSE(run.exited) << "exit code " << run.code;
             EXPECT_EQ(run.signal, signal);
             EXPECT_TRUE(newOrOld(s, true));
@@ -49,23 +85,109 @@ TEST_F(FileSaveTest, AnEndingSignalDuringASaveWaitsUntilTheFileIsWhole) {
     }
 }
 
-// Outside a save an ending signal ends the program at once, as its default action does; one the
-// program was started with ignored stays ignored.
+INSTANTIATE_TEST_SUITE_P(EverySignal, EndingSignal, ::testing::ValuesIn(endingSignals()),
+                         [](const ::testing::TestParamInfo<int>& p) {
+                             if (p.param >= SIGRTMIN)
+                                 return "RTMIN_" + std::to_string(p.param - SIGRTMIN);
+                             return signalName(p.param).substr(3);
+                         });
+
+// Several signals during one save: the program ends with the first, once the file is whole.
+TEST_F(FileSaveTest, SeveralSignalsDuringOneSaveEndItWithTheFirst) {
+    const int rt = SIGRTMIN + 3;
+    struct Case {
+        const char* what;
+        bool linked;
+        std::string faults;
+        int first;
+    };
+    const Case cases[] = {
+        {"TERM then INT, renamed", false, "write:1:sig15,linkat:1:sig2", SIGTERM},
+        {"INT then TERM, in place", true, "write:1:sig2,pwrite:1:sig15", SIGINT},
+        {"TERM to a thread, then HUP to the process", true, "write:1:tsig15,ftruncate:1:sig1",
+         SIGTERM},
+        {"a real-time signal, then TERM twice", false,
+         "open:tmpfile:95,write:1:osig" + std::to_string(rt) + ",rename:1:sig15,fsync:2:sig15", rt},
+        {"PIPE then USR1, no thread may start", true,
+         std::string(kNoThreads) + ",write:1:sig13,pwrite:1:osig10", SIGPIPE},
+    };
+    const std::string folder = path("case");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Scene s =
+            prepareAnew(folder, patternBytes(kOldSize, 1), patternBytes(kNewSize, 2), c.linked);
+        const HelperRun run =
+            runHelper(helperCommand(folder + "/file", kNewSize, 1, "once"), c.faults, log_);
+        EXPECT_TRUE(firedLast(run, c.faults));
+        EXPECT_FALSE(run.exited) << "exit code " << run.code;
+        EXPECT_EQ(run.signal, c.first);
+        EXPECT_TRUE(newOrOld(s, true));
+    }
+}
+
+// The helper's idle thread, by its name; 0 where it did not start.
+pid_t idleThreadOf(pid_t process) {
+    const std::string tasks = "/proc/" + std::to_string(process) + "/task/";
+    for (const auto& name : entries(tasks)) {
+        std::ifstream comm(tasks + name + "/comm");
+        std::string line;
+        if (std::getline(comm, line) && line == "helper-idle")
+            return static_cast<pid_t>(std::stol(name));
+    }
+    return 0;
+}
+
+// A helper process, ended and waited for whatever becomes of the test.
+struct Child {
+    pid_t pid = -1;
+    ~Child() {
+        if (pid <= 0) return;
+        ::kill(pid, SIGKILL);
+        (void)waitFor(pid);
+    }
+    // Its status once it has ended, waiting up to 30 s; nothing if it is still running.
+    std::optional<int> ended() {
+        int status = 0;
+        for (int tries = 0; tries < 3000; ++tries) {
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                return status;
+            }
+            ::usleep(10000);
+        }
+        return std::nullopt;
+    }
+};
+
+// Outside a save an ending signal ends the program at once, as its default action does,
+// whichever thread it is sent to; also where no thread but the main one could start.
 TEST_F(FileSaveTest, AnEndingSignalOutsideASaveEndsTheProgramAsBefore) {
     for (const int signal : endingSignals()) {
-        SCOPED_TRACE(signalName(signal));
-        int ready = -1;
-        const pid_t child = startSavingLoop(helperCommand(path("unused"), 0, 1, "idle"), ready);
-        ASSERT_GT(child, 0);
-        char byte = 0;
-        pollfd wait{ready, POLLIN, 0};
-        ASSERT_EQ(::poll(&wait, 1, 60000), 1);
-        ASSERT_EQ(::read(ready, &byte, 1), 1);
-        ::close(ready);
-        ::kill(child, signal);
-        const int status = waitFor(child);
-        ASSERT_TRUE(WIFSIGNALED(status));
-        EXPECT_EQ(WTERMSIG(status), signal);
+        for (const char* way : {"process", "main thread", "other thread", "alone"}) {
+            SCOPED_TRACE(signalName(signal) + " to the " + way);
+            const bool alone = std::strcmp(way, "alone") == 0;
+            int ready = -1;
+            Child child{startSavingLoop(helperCommand(path("unused"), 0, 1, "idle"), ready,
+                                        alone ? kNoThreads : "")};
+            ASSERT_GT(child.pid, 0);
+            char byte = 0;
+            pollfd wait{ready, POLLIN, 0};
+            ASSERT_EQ(::poll(&wait, 1, 60000), 1);
+            ASSERT_EQ(::read(ready, &byte, 1), 1);
+            ::close(ready);
+            const pid_t idle = idleThreadOf(child.pid);
+            ASSERT_EQ(idle == 0, alone);
+            if (std::strcmp(way, "process") == 0) {
+                ::kill(child.pid, signal);
+            } else {
+                const pid_t thread = std::strcmp(way, "other thread") == 0 ? idle : child.pid;
+                ::syscall(SYS_tgkill, child.pid, thread, signal);
+            }
+            const std::optional<int> status = child.ended();
+            ASSERT_TRUE(status) << "still running 30 s after the signal";
+            ASSERT_TRUE(WIFSIGNALED(*status));
+            EXPECT_EQ(WTERMSIG(*status), signal);
+        }
     }
     EXPECT_FALSE(fs::exists(path("unused")));
 }

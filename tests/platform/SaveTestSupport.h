@@ -219,14 +219,15 @@ struct HelperRun {
 }
 
 // The helper saving in a loop until killed; `ready` gets one byte after each save.
-[[nodiscard]] inline pid_t startSavingLoop(const std::vector<std::string>& command, int& ready) {
+[[nodiscard]] inline pid_t startSavingLoop(const std::vector<std::string>& command, int& ready,
+                                           const std::string& faults = "") {
     int pipeEnds[2];
     if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return -1;
     const std::string& shim = preloadableShim();
     const pid_t child = ::fork();
     if (child == 0) {
         ::dup2(pipeEnds[1], STDOUT_FILENO);
-        execHelper(command, shim, "", "/dev/null");
+        execHelper(command, shim, faults, "/dev/null");
     }
     ::close(pipeEnds[1]);
     ready = pipeEnds[0];

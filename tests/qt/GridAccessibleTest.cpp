@@ -79,11 +79,12 @@ TEST_F(GridAsText, TheGridIsANamedTextOfItsRows) {
     EXPECT_EQ(text().text(3, 7), QStringLiteral("C\nDE"));
     EXPECT_EQ(text().cursorPosition(), -1) << "no cursor yet";
 
-    // Keys write bytes only while every key is taken.
-    EXPECT_TRUE(node->state().readOnly);
-    surface().setTakesEveryKey(true);
-    EXPECT_FALSE(node->state().readOnly);
-    EXPECT_TRUE(node->state().editable);
+    // The entry dialog and a paste write bytes whether keys do or not.
+    for (const bool keysWrite : {false, true}) {
+        surface().setTakesEveryKey(keysWrite);
+        EXPECT_FALSE(node->state().readOnly);
+        EXPECT_TRUE(node->state().editable);
+    }
 }
 
 TEST_F(GridAsText, ACharacterPastTheRightEdgeIsNotRead) {

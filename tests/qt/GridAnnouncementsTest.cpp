@@ -305,6 +305,56 @@ TEST_F(ProgramGrid, TheFirstKeyIsToldAndTheCaretCarriesTheCursorsAddressAndByte)
     EXPECT_EQ(run, (Span{0, text().characterCount()}));
 }
 
+// After the redraws of a pass of the event loop the grid's description reads the cursor: its
+// character (left out where a screen reader speaks it for a move by a character to another
+// offset), its address and its byte.
+TEST_F(ProgramGrid, TheGridsDescriptionReadsTheCursorAfterEachMove) {
+    Listening listening;
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(grid);
+    const QString before = node->text(QAccessible::Description);
+    const auto told = [&] {
+        QCoreApplication::processEvents();
+        return node->text(QAccessible::Description);
+    };
+    const std::int64_t cols = s().Cols;
+    const auto numbers = [](std::int64_t address) {
+        const std::int64_t byte = address == 3 ? 0x82 : address == 4 ? 0xA0 : 'a' + address % 26;
+        return QStringLiteral("&H%1, &H%2")
+            .arg(QString::number(address, 16).toUpper(), QString::number(byte, 16).toUpper());
+    };
+    const auto letter = [&](std::int64_t address) {
+        return QString(QChar(static_cast<char16_t>(u'a' + address % 26))) + QStringLiteral(", ") +
+               numbers(address);
+    };
+    struct Case {
+        Qt::Key key;
+        QString reading;
+    };
+    const Case cases[] = {
+        {Qt::Key_Right, numbers(1)},  // from the first byte shown: the caret leaves 0
+        {Qt::Key_Left, numbers(0)},
+        {Qt::Key_Right, numbers(1)},
+        {Qt::Key_End, numbers(cols - 1)},
+        {Qt::Key_Home, numbers(0)},
+        {Qt::Key_Right, numbers(1)},
+        {Qt::Key_Right, numbers(2)},
+        {Qt::Key_Right, numbers(3)},                               // the pair's lead byte
+        {Qt::Key_Right, QStringLiteral("\u3042, ") + numbers(4)},  // its trail: the caret stays
+        {Qt::Key_Down, letter(cols + 4)},                          // a screen reader speaks the row
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        press(c.key);
+        EXPECT_EQ(told().toStdString(), c.reading.toStdString());
+    }
+    form.menuClick(MenuId::Edit, edit_item::kClearMarkers);
+    EXPECT_EQ(told(), QStringLiteral("カーソルなし"));
+    // A screen reader takes the caret to stand where it last was: it speaks the move to byte 0.
+    press(Qt::Key_Home);
+    EXPECT_EQ(told(), numbers(0));
+    EXPECT_EQ(before, QStringLiteral("データ表示領域"));
+}
+
 // Scrolled by the slider, the cursor's row leaves the view: the caret is then nowhere, and
 // nothing says it moved, until the row comes back.
 TEST_F(ProgramGrid, TheCaretIsNowhereWhileTheCursorsRowIsScrolledAway) {

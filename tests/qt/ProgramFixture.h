@@ -62,7 +62,7 @@ protected:
     // arrived.
     void loadWhole(const std::string& name, const std::string& bytes) {
         fLoad(s(), programPlatform(), dir.write(name, bytes));
-        while (s().Loading) loadChunksFor(s(), programPlatform(), std::chrono::seconds(1));
+        while (s().Loading()) loadChunksFor(s(), programPlatform(), std::chrono::seconds(1));
     }
     // The middle of a byte's cell, in the grid's pixels.
     [[nodiscard]] QPoint cellCentre(std::int64_t index) const {

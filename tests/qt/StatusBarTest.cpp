@@ -205,21 +205,23 @@ TEST_F(StatusBarPanels, AccessibleNamesAndDescriptionsAndPanelsReadAsTheirText) 
         EXPECT_EQ(node->text(QAccessible::Description), n.description);
         EXPECT_EQ(n.widget->objectName(), QLatin1String(n.objectName));
     }
-    // Each panel reads as its whole text, cut or not; those holding bare numbers say what of.
+    // Each panel reads as its whole text, cut or not; a description says what a bare number
+    // is, and changes without changing the name.
     bar().setPanelText(10, "134217727/16");
-    std::set<QString> descriptions;
-    for (int p = 1; p <= StatusBar::kPanelCount; ++p) {
-        SCOPED_TRACE(p);
-        EXPECT_TRUE(label(p)->accessibleName().isEmpty());
-        QAccessibleInterface* panel = QAccessible::queryAccessibleInterface(label(p));
-        ASSERT_NE(panel, nullptr);
-        EXPECT_EQ(panel->text(QAccessible::Name), label(p)->text());
-        if (p >= 9) descriptions.insert(panel->text(QAccessible::Description));
+    for (const char* said : {"位置（16進）", "別の位置（10進）"}) {
+        bar().setPanelDescription(9, said);
+        for (int p = 1; p <= StatusBar::kPanelCount; ++p) {
+            SCOPED_TRACE(p);
+            EXPECT_TRUE(label(p)->accessibleName().isEmpty());
+            QAccessibleInterface* panel = QAccessible::queryAccessibleInterface(label(p));
+            ASSERT_NE(panel, nullptr);
+            EXPECT_EQ(panel->text(QAccessible::Name), label(p)->text());
+            if (p == 9) {
+                EXPECT_EQ(panel->text(QAccessible::Description), QString::fromUtf8(said));
+            }
+        }
     }
     EXPECT_EQ(QString::fromStdString(bar().panelText(7)), QStringLiteral("0x0010"));
-    EXPECT_EQ(descriptions.size(), 4u);
-    EXPECT_FALSE(descriptions.count(QString()));
-    EXPECT_FALSE(descriptions.count(QStringLiteral("134217727/16")));
 
     // Reachable from the window, as a screen reader walks it.
     const std::set<QString> names =

@@ -6,6 +6,7 @@
 
 #include <ostream>
 
+#include "core/Markers.h"
 #include "fake/FakePlatform.h"
 #include "fake/TestState.h"
 #include "status/StatusPanels.h"
@@ -136,7 +137,7 @@ TEST(PointerFieldsTest, FollowThePointerAndTheScrollPosition) {
 }
 
 // Addresses of more than eight digits show whole: panel 9 takes their width, and gives it back
-// for a document whose addresses fit the design's width again.
+// for a document whose addresses fit the panel's usual width again.
 TEST(PointerFieldsTest, AnAddressPastFourGiBShowsWhole) {
     fake::FakePlatform p;
     setUpStatusPanels(p);
@@ -162,6 +163,39 @@ TEST(PointerFieldsTest, AnAddressPastFourGiBShowsWhole) {
         EXPECT_EQ(panels(p), (Readout{c.address, "&HA5", "165"}));
         EXPECT_EQ(p.statusBar().panelWidth(9), c.width);
     }
+}
+
+// The readout's panels tell a screen reader whose byte they read: the pointer's from start-up
+// and after it moves over a byte, the cursor's after the cursor's readout; moves that show
+// nothing leave the description as it was. Panel 10 says what its numbers are.
+TEST(ReadoutDescriptionsTest, SayWhoseByteThePanelsRead) {
+    fake::FakePlatform p;
+    setUpStatusPanels(p);
+    EditorState s = fake::makeZeroState(1000, 16, 4);
+    const auto described = [&] {
+        return std::vector<std::string>{p.statusBar().at(9).description,
+                                        p.statusBar().at(11).description,
+                                        p.statusBar().at(12).description};
+    };
+    const std::vector<std::string> pointer = {
+        "ポインタ位置のアドレス（16進）", "ポインタ位置の値（16進）", "ポインタ位置の値（10進）"};
+    const std::vector<std::string> cursor = {
+        "カーソル位置のアドレス（16進）", "カーソル位置の値（16進）", "カーソル位置の値（10進）"};
+    EXPECT_EQ(described(), pointer);
+    EXPECT_EQ(p.statusBar().at(10).description, "表示位置（先頭行/1行のバイト数）");
+    caretReadout(s, p);  // no cursor: nothing shown, nothing said
+    EXPECT_EQ(described(), pointer);
+    moveMarkerTo(s, 0, 20);
+    s.Markers[0].Active = true;
+    caretReadout(s, p);
+    EXPECT_EQ(described(), cursor);
+    EXPECT_TRUE(s.ReadoutAtCursor);
+    bgWork_MouseMove(s, p, 8, 16 * 100);  // below the last byte: no readout
+    EXPECT_EQ(described(), cursor);
+    bgWork_MouseMove(s, p, 8, 16);
+    EXPECT_EQ(described(), pointer);
+    EXPECT_FALSE(s.ReadoutAtCursor);
+    for (const int panel : {1, 2, 8}) EXPECT_EQ(p.statusBar().at(panel).description, "");
 }
 
 }  // namespace

@@ -174,8 +174,8 @@ TEST_F(InspectorTest, DuringALoadItReadsTheFilesBytesNotTheZerosBeforeThem) {
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + 1);
     h.form.menuClick(MenuId::Option, option_item::kInspector);
     fLoad(s(), p(), dir.write("big.bin", bytes));
-    ASSERT_TRUE(s().Loading);
-    ASSERT_LT(s().LoadPos, 150000);
+    ASSERT_TRUE(s().Loading());
+    ASSERT_LT(s().LoadPos(), 150000);
     moveMarkerTo(s(), 0, 150000);
     s().Markers[0].Active = true;
     GraphChange(s(), p());

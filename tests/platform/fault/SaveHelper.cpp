@@ -3,26 +3,31 @@
 // Saves for the save tests in a process of its own, where the fault shim can be preloaded and a
 // signal can end it:
 //   veldran_save_helper FILE SIZE SEED once|ignore|handler|loop|idle
-// Like the program, it takes the ending signals on a thread of its own, and then starts one more
-// thread that does nothing, as Qt starts its own: a signal sent to the process may be handed to
-// any thread that does not block it.
+// Like the program, it installs the handler of the ending signals, and then starts one more
+// thread that does nothing, as Qt starts its own, so that a signal sent to the process may be
+// handed to either thread, and one can be sent to either (where the thread cannot start, the
+// helper goes on without it, as the program does).
 //   once     saves patternBytes(SIZE, SEED + 1); exits 0 if saved, 1 if not, having written the
 //            name of a copy of the old bytes that the save left to stdout
 //   ignore   the same, started with every ending signal ignored
-//   handler  the same in one thread, without the signal thread, with a handler of its own
+//   handler  the same in one thread, without the program's handler, with one of its own
 //            that exits 7
 //   loop     saves SEED + 1, SEED, SEED + 1, ... until it is ended, writing a byte to stdout
 //            after each save
 //   idle     writes a byte to stdout and waits to be ended, without saving
 // A signal's default action may dump core: none is written.
 
+#include <poll.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <latch>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "platform/EndingSignals.h"
@@ -40,9 +45,19 @@ void setEndingSignals(void (*disposition)(int)) {
 }
 
 void startIdleThread() {
-    std::thread([] {
-        for (;;) ::pause();
-    }).detach();
+    std::latch named(1);
+    try {
+        std::thread([&named] {
+            // Named, so that a test finds it; waiting in poll, as Qt's threads wait.
+            ::pthread_setname_np(::pthread_self(), "helper-idle");
+            named.count_down();
+            for (;;) ::poll(nullptr, 0, -1);
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread may start: the save and the signals work without it.
+        return;
+    }
+    named.wait();  // before the helper says it is ready
 }
 
 }  // namespace
@@ -69,7 +84,7 @@ int main(int argc, char** argv) {
 
     if (mode == "idle") {
         if (::write(STDOUT_FILENO, "i", 1) != 1) ::_exit(1);
-        for (;;) ::pause();
+        for (;;) ::poll(nullptr, 0, -1);
     }
     if (mode != "loop") {
         const auto bytes = veldran::fault::patternBytes(size, static_cast<std::uint8_t>(seed + 1));
