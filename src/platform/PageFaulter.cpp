@@ -82,8 +82,9 @@ void PageFaulter::touch(std::size_t from, std::size_t to) const {
 void PageFaulter::claim(std::int64_t end) {
     MutexLock lock(mutex_);
     claimed_ = std::max(claimed_, end);
-    while (!std::all_of(touching_.begin(), touching_.end(),
-                        [&](std::int64_t from) { return from >= claimed_; })) {
+    const std::int64_t claimed = claimed_;
+    while (std::any_of(touching_.begin(), touching_.end(),
+                       [claimed](std::int64_t from) { return from < claimed; })) {
         lock.wait(touched_);
     }
 }
