@@ -16,7 +16,8 @@
 #
 # veldran's commands: the data stock's copy and paste (Ctrl+C, Ctrl+V), and the clipboard's;
 # Okteta's: Ctrl+C and Ctrl+V (the clipboard), in overwrite mode. Prints the median and range of
-# the runs of each figure, until the answer and until the CPU is quiet.
+# the runs of each figure, until the answer and until the CPU is quiet, and of "nothing", a key
+# that does nothing timed alike: what the keys and the ping cost of every figure.
 #
 # Not part of the tests, and not run by CI. Needs: xvfb xdotool dbus-daemon at-spi2-core
 # python3-pyatspi gcc libx11-dev okteta (apt-get install -y ...).
@@ -157,7 +158,9 @@ busy_until(time.perf_counter(), 1.0)  # the file has loaded
 subprocess.run(["xdotool", "windowfocus", "--sync", window], check=False)
 time.sleep(0.3)
 
-figures = []
+# What the timing itself costs: a key that does nothing in either program (Shift alone), timed
+# alike; the commands' figures include it.
+figures = [("nothing", timed(lambda: keys("shift")))]
 if program == "veldran":
     # A click on the grid for the focus, then the cursor on byte 0 and the selection end on the
     # last byte.
