@@ -193,7 +193,6 @@ public:
     [[nodiscard]] NullSurface& surface() override { return surface_; }
     void setShown(bool shown) override { shown_ = shown; }
     [[nodiscard]] bool isShown() const override { return shown_; }
-    void setText(const PaneText&) override {}
 
 private:
     NullSurface surface_;

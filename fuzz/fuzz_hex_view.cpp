@@ -2,15 +2,19 @@
 
 // The hex view over arbitrary bytes on arbitrary grids, with markers anywhere and a digit held
 // anywhere: every row's pairs where the layout puts them and reading the buffer's bytes, the
-// text a screen reader reads with its caret and selection inside it, and the data inspector at
-// any address reading only what remains.
+// text a screen reader reads with its caret on the digit it stands on and its selection from a
+// digit to a digit, and the data inspector at any address reading only what remains.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
+#include <vector>
 
+#include "NullPlatform.h"
 #include "core/Markers.h"
+#include "platform/GridText.h"
 #include "view/DataInspector.h"
 #include "view/HexRendering.h"
 #include "view/HexView.h"
@@ -61,14 +65,41 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (!digit(text[cell + 1], b & 0xF)) __builtin_trap();
         }
     }
-    const PaneText pane = hexPaneText(state);
-    std::int64_t length = 0;
-    for (const std::u16string& line : pane.lines)
-        length += static_cast<std::int64_t>(line.size()) + 1;
-    if (length > 0) --length;
-    if (pane.caret < -1 || pane.caret > length) __builtin_trap();
-    if (pane.selectionStart < 0 || pane.selectionEnd > length ||
-        (pane.selectionEnd != 0 && pane.selectionEnd <= pane.selectionStart))
+    // The pane as a screen reader reads it: the caret on the digit of the cursor's pair it
+    // stands on, as shown (a digit held in place of the high one), the selection from a digit
+    // to a digit.
+    fuzz::NullPlatform platform;
+    drawHexPane(state, platform);
+    const fuzz::NullSurface& pane = platform.hexPane().surface();
+    std::vector<const SurfaceFrame::Row*> rows;
+    for (const SurfaceFrame::Row& row : pane.frame().rows())
+        if (!row.text.empty()) rows.push_back(&row);
+    const TextMarks& marks = pane.marks();
+    const int cw = state.CellWidth;
+    const int ch = state.CellHeight;
+    const GridText read(rows, marks, static_cast<int>(layout.pairsEnd()) * cw,
+                        (state.Rows + 1) * ch, cw, ch);
+    const std::u16string& all = read.text();
+    const auto isDigit = [&](int offset) {
+        return offset >= 0 && offset < read.length() &&
+               std::u16string_view(kDigits).find(all[static_cast<std::size_t>(offset)]) !=
+                   std::u16string_view::npos;
+    };
+    if (marks.caretAddress >= 0) {
+        const std::int64_t cursor = markerIndex(state, state.Markers[0]);
+        if (marks.caretAddress != cursor || cursor > state.LastIndex()) __builtin_trap();
+        const std::uint8_t b = state.DataBuffer[static_cast<std::size_t>(cursor)];
+        const int high = marks.heldDigit >= 0 ? marks.heldDigit : b >> 4;
+        const int caret = read.caret();
+        if (marks.heldDigit >= 0 && marks.caretNibble != 1) __builtin_trap();
+        if (!isDigit(caret)) __builtin_trap();
+        if (!digit(all[static_cast<std::size_t>(caret)], marks.caretNibble == 0 ? high : b & 0xF))
+            __builtin_trap();
+        if (marks.caretNibble == 1 && !digit(all[static_cast<std::size_t>(caret) - 1], high))
+            __builtin_trap();
+    }
+    if (read.hasSelection() &&
+        (!isDigit(read.selectionStart()) || !isDigit(read.selectionEnd() - 1)))
         __builtin_trap();
 
     const std::int64_t address = at(data[7]);

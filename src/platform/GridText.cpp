@@ -33,6 +33,8 @@ GridText::GridText(std::span<const SurfaceFrame::Row* const> rows, const TextMar
         caret_ = offsetOf(marks.caret);
         caretAddress_ = marks.caretAddress;
         caretByte_ = marks.caretByte;
+        caretNibble_ = marks.caretNibble;
+        heldDigit_ = marks.heldDigit;
     }
     if (marks.hasSelection) {
         selectionStart_ = offsetOf(marks.selectionFirst);

@@ -26,12 +26,13 @@ struct TextBox {
     bool operator==(const TextBox&) const = default;
 };
 
-// The grid as a screen reader reads it: the rows of the last redraw as drawn, one line each,
-// joined with "\n", and the cursor and the selection as offsets into that text. Each byte on
-// screen is in one character: a character whose cell starts at or beyond the right edge (the
-// surface's width, or the end of the whole columns, past which a row is drawn with the next
-// row's first byte) is not read, and the box of a character is cut at that edge and at the
-// surface's bottom (a last row shown in part). Geometry is in the surface's pixels.
+// The grid as a screen reader reads it, and the hex pane likewise: the rows of the last redraw
+// as drawn, one line each, joined with "\n", and the cursor and the selection as offsets into
+// that text. Each byte of the grid on screen is in one character: a character whose cell starts
+// at or beyond the right edge (the surface's width, or the end of the whole columns, past which
+// a row is drawn with the next row's first byte) is not read, and the box of a character is cut
+// at that edge and at the surface's bottom (a last row shown in part). Geometry is in the
+// surface's pixels.
 class GridText {
 public:
     GridText() = default;
@@ -56,6 +57,10 @@ public:
     // The cursor's address and byte while there is a caret and it stands on a byte; -1 else.
     [[nodiscard]] std::int64_t caretAddress() const { return caretAddress_; }
     [[nodiscard]] int caretByte() const { return caretByte_; }
+    // In the hex pane, with the caret on a byte: 1 while it stands on the pair's low digit, and
+    // the high digit typed there and not yet written (-1 for none).
+    [[nodiscard]] int caretNibble() const { return caretNibble_; }
+    [[nodiscard]] int heldDigit() const { return heldDigit_; }
     [[nodiscard]] bool hasSelection() const { return selectionEnd_ > selectionStart_; }
     // [start, end); both are 0 without a selection.
     [[nodiscard]] int selectionStart() const { return selectionStart_; }
@@ -89,6 +94,8 @@ private:
     int caret_ = -1;
     std::int64_t caretAddress_ = -1;
     int caretByte_ = -1;
+    int caretNibble_ = 0;
+    int heldDigit_ = -1;
     int selectionStart_ = 0;
     int selectionEnd_ = 0;
 };

@@ -114,6 +114,10 @@ struct TextMarks {
     // The right edge of the last whole column. Beyond it a row is drawn on with the next row's
     // first byte, which is that row's to read.
     int columnsRight = std::numeric_limits<int>::max();
+    // In the hex pane, whose caret stands on a digit of the cursor's pair: 1 on the low digit,
+    // else 0, and the high digit typed there and not yet written (0 to 15), else -1.
+    int caretNibble = 0;
+    int heldDigit = -1;
     bool operator==(const TextMarks&) const = default;
 };
 
@@ -168,31 +172,15 @@ public:
     [[nodiscard]] virtual std::int64_t value() const = 0;
 };
 
-// A pane read by screen readers as the lines it draws, one character a cell: character k of
-// line i is drawn at (k x cellWidth, i x lineHeight). The caret and the selection are offsets
-// into the lines joined with "\n". The lines are lent for the length of the call.
-struct PaneText {
-    std::span<const std::u16string> lines;
-    int cellWidth = 1;
-    int lineHeight = 1;
-    int caret = -1;          // -1 while there is no caret on a line drawn
-    int selectionStart = 0;  // [start, end); both 0 without a selection
-    int selectionEnd = 0;
-    // The cursor's address and byte while the caret stands on it; -1 otherwise.
-    std::int64_t caretAddress = -1;
-    int caretByte = -1;
-};
-
 // The hex pane: the address and the hex pairs of each row, a drawing surface of its own left of
-// the grid, shown while the hex view is on.
+// the grid, shown while the hex view is on. A screen reader reads it as the grid: the rows it
+// printed, with the marks that end each redraw.
 class HexPane {
 public:
     virtual ~HexPane() = default;
     [[nodiscard]] virtual Surface& surface() = 0;
     virtual void setShown(bool shown) = 0;
     [[nodiscard]] virtual bool isShown() const = 0;
-    // Ends a redraw of the pane: what a screen reader reads in it.
-    virtual void setText(const PaneText& text) = 0;
 };
 
 // One line of the data inspector: what the bytes are read as, and the value.

@@ -194,6 +194,7 @@ private:
         return std::nullopt;
     }
 
+    // The grid or the hex pane, whose carets carry attributes of the program's own.
     static bool isGrid(QAccessibleInterface& node) {
         return qobject_cast<SurfaceWidget*>(node.object()) != nullptr;
     }

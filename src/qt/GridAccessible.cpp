@@ -45,7 +45,7 @@ public:
         QAccessible::State s = QAccessibleWidget::state();
         s.multiLine = true;
         s.selectableText = true;
-        // The entry dialog, a paste and direct input write any byte.
+        // The entry dialog, a paste, direct input and hex digits in the hex pane write any byte.
         s.editable = true;
         return s;
     }
@@ -107,8 +107,8 @@ public:
     }
     // The text holds only the rows on screen: any part of it is in view already.
     void scrollToSubstring(int, int) override {}
-    // The caret's character carries the cursor's address and byte, for a screen reader to read
-    // on request; the rest of the text has no attributes.
+    // The caret's character (in the hex pane its digit) carries the cursor's address and byte,
+    // for a screen reader to read on request; the rest of the text has no attributes.
     [[nodiscard]] QString attributes(int offset, int* startOffset, int* endOffset) const override {
         const GridText& t = gridText();
         offset = resolved(offset);

@@ -2,7 +2,6 @@
 
 #include "qt/QtHexPane.h"
 
-#include "qt/PaneAccessible.h"
 #include "qt/QtSurface.h"
 #include "qt/SurfaceWidget.h"
 
@@ -13,8 +12,6 @@ QtHexPane::QtHexPane(SinkLink& link, QWidget* area, QWidget* grid, const FontSty
     widget_->hide();
     widget_->setObjectName(QStringLiteral("bgHex"));
     widget_->setHexPane(true);
-    // Before the name, whose setting asks for the accessible interface.
-    text_ = new AccessiblePaneText(widget_);
     widget_->setAccessibleName(QStringLiteral("16進表示"));
     widget_->setAccessibleDescription(QStringLiteral("各行のアドレスと16進のバイト"));
     surface_ = std::make_unique<QtSurface>(*widget_, font, QtSurface::Role::HexPane);
@@ -33,10 +30,6 @@ void QtHexPane::setShown(bool shown) {
 
 bool QtHexPane::isShown() const {
     return !widget_->isHidden();
-}
-
-void QtHexPane::setText(const PaneText& text) {
-    text_->set(text);
 }
 
 }  // namespace veldran

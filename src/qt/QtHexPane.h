@@ -10,13 +10,12 @@ class QWidget;
 
 namespace veldran {
 
-class AccessiblePaneText;
 class QtSurface;
 class SinkLink;
 class SurfaceWidget;
 
 // The hex pane "bgHex": a drawing surface of its own in the window's client area, hidden until
-// the hex view is switched on, read by screen readers as the text the program tells it.
+// the hex view is switched on, read by screen readers as the grid is: as the rows it printed.
 class QtHexPane final : public HexPane {
 public:
     // `grid` takes the keyboard focus from the pane when it is hidden.
@@ -28,7 +27,6 @@ public:
     [[nodiscard]] Surface& surface() override;
     void setShown(bool shown) override;
     [[nodiscard]] bool isShown() const override;
-    void setText(const PaneText& text) override;
 
     [[nodiscard]] SurfaceWidget* widget() const { return widget_; }
 
@@ -36,7 +34,6 @@ private:
     SurfaceWidget* widget_;  // owned by the client area
     QWidget* grid_;
     std::unique_ptr<QtSurface> surface_;
-    AccessiblePaneText* text_;  // a child of the widget
 };
 
 }  // namespace veldran

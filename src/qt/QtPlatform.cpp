@@ -14,7 +14,6 @@
 #include "qt/FontChoice.h"
 #include "qt/GridAccessible.h"
 #include "qt/MainFrame.h"
-#include "qt/PaneAccessible.h"
 #include "qt/QtBeep.h"
 #include "qt/QtClipboard.h"
 #include "qt/QtDialogs.h"
@@ -52,7 +51,6 @@ QtPlatform::QtPlatform() : frame_(std::make_unique<MainFrame>(link_)) {
 
     QWidget* area = frame.centralArea();
     installGridAccessible();
-    installPaneAccessible();
     guardAccessibilityBus();
     surfaceWidget_ = new SurfaceWidget(link_, area);
     surfaceWidget_->setObjectName(QStringLiteral("bgWork"));

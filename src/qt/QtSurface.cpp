@@ -38,13 +38,12 @@ QRect markRect(const SurfaceFrame::Mark& mark, QSize size) {
 }  // namespace
 
 QtSurface::QtSurface(SurfaceWidget& widget, const FontStyle& font, Role role)
-    : widget_(widget), role_(role), glyphs_(toQFont(font), role == Role::Grid) {
+    : widget_(widget), glyphs_(toQFont(font), role == Role::Grid) {
     setFont(font);
     widget_.setDrawing(this);
-    if (role_ == Role::Grid) {
-        widget_.setTextSource(this);
-        caretReader_ = new CaretReader(widget_);
-    }
+    widget_.setTextSource(this);
+    caretReader_ = new CaretReader(
+        widget_, role == Role::Grid ? CaretReader::Pane::Grid : CaretReader::Pane::Hex);
 }
 
 void QtSurface::clear() {
@@ -207,7 +206,7 @@ int QtSurface::height() const {
 // costs what it did.
 void QtSurface::setTextMarks(const TextMarks& marks) {
     marks_ = marks;
-    if (role_ != Role::Grid || !QAccessible::isActive()) {
+    if (!QAccessible::isActive()) {
         textKnown_ = false;
         return;
     }

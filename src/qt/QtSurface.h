@@ -31,8 +31,8 @@ public:
         int rowsDrawn = 0;
     };
 
-    // The grid's surface renders the masks of the whole code page ahead and is read by screen
-    // readers as its rows; the hex pane's draws only hexadecimal digits and tells its text itself.
+    // The grid's surface renders the masks of the whole code page ahead; the hex pane's draws only
+    // hexadecimal digits. Screen readers read either as its rows.
     enum class Role { Grid, HexPane };
 
     QtSurface(SurfaceWidget& widget, const FontStyle& font, Role role = Role::Grid);
@@ -70,7 +70,6 @@ private:
     void addMark(const SurfaceFrame::Mark& mark);
 
     SurfaceWidget& widget_;
-    Role role_;
     FontStyle style_;
     QColor textColour_;
     GlyphPainter glyphs_;
@@ -84,7 +83,7 @@ private:
     // listen; it is what they were last told.
     GridText text_;
     bool textKnown_ = false;
-    CaretReader* caretReader_ = nullptr;  // the grid's, a child of its widget
+    CaretReader* caretReader_ = nullptr;  // a child of the widget
 };
 
 }  // namespace veldran

@@ -51,64 +51,48 @@ void buildHexRowText(EditorState& state) {
     }
 }
 
-PaneText hexPaneText(const EditorState& state) {
-    PaneText t;
-    std::size_t lines = 0;
-    while (lines < state.HexRowText.size() && !state.HexRowText[lines].empty()) ++lines;
-    t.lines = std::span(state.HexRowText).first(lines);
-    t.cellWidth = state.CellWidth;
-    t.lineHeight = state.CellHeight;
-
-    std::vector<int> starts(lines);
-    int total = 0;
-    for (std::size_t i = 0; i < lines; ++i) {
-        starts[i] = total;
-        total += static_cast<int>(state.HexRowText[i].size()) + 1;
-    }
-    if (lines > 0) --total;  // no "\n" after the last line
-
+TextMarks hexTextMarks(const EditorState& state) {
+    TextMarks marks;
     const HexRowLayout layout = hexLayoutOf(state);
-    // Where the pair of byte `index` (>= 0) starts, or ends with `after`; the end of its line
-    // for a byte past the line's last, the text's ends for one above or below the lines.
-    const auto offsetOf = [&](std::int64_t index, bool after) {
+    const auto lines = static_cast<std::int64_t>(state.HexRowText.size());
+    // The digit `nibble` of byte `index`'s pair; a row above or below those built stands for the
+    // start or the end of the text.
+    const auto placeOf = [&](std::int64_t index, int nibble) {
         const std::int64_t row = index / layout.cols - state.TopRow;
-        if (row < 0) return 0;
-        if (row >= static_cast<std::int64_t>(lines)) return total;
-        const auto r = static_cast<std::size_t>(row);
-        const std::int64_t cell = layout.pairCell(index % layout.cols) + (after ? 2 : 0);
-        return starts[r] + static_cast<int>(std::min<std::int64_t>(
-                               cell, static_cast<std::int64_t>(state.HexRowText[r].size())));
+        if (row < 0) return TextPlace{-1, 0};
+        if (row >= lines) return TextPlace{static_cast<int>(lines), 0};
+        return TextPlace{static_cast<int>(row),
+                         static_cast<int>(layout.pairCell(index % layout.cols)) + nibble};
     };
-
     const Marker& m0 = state.Markers[0];
     const Marker& m1 = state.Markers[1];
     const std::int64_t a0 = markerIndex(state, m0);
-    const std::int64_t row0 = a0 / layout.cols - state.TopRow;
-    if (m0.Active && a0 >= 0 && row0 >= 0 && row0 < static_cast<std::int64_t>(lines)) {
+    if (m0.Active && a0 >= 0) {
         const bool onByte = a0 <= state.LastIndex();
-        t.caret = offsetOf(a0, false) + (onByte ? caretNibble(state) : 0);
-        if (onByte) {
-            t.caretAddress = a0;
-            t.caretByte =
+        const int nibble = onByte ? caretNibble(state) : 0;
+        marks.hasCaret = true;
+        marks.caret = placeOf(a0, nibble);
+        const bool drawn = marks.caret.row >= 0 && marks.caret.row < lines;
+        if (drawn && onByte) {
+            marks.caretAddress = a0;
+            marks.caretByte =
                 a0 < arrivedEnd(state) ? state.DataBuffer[static_cast<std::size_t>(a0)] : 0;
+            marks.caretNibble = nibble;
+            marks.heldDigit = nibble == 1 ? state.HexPending : -1;
         }
     }
     const std::int64_t a1 = markerIndex(state, m1);
     if (m0.Active && m1.Active && a0 >= 0 && a1 >= 0) {
-        const int start = offsetOf(std::min(a0, a1), false);
-        const int end = offsetOf(std::max(a0, a1), true);
-        if (end > start) {
-            t.selectionStart = start;
-            t.selectionEnd = end;
-        }
+        marks.hasSelection = true;
+        marks.selectionFirst = placeOf(std::min(a0, a1), 0);
+        marks.selectionLast = placeOf(std::max(a0, a1), 1);
     }
-    return t;
+    return marks;
 }
 
 void drawHexPane(EditorState& state, Platform& platform) {
     buildHexRowText(state);
-    HexPane& pane = platform.hexPane();
-    Surface& surface = pane.surface();
+    Surface& surface = platform.hexPane().surface();
     surface.clear();
     const HexRowLayout layout = hexLayoutOf(state);
     const std::int64_t cw = state.CellWidth;
@@ -156,7 +140,7 @@ void drawHexPane(EditorState& state, Platform& platform) {
         surface.drawBox(clampPixel(x), cellTop(m), clampPixel(x + (low ? cw : 2 * cw)),
                         cellBottom(m), m.Color);
     }
-    pane.setText(hexPaneText(state));
+    surface.setTextMarks(hexTextMarks(state));
 }
 
 }  // namespace veldran

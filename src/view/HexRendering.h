@@ -18,12 +18,12 @@ namespace veldran {
 // last byte. A high nibble typed and not yet written shows in its pair.
 void buildHexRowText(EditorState& state);
 
-// What a screen reader reads in the hex pane: the lines of HexRowText up to the last one that
-// holds a byte, the caret on the cursor's pair (on its low digit while the caret stands there)
-// and the selection from the first digit of its first pair to the second of its last.
-[[nodiscard]] PaneText hexPaneText(const EditorState& state);
+// Where a screen reader finds the markers in the hex pane's rows (HexRowText): the caret on the
+// cursor's pair (on its low digit while the caret stands there, with the digit held), the
+// selection from the first digit of its first pair to the second of its last.
+[[nodiscard]] TextMarks hexTextMarks(const EditorState& state);
 
-// Draws the hex pane from HexRowText's rebuild, with the markers, and tells it its text.
+// Draws the hex pane from HexRowText's rebuild, with the markers, and ends with its text marks.
 void drawHexPane(EditorState& state, Platform& platform);
 
 }  // namespace veldran

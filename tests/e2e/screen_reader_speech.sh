@@ -13,16 +13,8 @@ set -euo pipefail
 exe="$1"
 # shellcheck source=lib/atspi.sh
 source "$(dirname "$0")/lib/atspi.sh"
-[ -x /usr/bin/orca ] || skip "Orca is not installed (orca)"
-command -v speech-dispatcher > /dev/null || skip "speech-dispatcher is not installed"
-
-# Orca keeps its state under HOME and the voice's settings under XDG_CONFIG_HOME.
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
-export LANG=ja_JP.UTF-8
-openbox > "$work/openbox.log" 2>&1 &
-wm=$!
-trap 'kill "$wm" 2>/dev/null || true; cleanup' EXIT
+# shellcheck source=lib/orca.sh
+source "$(dirname "$0")/lib/orca.sh"
 
 # 日本語 in Shift_JIS, then printable ASCII, each byte its own character.
 file="$work/speech.bin"

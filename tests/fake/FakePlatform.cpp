@@ -8,6 +8,7 @@
 #include <cmath>
 #include <new>
 
+#include "platform/SurfaceFrame.h"
 #include "platform/Utf.h"
 
 namespace veldran::fake {
@@ -69,27 +70,6 @@ double FakeSurface::textHeight(std::u16string_view) const {
     return it == metricsByFamily.end() ? 16.0 : it->second.second;
 }
 
-std::string FakePaneText::joined() const {
-    std::u16string all;
-    for (const std::u16string& line : lines) {
-        if (&line != &lines.front()) all += u'\n';
-        all += line;
-    }
-    return utf16ToUtf8(all);
-}
-
-void FakeHexPane::setText(const PaneText& given) {
-    text.lines.assign(given.lines.begin(), given.lines.end());
-    text.cellWidth = given.cellWidth;
-    text.lineHeight = given.lineHeight;
-    text.caret = given.caret;
-    text.selectionStart = given.selectionStart;
-    text.selectionEnd = given.selectionEnd;
-    text.caretAddress = given.caretAddress;
-    text.caretByte = given.caretByte;
-    ++texts;
-}
-
 std::string FakeInspector::value(const std::string& name) const {
     for (const InspectorRow& row : rows)
         if (row.name == name) return row.value;
@@ -106,6 +86,17 @@ std::vector<SurfaceOp> FakeSurface::lastFrame(SurfaceOp::Kind kind) const {
         if (it->kind == kind) result.push_back(*it);
     }
     return result;
+}
+
+GridText FakeSurface::screenText() const {
+    SurfaceFrame frame;
+    frame.reset(true);
+    for (const SurfaceOp& row : lastFrame(SurfaceOp::Kind::Row))
+        if (!row.text.empty() && row.y < height_) frame.addRow(row.y, row.text, row.xs);
+    std::vector<const SurfaceFrame::Row*> rows;
+    for (const SurfaceFrame::Row& row : frame.rows()) rows.push_back(&row);
+    return GridText(rows, marks, width_, height_, static_cast<int>(std::lround(textWidth(u" "))),
+                    static_cast<int>(std::lround(textHeight(u" "))));
 }
 
 int FakeSurface::clearCount() const {

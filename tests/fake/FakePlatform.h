@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/BulkAllocator.h"
+#include "platform/GridText.h"
 #include "platform/Platform.h"
 
 namespace veldran::fake {
@@ -102,6 +103,9 @@ public:
 
     // The operations since the last clear, of one kind.
     [[nodiscard]] std::vector<SurfaceOp> lastFrame(SurfaceOp::Kind kind) const;
+    // What a screen reader reads after the last redraw, as the Qt surface gives it: the rows of
+    // the last frame that hold text and start within the surface, with the marks that ended it.
+    [[nodiscard]] GridText screenText() const;
     [[nodiscard]] int clearCount() const;
 
     std::vector<SurfaceOp> ops;
@@ -296,29 +300,11 @@ private:
     std::vector<char16_t, BulkAllocator<char16_t>> text_;
 };
 
-// What the hex pane was last told to read as, with its lines kept.
-struct FakePaneText {
-    std::vector<std::u16string> lines;
-    int cellWidth = 0;
-    int lineHeight = 0;
-    int caret = -1;
-    int selectionStart = 0;
-    int selectionEnd = 0;
-    std::int64_t caretAddress = -1;
-    int caretByte = -1;
-    // The lines joined with "\n", as UTF-8.
-    [[nodiscard]] std::string joined() const;
-};
-
 class FakeHexPane final : public HexPane {
 public:
     [[nodiscard]] FakeSurface& surface() override { return surface_; }
     void setShown(bool shown) override { shown_ = shown; }
     [[nodiscard]] bool isShown() const override { return shown_; }
-    void setText(const PaneText& given) override;
-
-    FakePaneText text;
-    int texts = 0;  // how many times it was told its text
 
 private:
     FakeSurface surface_;

@@ -14,6 +14,7 @@
 #include "core/UndoRedo.h"
 #include "fake/ProgramTest.h"
 #include "fake/TestState.h"
+#include "platform/GridText.h"
 #include "platform/Utf.h"
 #include "platform/VirtualKeys.h"
 #include "settings/MenuItems.h"
@@ -77,7 +78,11 @@ TEST_F(HexTypingTest, TwoDigitsWriteOneByteWithOneJournalEntry) {
     EXPECT_EQ(hexRow(1).substr(12, 2), "72");
     EXPECT_EQ(std::vector<int>({cursorBox().x1, cursorBox().x2}),
               std::vector<int>({13 * 8, 14 * 8}));
-    EXPECT_EQ(p().hexPane().text.caret, 55 + 13) << "a screen reader's caret on the low digit";
+    const GridText text = p().hexPane().surface().screenText();
+    EXPECT_EQ(text.caret(), 55 + 13) << "a screen reader's caret on the low digit";
+    EXPECT_EQ(text.caretNibble(), 1);
+    EXPECT_EQ(text.heldDigit(), 7);
+    EXPECT_EQ(text.caretByte(), 0x12) << "the byte as it is";
 
     type("f");
     EXPECT_EQ(s().DataBuffer[0x12], 0x7F);
@@ -117,6 +122,10 @@ TEST_F(HexTypingTest, BackspaceMovesBackANibbleWithoutWriting) {
     EXPECT_EQ(cursor(), 0x11);
     EXPECT_EQ(std::vector<int>({cursorBox().x1, cursorBox().x2}),
               std::vector<int>({10 * 8, 11 * 8}));
+    const GridText text = p().hexPane().surface().screenText();
+    EXPECT_EQ(text.caret(), 55 + 10);
+    EXPECT_EQ(text.caretNibble(), 1);
+    EXPECT_EQ(text.heldDigit(), -1) << "no digit typed there yet";
     EXPECT_EQ(s().UndoStack.Top(), entries);
     EXPECT_EQ(s().DataBuffer[0x11], 0x11);
     // A digit there takes the low nibble, keeping the high one, and moves on.

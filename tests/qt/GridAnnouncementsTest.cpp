@@ -4,100 +4,10 @@
 // the caret and its address and byte, and the events that tell a listener what changed.
 
 #include "qt/GridTextCheck.h"
+#include "qt/Listening.h"
 
 namespace veldran::test {
 namespace {
-
-// Recording what Qt would pass to assistive tools, while it believes one is listening.
-struct Heard {
-    QAccessible::Event type = QAccessible::InvalidEvent;
-    int cursor = -1;
-    int caretAsked = -2;  // what the interface says while the event is being told
-    QString textAsked;
-    int position = -1;
-    QString removed, inserted;
-    Span selection;
-};
-std::vector<Heard> heard;
-
-void hear(QAccessibleEvent* event) {
-    Heard h;
-    h.type = event->type();
-    switch (event->type()) {
-        case QAccessible::TextUpdated: {
-            const auto* update = static_cast<QAccessibleTextUpdateEvent*>(event);
-            h.position = update->changePosition();
-            h.removed = update->textRemoved();
-            h.inserted = update->textInserted();
-            h.cursor = update->cursorPosition();
-            break;
-        }
-        case QAccessible::TextInserted: {
-            const auto* insert = static_cast<QAccessibleTextInsertEvent*>(event);
-            h.position = insert->changePosition();
-            h.inserted = insert->textInserted();
-            break;
-        }
-        case QAccessible::TextRemoved: {
-            const auto* remove = static_cast<QAccessibleTextRemoveEvent*>(event);
-            h.position = remove->changePosition();
-            h.removed = remove->textRemoved();
-            break;
-        }
-        case QAccessible::TextSelectionChanged: {
-            const auto* selection = static_cast<QAccessibleTextSelectionEvent*>(event);
-            h.selection = {selection->selectionStart(), selection->selectionEnd()};
-            break;
-        }
-        case QAccessible::TextCaretMoved:
-            h.cursor = static_cast<QAccessibleTextCursorEvent*>(event)->cursorPosition();
-            break;
-        default:
-            return;
-    }
-    if (QAccessibleInterface* node = event->accessibleInterface(); node && node->textInterface()) {
-        h.caretAsked = node->textInterface()->cursorPosition();
-        h.textAsked = node->textInterface()->text(0, -1);
-    }
-    heard.push_back(h);
-}
-
-class Listening {
-public:
-    Listening() : previous_(QAccessible::installUpdateHandler(hear)) {
-        heard.clear();
-        QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(true);
-    }
-    ~Listening() {
-        QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(false);
-        QAccessible::installUpdateHandler(previous_);
-    }
-    Listening(const Listening&) = delete;
-    Listening& operator=(const Listening&) = delete;
-
-private:
-    QAccessible::UpdateHandler previous_;
-};
-
-// What a listener that keeps the text makes of what it heard: each removal must find the text
-// it names where it says.
-QString appliedTo(QString text) {
-    for (const Heard& h : heard) {
-        if (h.type != QAccessible::TextUpdated && h.type != QAccessible::TextRemoved &&
-            h.type != QAccessible::TextInserted)
-            continue;
-        EXPECT_EQ(text.mid(h.position, h.removed.size()), h.removed) << "at " << h.position;
-        text.remove(h.position, h.removed.size());
-        text.insert(h.position, h.inserted);
-    }
-    return text;
-}
-
-std::vector<QAccessible::Event> typesHeard() {
-    std::vector<QAccessible::Event> types;
-    for (const Heard& h : heard) types.push_back(h.type);
-    return types;
-}
 
 // The program itself with a file of lower-case letters and one "あ" (82 A0) at bytes 3 and 4.
 class ProgramGrid : public ProgramFixture {

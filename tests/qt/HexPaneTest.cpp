@@ -7,9 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QtGui/private/qguiapplication_p.h>
-#include <qpa/qplatformaccessibility.h>
-#include <qpa/qplatformintegration.h>
 #include <QAccessible>
 #include <QAccessibleEvent>
 #include <QApplication>
@@ -23,10 +20,13 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <QWindow>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/Markers.h"
+#include "qt/GridTextCheck.h"
+#include "qt/Listening.h"
 #include "qt/ProgramFixture.h"
 #include "qt/QtInspector.h"
 #include "qt/SurfaceWidget.h"
@@ -35,29 +35,6 @@
 
 namespace veldran::test {
 namespace {
-
-// The events Qt would pass to assistive tools, while it believes one is listening.
-std::vector<std::pair<QAccessible::Event, QObject*>> heard;
-
-class Listening {
-public:
-    Listening()
-        : previous_(QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
-              heard.emplace_back(event->type(), event->object());
-          })) {
-        heard.clear();
-        QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(true);
-    }
-    ~Listening() {
-        QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(false);
-        QAccessible::installUpdateHandler(previous_);
-    }
-    Listening(const Listening&) = delete;
-    Listening& operator=(const Listening&) = delete;
-
-private:
-    QAccessible::UpdateHandler previous_;
-};
 
 // An ELF header and text after it.
 std::string sampleBytes() {
@@ -184,6 +161,19 @@ TEST_F(HexPane, TabGoesFromTheGridToTheHexPaneAndOnToTheSlider) {
     // The view switched off with the keys in the hex pane: the grid takes them.
     toggle(option_item::kHexView);
     EXPECT_TRUE(grid->hasFocus());
+
+    // The inspector's table is one stop, left by the next Tab; the arrows move within it.
+    toggle(option_item::kInspector);
+    QTableWidget* table = platform.inspectorPanel().table();
+    ASSERT_NE(table, nullptr);
+    QTest::keyClick(handle(), Qt::Key_Tab);
+    ASSERT_TRUE(platform.sliderWidget()->hasFocus());
+    QTest::keyClick(handle(), Qt::Key_Tab);
+    ASSERT_TRUE(table->hasFocus());
+    QTest::keyClick(handle(), Qt::Key_Down);
+    EXPECT_EQ(table->currentRow(), 1);
+    QTest::keyClick(handle(), Qt::Key_Tab);
+    EXPECT_TRUE(grid->hasFocus());
 }
 
 TEST_F(HexPane, AScreenReaderReadsTheAddressesAndPairsWithTheCaretOnThePair) {
@@ -230,22 +220,89 @@ TEST_F(HexPane, AScreenReaderReadsTheAddressesAndPairsWithTheCaretOnThePair) {
     EXPECT_EQ(text.text(line + pair1, line + pair1 + 1), QStringLiteral("9"));
 }
 
+// Told as the grid's are: a move as the caret's, a digit typed as the text it changed and the
+// caret that moved on to the low digit.
 TEST_F(HexPane, CaretMovesAndTypingAreAnnouncedOnTheHexPane) {
     toggle(option_item::kHexView);
     clickPair(2);
-    Listening listening;
     ASSERT_NE(hexText(), nullptr);
+    const int caret = hexText()->cursorPosition();
+    Listening listening;
     QTest::keyClick(hex, Qt::Key_Right);
-    const auto told = [&](QAccessible::Event type) {
-        for (const auto& [t, object] : heard)
-            if (t == type && object == hex) return true;
-        return false;
-    };
-    EXPECT_TRUE(told(QAccessible::TextCaretMoved));
+    ASSERT_EQ(typesHeard(hex), std::vector<QAccessible::Event>{QAccessible::TextCaretMoved});
+    EXPECT_EQ(heard.back().cursor, caret + 3);
+    EXPECT_EQ(heard.back().caretAsked, caret + 3);
+
     heard.clear();
-    QTest::keyClicks(hex, QStringLiteral("ab"));
-    EXPECT_TRUE(told(QAccessible::TextUpdated));
-    EXPECT_TRUE(told(QAccessible::TextCaretMoved));
+    QTest::keyClicks(hex, QStringLiteral("a"));
+    ASSERT_EQ(typesHeard(hex), (std::vector<QAccessible::Event>{QAccessible::TextUpdated,
+                                                                QAccessible::TextCaretMoved}));
+    EXPECT_EQ(heard[0].position, caret + 3);
+    EXPECT_EQ(heard[0].removed, QStringLiteral("4")) << "byte 3 is 46";
+    EXPECT_EQ(heard[0].inserted, QStringLiteral("A"));
+    EXPECT_EQ(heard[1].cursor, caret + 4) << "on the low digit";
+    heard.clear();
+    const QString gridBefore = textOf(grid)->text(0, -1);
+    QTest::keyClicks(hex, QStringLiteral("b"));
+    EXPECT_EQ(s().DataBuffer[3], 0xAB);
+    EXPECT_EQ(typesHeard(hex), (std::vector<QAccessible::Event>{QAccessible::TextUpdated,
+                                                                QAccessible::TextCaretMoved}));
+    EXPECT_EQ(heard.back().cursor, caret + 6) << "on byte 4's pair";
+    // The grid tells its own change, the byte's character.
+    EXPECT_EQ(appliedTo(gridBefore, grid), textOf(grid)->text(0, -1));
+    EXPECT_EQ(textOf(grid)->text(3, 4), QStringLiteral("\uFF6B"));
+}
+
+// After each move, and each digit typed, the hex pane's description reads the cursor: its
+// address and byte, which digit of the pair the caret stands on, the high digit held.
+TEST_F(HexPane, TheHexPanesDescriptionReadsTheCursorAndTheDigitTyped) {
+    toggle(option_item::kHexView);
+    Listening listening;
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(hex);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->text(QAccessible::Description), QStringLiteral("各行のアドレスと16進のバイト"));
+    clickPair(2);
+    const auto told = [&] {
+        QCoreApplication::processEvents();
+        return node->text(QAccessible::Description).toStdString();
+    };
+    const auto hex2 = [](std::int64_t n) { return QString::number(n, 16).toUpper(); };
+    const auto numbers = [&](std::int64_t address) {
+        return QStringLiteral("&H%1, &H%2")
+            .arg(hex2(address), hex2(s().DataBuffer[static_cast<std::size_t>(address)]));
+    };
+    const std::int64_t cols = s().Cols;
+    EXPECT_EQ(told(), numbers(2).toStdString());
+    struct Case {
+        Qt::Key key;
+        std::function<QString()> reading;  // read once the key is handled
+    };
+    const Case cases[] = {
+        {Qt::Key_Right, [&] { return numbers(3); }},
+        {Qt::Key_Left, [&] { return numbers(2); }},
+        {Qt::Key_End, [&] { return numbers(cols - 1); }},
+        {Qt::Key_Home, [&] { return numbers(0); }},
+        {Qt::Key_Down, [&] { return numbers(cols); }},
+        {Qt::Key_4, [&] { return QStringLiteral("上位桁 4, &H") + hex2(cols); }},
+        {Qt::Key_Backspace, [&] { return numbers(cols); }},  // the 4 dropped
+        {Qt::Key_C, [&] { return QStringLiteral("上位桁 C, &H") + hex2(cols); }},
+        {Qt::Key_1, [&] { return numbers(cols + 1); }},  // C1 written, on to the next byte
+        {Qt::Key_Backspace, [&] { return QStringLiteral("下位桁, ") + numbers(cols); }},
+        {Qt::Key_7, [&] { return numbers(cols + 1); }},  // C7 written
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        QTest::keyClick(hex, c.key);
+        EXPECT_EQ(told(), c.reading().toStdString());
+    }
+    EXPECT_EQ(s().DataBuffer[static_cast<std::size_t>(cols)], 0xC7);
+    // The grid reads the same cursor in its own words, its character first.
+    const QString gridReading =
+        QAccessible::queryAccessibleInterface(grid)->text(QAccessible::Description);
+    EXPECT_TRUE(gridReading.endsWith(QStringLiteral(", ") + numbers(cols + 1)))
+        << gridReading.toStdString();
+    form.menuClick(MenuId::Edit, edit_item::kClearMarkers);
+    EXPECT_EQ(told(), "カーソルなし");
 }
 
 TEST_F(HexPane, TheInspectorIsADockWhoseValuesCopyAndWhichTheUserCloses) {

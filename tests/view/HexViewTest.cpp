@@ -13,6 +13,7 @@
 #include "fake/ProgramTest.h"
 #include "fake/TestState.h"
 #include "files/FileCommands.h"
+#include "platform/GridText.h"
 #include "platform/Utf.h"
 #include "settings/MenuItems.h"
 #include "view/HexRendering.h"
@@ -228,34 +229,37 @@ TEST(HexViewSettingTest, TheSettingsFileCanStartWithTheHexViewOn) {
 }
 
 // What a screen reader reads in the hex pane: the rows as drawn, the caret on the cursor's pair.
-TEST_F(HexViewTest, TheHexPaneTellsItsRowsCaretAndSelection) {
+TEST_F(HexViewTest, TheHexPaneReadsAsItsRowsWithTheCaretAndSelection) {
     toggle();
-    const fake::FakePaneText& t = p().hexPane().text;
-    ASSERT_EQ(t.lines.size(), 21u);
-    EXPECT_EQ(t.joined().substr(0, 59),
+    const auto text = [&] { return p().hexPane().surface().screenText(); };
+    // The rows of the pane's 320 pixels; the row below them is drawn out of sight.
+    ASSERT_EQ(text().lineCount(), 20);
+    EXPECT_EQ(utf16ToUtf8(text().text().substr(0, 59)),
               "0000  41 42 43 44 45 46 47 48  49 4A 4B 4C 4D 4E 4F 50\n0010");
-    EXPECT_EQ(t.caret, -1);
-    EXPECT_EQ(t.cellWidth, 8);
-    EXPECT_EQ(t.lineHeight, 16);
+    EXPECT_EQ(text().caret(), -1);
     constexpr int kLine = 55;  // 54 cells and the line break
 
     s().Markers[0] = {9, 1, kCursorColour, true};  // byte 25: pair 9 at cell 34 of line 1
     GraphChange(s(), p());
-    EXPECT_EQ(t.caret, kLine + 34);
-    EXPECT_EQ(t.caretAddress, 25);
-    EXPECT_EQ(t.caretByte, 'Z');
+    EXPECT_EQ(text().caret(), kLine + 34);
+    EXPECT_EQ(text().caretAddress(), 25);
+    EXPECT_EQ(text().caretByte(), 'Z');
+    EXPECT_EQ(text().caretNibble(), 0);
+    EXPECT_EQ(text().characterBox(kLine + 34), (TextBox{34 * 8, 16, 8, 16}));
     s().Markers[1] = {1, 0, kSelectionEndColour, true};  // from byte 1 to byte 25 included
     GraphChange(s(), p());
-    EXPECT_EQ(t.selectionStart, 9);
-    EXPECT_EQ(t.selectionEnd, kLine + 36);
+    EXPECT_EQ(text().selectionStart(), 9);
+    EXPECT_EQ(text().selectionEnd(), kLine + 36);
     // Scrolled away: no caret, the selection from the top of the text.
     p().slider().setValue(5);
-    EXPECT_EQ(t.caret, -1);
-    EXPECT_EQ(t.selectionStart, 0);
-    EXPECT_EQ(t.selectionEnd, 0);
+    EXPECT_EQ(text().caret(), -1);
+    EXPECT_TRUE(text().hasCursor());
+    EXPECT_EQ(text().selectionStart(), 0);
+    EXPECT_EQ(text().selectionEnd(), 0);
     // The last row holds 4 bytes (0x1230 to 0x1233); the lines end with it.
     p().slider().setValue(p().slider().max());
-    EXPECT_EQ(t.joined().substr(t.joined().rfind('\n') + 1), "1230  43 44 45 46");
+    const std::string all = utf16ToUtf8(text().text());
+    EXPECT_EQ(all.substr(all.rfind('\n') + 1), "1230  43 44 45 46");
 }
 
 }  // namespace
