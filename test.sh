@@ -40,8 +40,9 @@ export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:all
 ctest --test-dir "$tsan" --output-on-failure --parallel "$(nproc)" \
     -E '^(e2e|packaging)[.]|LargestFileTest|LargeSavesUnderRandomSignals|AnEndingSignalOutsideASave|^EverySignal/' \
     "$@"
+# A -R given to this script replaces the one here, so the exclusion holds for this run too.
 ctest --test-dir "$tsan" --output-on-failure --parallel "$(nproc)" \
-    -R '^EverySignal/.*/(TERM|PIPE|SEGV|POLL|RTMIN_0|RTMIN_30) ' "$@"
+    -R '^EverySignal/.*/(TERM|PIPE|SEGV|POLL|RTMIN_0|RTMIN_30) ' -E '^(e2e|packaging)[.]' "$@"
 fuzz_seconds="${VELDRAN_FUZZ_SECONDS:-20}"
 if [ "$fuzz_seconds" -gt 0 ]; then
     fuzz/build.sh build/fuzz

@@ -8,8 +8,9 @@
 // - full arrival: the load to "Loading File... Done" against `dd bs=1M` of the file from the
 //   page cache;
 // - search: the scan of a text search for a text that is not there against glibc memmem;
-// - save after one edit: the save that replaces the file, and the one that rewrites it in place
-//   (a file with a second link), each against `dd bs=1M conv=fsync` of the whole file;
+// - save after one edit: the save that replaces the file against `dd bs=1M conv=fsync` of the
+//   whole file, and the one that rewrites it in place (a file with a second link) against that
+//   and against `dd bs=4096 conv=notrunc,fsync` of the one page it changes;
 // - memory: the peak resident size of the program with the file loaded, in a child process,
 //   less that with a one-byte file, less the file.
 
@@ -334,11 +335,12 @@ void BM_LargeSaveAfterOneEdit(benchmark::State& bench) {
     const std::string link = files.dir() + "/second-link.bin";
     bool saved = true;
     // A second link keeps the file from being replaced: the save rewrites it in place.
+    const std::int64_t at = files.size() / 2;
+    const std::string page = std::to_string(at / 4096);
     const auto save = [&](bool inPlace) {
         std::error_code ignored;
         std::filesystem::remove(link, ignored);
         if (inPlace) std::filesystem::create_hard_link(files.large(), link, ignored);
-        const std::int64_t at = files.size() / 2;
         DataChange(state, at, static_cast<std::uint8_t>(state.DataBuffer[at] + 1));
         const double s = secondsOf([&] { fSave(state, window.platform); });
         saved = saved && window.platform.statusBar().panelText(1) == "Saving File... Done" &&
@@ -350,18 +352,28 @@ void BM_LargeSaveAfterOneEdit(benchmark::State& bench) {
                     return bench::timedCommand(
                         {"dd", "if=" + files.large(), "of=" + files.copy(), "bs=1M", "conv=fsync"});
                 },
-                [&] { return save(false); }, [&] { return save(true); }});
+                [&] { return save(false); }, [&] { return save(true); },
+                // The page the edit is in, over the same place of dd's whole copy (or of a file
+                // of its own, sparse, before that copy is made).
+                [&] {
+                    return bench::timedCommand({"dd", "if=" + files.large(), "of=" + files.copy(),
+                                                "bs=4096", "count=1", "skip=" + page,
+                                                "seek=" + page, "conv=notrunc,fsync"});
+                }});
     window.forget();
     std::error_code ignored;
     std::filesystem::remove(link, ignored);
     std::filesystem::remove(files.copy(), ignored);
-    if (!saved || bench::spreadOf(seconds[0]).low < 0) {
+    if (!saved || bench::spreadOf(seconds[0]).low < 0 || bench::spreadOf(seconds[3]).low < 0) {
         bench.SkipWithError("a save failed, or dd did");
         return;
     }
     const double dd = report(bench, "dd_fsync_whole", seconds[0]).median;
+    const double ddPage = report(bench, "dd_fsync_page", seconds[3]).median;
     bench.counters["replace_x_dd"] = report(bench, "replace", seconds[1]).median / dd;
-    bench.counters["in_place_x_dd"] = report(bench, "in_place", seconds[2]).median / dd;
+    const double inPlace = report(bench, "in_place", seconds[2]).median;
+    bench.counters["in_place_x_dd"] = inPlace / dd;
+    bench.counters["in_place_x_dd_page"] = inPlace / ddPage;
 }
 
 // The peak a child running the load benchmark's resident-size child reports, in KiB.
@@ -411,7 +423,7 @@ void BM_LargeResidentMemory(benchmark::State& bench) {
         ->Iterations(5)
         ->Unit(benchmark::kSecond);
     benchmark::RegisterBenchmark("BM_LargeSaveAfterOneEdit", BM_LargeSaveAfterOneEdit)
-        ->Iterations(3)
+        ->Iterations(5)
         ->Unit(benchmark::kSecond);
     benchmark::RegisterBenchmark("BM_LargeResidentMemory", BM_LargeResidentMemory)
         ->Iterations(1)

@@ -5,12 +5,14 @@
 // fails only while a save runs.
 //
 // The input chooses the old file (absent, its size, mode, a second hard link, an extended
-// attribute), the new size, whether O_TMPFILE is refused, and up to four faults: which call of a
-// kind fails, and how (an errno, EINTR, a short transfer). After each save the folder must show
-// the new bytes and a reported success, or the old bytes and a reported failure, or, after a
-// failed rewrite in place, one copy of the old bytes, hidden beside the file or in the state
-// folder (a scratch one: XDG_STATE_HOME is set before the first save); nothing else may be left,
-// and no descriptor or signal handler may outlive the save.
+// attribute), the new content (another of any size, or the old with a few bytes changed and its
+// end cut or grown), whether O_TMPFILE is refused, and up to four faults: which call of a kind
+// fails, and how (an errno, EINTR, a short transfer). After each save the folder must show the
+// new bytes and a reported success, or the old bytes and a reported failure, or, after a failed
+// rewrite in place, one backup of old pages, hidden beside the file or in the state folder (a
+// scratch one: XDG_STATE_HOME is set before the first save), from which the next open leaves the
+// file wholly old or wholly new and nothing beside it; nothing else may be left, and no
+// descriptor or signal handler may outlive the save.
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -35,6 +37,7 @@
 #include <vector>
 
 #include "platform/FileSave.h"
+#include "platform/PieceBackup.h"
 
 // NOLINTBEGIN(bugprone-reserved-identifier): the names that -Wl,--wrap gives the calls.
 extern "C" {
@@ -320,7 +323,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool attribute = exists && input.ConsumeBool();
     const mode_t mode = input.PickValueInArray(kModes);
     const Bytes old = pattern(exists ? chooseSize(input) : 0, 1);
-    const Bytes fresh = pattern(chooseSize(input), 2);
+    Bytes fresh;
+    if (exists && input.ConsumeBool()) {
+        // A few bytes of the old changed, its end cut or grown: a rewrite in place of a few pages.
+        fresh = old;
+        const int edits = input.ConsumeIntegralInRange(0, 3);
+        for (int i = 0; i < edits && !fresh.empty(); ++i) {
+            std::uint8_t& byte =
+                fresh[input.ConsumeIntegralInRange<std::size_t>(0, fresh.size() - 1)];
+            byte = static_cast<std::uint8_t>(byte ^ 0x81);
+        }
+        const auto end = input.ConsumeIntegralInRange<std::size_t>(0, 2);
+        if (end == 1) fresh.resize(input.ConsumeIntegralInRange<std::size_t>(0, fresh.size()));
+        if (end == 2) {
+            fresh.resize(fresh.size() + input.ConsumeIntegralInRange<std::size_t>(1, 9000), 0x3C);
+        }
+    } else {
+        fresh = pattern(chooseSize(input), 2);
+    }
     refuseTmpFile = input.ConsumeBool() ? input.PickValueInArray(kTmpFileRefusals) : 0;
     faults.clear();
     const int faultCount = input.ConsumeIntegralInRange(0, 4);
@@ -383,12 +403,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (linked) check(readFile(dir + "/second") == old);
         if (exists) check(modeOf(target) == mode);
     } else {
-        // Only a rewrite in place whose restore failed keeps its copy: hidden beside the file,
-        // or in the state folder, named for what it holds.
+        // Only a rewrite in place whose restore failed keeps its backup: hidden beside the file,
+        // or in the state folder, named for what it holds. The next open leaves the file wholly
+        // old or wholly new (a page a short write tore is put back on the user's word).
         check(exists && left.size() == 1);
         check(added.empty() || added[0].front() == '.');
-        check(left[0].find("veldran-old-") != std::string::npos);
-        check(readFile(left[0]) == old);
+        check(left[0].find("veldran-pieces-") != std::string::npos);
+        const auto done = veldran::finishInterruptedSaves(
+            target, [](const std::string&) { return veldran::UnsureChoice::PutBack; });
+        check(done.size() == 1 && (done[0].outcome == veldran::InterruptedSave::Outcome::PutBack ||
+                                   done[0].outcome == veldran::InterruptedSave::Outcome::Finished));
+        const Bytes after = readFile(target);
+        check(after == old || after == fresh);
+        if (linked) check(readFile(dir + "/second") == after);
+        check(entries(dir) == expected && entries(state).empty());
+        check(openDescriptors() == descriptors);
     }
     return 0;
 }

@@ -100,7 +100,11 @@ void fLoad(EditorState& state, Platform& platform, const std::string& FileName,
         name = name.substr(1, name.size() - 2);
         opened = ReadFile::open(name, error);
     }
-    if (opened.isOpen()) reportOldCopies(state, platform, name);
+    if (opened.isOpen()) {
+        // Read again once put back: what was open, and its identity, were the file part way.
+        if (finishInterruptedSaves(state, platform, name)) opened = ReadFile::open(name, error);
+        reportOldCopies(state, platform, name);
+    }
     // No load runs here (the File menu and drops wait for its end), but should one, it ends
     // before the buffer it writes into is re-created.
     state.CurrentLoad.reset();

@@ -81,7 +81,7 @@ void fSave(EditorState& state, Platform& platform) {
     platform.window().paintNow();
     if (!save->write(bytes)) {
         showFailure(platform, kSaveFailedMessage, save->failure(), state.CurrentFile);
-        reportKeptCopy(state, platform, save->keptCopy());
+        reportKeptBackup(platform, save->keptBackup());
         return;
     }
     // The bytes are on disk: they are the document's base now, and their record goes.

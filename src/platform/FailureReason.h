@@ -24,6 +24,9 @@ inline constexpr const char* kReplacedMeanwhile = "保存の途中でファイ�
 inline constexpr const char* kOldBytesUnreadable =
     "ファイルを読み取れないため、書き換える前に元の内容のコピーを作れません";
 inline constexpr const char* kNoPlaceForCopy = "元の内容のコピーを置ける場所がありません";
+inline constexpr const char* kChangedSinceSave =
+    "途中で終わったセーブの後に、ファイルがほかのプログラムによって変更されたか置き換えられていま"
+    "す";
 
 // The reason for a system error (an errno value); the error's symbolic name where the program
 // has no words of its own for it.

@@ -3,11 +3,13 @@
 #include "platform/FileSave.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "platform/FailureReason.h"
 #include "platform/OldCopies.h"
 #include "platform/Paths.h"
+#include "platform/PieceBackup.h"
 #include "platform/RetryingIo.h"
 
 namespace veldran {
@@ -62,11 +65,9 @@ public:
     ~State();
 
     [[nodiscard]] bool open(const std::string& name);
-    [[nodiscard]] bool write(std::span<const std::uint8_t> bytes) {
-        return inPlace_ ? writeInPlace(bytes) : writeAndReplace(bytes);
-    }
-    // The copy of the old bytes that a failed rewrite left, by its full name.
-    [[nodiscard]] std::string keptCopy() const;
+    [[nodiscard]] bool write(std::span<const std::uint8_t> bytes);
+    // The backup of the old bytes that a failed rewrite left, by its full name.
+    [[nodiscard]] std::string keptBackup() const;
     // After a failure: the system's error, unless one of the program's own checks gave a reason.
     void noteError(int error) {
         if (error_ == 0) error_ = error;
@@ -87,23 +88,29 @@ private:
     [[nodiscard]] bool createWork(int folder, mode_t mode, NameFor&& nameFor);
     template <class NameFor>
     [[nodiscard]] bool nameWork(NameFor&& nameFor);
-    [[nodiscard]] bool createCopyInStateFolder();
-    // A new name for the copy of the old content, for the folder it is in.
-    [[nodiscard]] std::string copyName() const;
-    void removeWork();
+    // The backup of the old bytes in `folder`, locked against the open of another process that
+    // would take it for one an interrupted save left.
+    [[nodiscard]] bool createBackup(int folder);
+    [[nodiscard]] bool createBackupInStateFolder();
+    // A new name for the backup of the old bytes, for the folder it is in.
+    [[nodiscard]] std::string backupName() const;
+    // Whether a name was removed.
+    bool removeWork();
     [[nodiscard]] bool adoptMetadata();
     void reapplyMetadata();
-    [[nodiscard]] bool backUp();
-    [[nodiscard]] bool restore();
+    [[nodiscard]] bool prepareBackup();
+    [[nodiscard]] bool backUp(std::span<const std::uint8_t> bytes, PieceBackupWriter& backup);
+    [[nodiscard]] bool restore(const PieceBackupWriter& backup);
     [[nodiscard]] bool writeAndReplace(std::span<const std::uint8_t> bytes);
-    [[nodiscard]] bool writeChangedPieces(std::span<const std::uint8_t> bytes, bool& touched);
+    [[nodiscard]] bool writeChangedPieces(std::span<const std::uint8_t> bytes,
+                                          std::span<const BackedPiece> pieces, bool& touched);
     [[nodiscard]] bool writeInPlace(std::span<const std::uint8_t> bytes);
 
     // First, so that it goes last: an ending signal waits until every file below is dealt with.
     EndingSignalsHeld held_;
     int folder_ = -1;
     int target_ = -1;       // in place only: the file itself
-    int work_ = -1;         // the new file, or in place the copy of the old content
+    int work_ = -1;         // the new file, or in place the backup of the old bytes
     int workFolder_ = -1;   // where the work file is: folder_, or the state folder
     std::string workName_;  // empty while the work file has no name
     std::string workFolderName_;
@@ -114,10 +121,9 @@ private:
     bool inPlace_ = false;
     struct stat old_ {};
     std::vector<Attribute> attributes_;
-    std::int64_t copied_ = 0;  // length of the copy, in place
-    bool keep_ = false;        // the copy holds the only old content
-    int error_ = 0;            // the errno of the failure
-    std::string refusal_;      // or the program's own reason
+    bool keep_ = false;    // the backup holds the only old bytes
+    int error_ = 0;        // the errno of the failure
+    std::string refusal_;  // or the program's own reason
 };
 
 FileSave::State::~State() {
@@ -173,7 +179,7 @@ bool FileSave::State::open(const std::string& name) {
         }
         inPlace_ = true;
     }
-    return backUp();
+    return prepareBackup();
 }
 
 bool FileSave::State::openTarget(const struct stat& seen) {
@@ -234,8 +240,29 @@ bool FileSave::State::nameWork(NameFor&& nameFor) {
     return false;
 }
 
-// The copy of the old content where the file's own folder takes no new entry.
-bool FileSave::State::createCopyInStateFolder() {
+bool FileSave::State::createBackup(int folder) {
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        if (!createWork(folder, kCopyMode, [this] { return backupName(); })) return false;
+        // A named one could have been taken, between its making and this lock, by an open that
+        // found it empty and removed it: then it is made again.
+        struct stat open {};
+        struct stat named {};
+        if (::flock(work_, LOCK_EX | LOCK_NB) == 0 &&
+            (workName_.empty() ||
+             (::fstat(work_, &open) == 0 &&
+              ::fstatat(workFolder_, workName_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+              open.st_dev == named.st_dev && open.st_ino == named.st_ino))) {
+            return true;
+        }
+        ::close(std::exchange(work_, -1));
+        workName_.clear();
+    }
+    errno = EEXIST;
+    return false;
+}
+
+// The backup of the old bytes where the file's own folder takes no new entry.
+bool FileSave::State::createBackupInStateFolder() {
     const auto state = stateFolder(true);
     if (!state) return refuse(reason::kNoPlaceForCopy);
     const int folder = openFolder(*state);
@@ -246,7 +273,7 @@ bool FileSave::State::createCopyInStateFolder() {
         return refuse(reason::kNoPlaceForCopy);
     }
     workFolderName_ = folderPath(folder).value_or(*state);
-    const bool created = createWork(folder, kCopyMode, [this] { return copyName(); });
+    const bool created = createBackup(folder);
     if (!created) {
         ::close(folder);
         workFolder_ = -1;
@@ -254,18 +281,19 @@ bool FileSave::State::createCopyInStateFolder() {
     return created;
 }
 
-std::string FileSave::State::copyName() const {
-    if (workFolder_ == folder_) return besideName(base_, CopyKind::OldBytes, uniqueLetters());
-    return stateName(fileFolderName_, base_, uniqueLetters());
+std::string FileSave::State::backupName() const {
+    if (workFolder_ == folder_) return besideName(base_, CopyKind::OldPieces, uniqueLetters());
+    return stateName(fileFolderName_, base_, uniqueLetters(), CopyKind::OldPieces);
 }
 
-void FileSave::State::removeWork() {
-    if (workName_.empty()) return;
+bool FileSave::State::removeWork() {
+    if (workName_.empty()) return false;
     ::unlinkat(workFolder_, workName_.c_str(), 0);
     workName_.clear();
+    return true;
 }
 
-std::string FileSave::State::keptCopy() const {
+std::string FileSave::State::keptBackup() const {
     if (!keep_ || workName_.empty()) return {};
     return (workFolderName_ == "/" ? workFolderName_ : workFolderName_ + '/') + workName_;
 }
@@ -298,54 +326,75 @@ void FileSave::State::reapplyMetadata() {
     putBackMissingAttributes(target_, attributes_);
 }
 
-// A complete copy of the old content, flushed and named, before the file is touched: beside
-// it, or in the state folder where its own folder takes no new entry.
-bool FileSave::State::backUp() {
+// Where the backup of the old bytes will go, made before anything is written: beside the
+// file, or in the state folder where its own folder takes no new entry.
+bool FileSave::State::prepareBackup() {
     if (!readable_) return refuse(reason::kOldBytesUnreadable);
-    const auto newCopyName = [this] { return copyName(); };
-    if (!createWork(folder_, kCopyMode, newCopyName)) {
-        if (!takesNoNewEntry(errno) || !createCopyInStateFolder()) return false;
-    }
-    std::vector<std::uint8_t> buffer(chunkFor(old_.st_size));
-    off_t previous = 0;
-    for (;;) {
-        const ssize_t got = readFullyAt(target_, buffer.data(), buffer.size(), copied_);
+    if (createBackup(folder_)) return true;
+    return takesNoNewEntry(errno) && createBackupInStateFolder();
+}
+
+// Backs up the old bytes of every page that `bytes` change and of the end they cut off, and puts
+// the backup on disk under its name before the file is touched. The file's pages are compared
+// in chunks, and within a chunk that differs page by page.
+bool FileSave::State::backUp(std::span<const std::uint8_t> bytes, PieceBackupWriter& backup) {
+    const std::int64_t oldSize = old_.st_size;
+    const auto newSize = static_cast<std::int64_t>(bytes.size());
+    PieceBackupHeader header;
+    header.device = old_.st_dev;
+    header.inode = old_.st_ino;
+    header.oldSize = oldSize;
+    header.mode = old_.st_mode & 07777;
+    header.modifiedSeconds = old_.st_mtim.tv_sec;
+    header.modifiedNanoseconds = old_.st_mtim.tv_nsec;
+    header.madeNanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::system_clock::now().time_since_epoch())
+                                 .count();
+    if (!backup.begin(header)) return false;
+    std::vector<std::uint8_t> old(chunkFor(oldSize));
+    const auto chunk = static_cast<std::int64_t>(old.size());
+    const std::int64_t common = std::min(oldSize, newSize);
+    for (std::int64_t at = 0; at < oldSize;) {
+        // A chunk lies wholly in what both hold or wholly in the old end that goes.
+        const std::int64_t end = std::min(at + chunk, at < common ? common : oldSize);
+        const auto n = static_cast<std::size_t>(end - at);
+        const ssize_t got = readFullyAt(target_, old.data(), n, static_cast<off_t>(at));
         if (got < 0) return false;
-        if (got == 0) break;
-        if (!writeAll(work_, {buffer.data(), static_cast<std::size_t>(got)})) return false;
-        // The copy is only read again if the old content must be put back: each piece goes to
-        // the disk as the next is written, and its pages serve the next, instead of a fresh
-        // page for every byte of the copy (which may cost a fault of the machine below each).
-        // The flush at the end is what makes the copy last; these only start it early.
-        (void)::sync_file_range(work_, copied_, got, SYNC_FILE_RANGE_WRITE);
-        if (copied_ > previous) {
-            (void)::sync_file_range(
-                work_, previous, copied_ - previous,
-                SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
-            (void)::posix_fadvise(work_, previous, copied_ - previous, POSIX_FADV_DONTNEED);
-            previous = copied_;
+        if (static_cast<std::size_t>(got) != n) return refuse(reason::kCutShort);
+        const auto oldAt = [&](std::int64_t from, std::int64_t to) {
+            return std::span<const std::uint8_t>(old).subspan(static_cast<std::size_t>(from - at),
+                                                              static_cast<std::size_t>(to - from));
+        };
+        if (at >= common) {
+            if (!backup.add(at, oldAt(at, end))) return false;
+        } else if (std::memcmp(old.data(), bytes.data() + at, n) != 0) {
+            std::int64_t run = -1;  // where the pages that differ start
+            for (std::int64_t page = at; page < end;) {
+                const std::int64_t next = std::min(end, (page / kBackupPage + 1) * kBackupPage);
+                const bool differs = std::memcmp(old.data() + (page - at), bytes.data() + page,
+                                                 static_cast<std::size_t>(next - page)) != 0;
+                if (differs && run < 0) run = page;
+                if (!differs && run >= 0) {
+                    if (!backup.add(run, oldAt(run, page))) return false;
+                    run = -1;
+                }
+                page = next;
+            }
+            if (run >= 0 && !backup.add(run, oldAt(run, end))) return false;
         }
-        copied_ += got;
+        at = end;
     }
-    if (!syncFile(work_)) return false;
-    if (workName_.empty() && !nameWork(newCopyName)) return false;
-    // The copy's name must last through a crash before the file may be touched.
+    // Nothing differs: there is nothing to keep.
+    if (backup.pieces().empty() && newSize == oldSize) return true;
+    if (!backup.finish() || !syncFile(work_)) return false;
+    if (workName_.empty() && !nameWork([this] { return backupName(); })) return false;
+    // The backup's name must last through a crash before the file may be touched.
     return syncFolder(workFolder_);
 }
 
-// Puts the copy back; false leaves the copy as the only old content.
-bool FileSave::State::restore() {
-    std::vector<std::uint8_t> buffer(chunkFor(copied_));
-    bool touched = false;
-    for (std::int64_t offset = 0; offset < copied_;) {
-        const ssize_t got = readFullyAt(work_, buffer.data(), buffer.size(), offset);
-        if (got <= 0) return false;
-        if (!writeAllAt(target_, {buffer.data(), static_cast<std::size_t>(got)}, offset, touched)) {
-            return false;
-        }
-        offset += got;
-    }
-    if (!truncateTo(target_, copied_) || !syncFile(target_)) return false;
+// Puts the old bytes back from the backup; false leaves the backup as the only old bytes.
+bool FileSave::State::restore(const PieceBackupWriter& backup) {
+    if (!putBackPieces(target_, work_, backup.header(), backup.pieces())) return false;
     reapplyMetadata();
     return true;
 }
@@ -372,31 +421,36 @@ bool FileSave::State::writeAndReplace(std::span<const std::uint8_t> bytes) {
     return true;
 }
 
-// Writes the pieces of `bytes` that differ from the old content: a save after a few edits
-// rewrites a few pieces, not the whole file. The file itself still holds a piece's old bytes
-// until the piece is written; a piece whose old bytes cannot be read is written.
-bool FileSave::State::writeChangedPieces(std::span<const std::uint8_t> bytes, bool& touched) {
-    std::vector<std::uint8_t> old(std::min(bytes.size(), kWritePiece));
-    for (std::size_t at = 0; at < bytes.size(); at += kWritePiece) {
-        const auto piece = bytes.subspan(at, std::min(kWritePiece, bytes.size() - at));
-        const auto offset = static_cast<off_t>(at);
-        if (offset < copied_ &&
-            readFullyAt(target_, old.data(), piece.size(), offset) ==
-                static_cast<ssize_t>(piece.size()) &&
-            std::memcmp(old.data(), piece.data(), piece.size()) == 0) {
-            continue;
-        }
-        if (!writeAllAt(target_, piece, offset, touched)) return false;
+// Writes the new bytes of the backed-up pieces and of the new end, and gives the file its new
+// length: a save after a few edits writes a few pages, not the whole file.
+bool FileSave::State::writeChangedPieces(std::span<const std::uint8_t> bytes,
+                                         std::span<const BackedPiece> pieces, bool& touched) {
+    const std::int64_t oldSize = old_.st_size;
+    const auto newSize = static_cast<std::int64_t>(bytes.size());
+    for (const BackedPiece& p : pieces) {
+        const std::int64_t to = std::min(p.offset + p.length, newSize);
+        if (to <= p.offset) continue;  // in the old end, which the new length cuts off
+        const auto piece = bytes.subspan(static_cast<std::size_t>(p.offset),
+                                         static_cast<std::size_t>(to - p.offset));
+        if (!writeAllAt(target_, piece, static_cast<off_t>(p.offset), touched)) return false;
     }
-    return true;
+    if (newSize > oldSize && !writeAllAt(target_, bytes.subspan(static_cast<std::size_t>(oldSize)),
+                                         static_cast<off_t>(oldSize), touched)) {
+        return false;
+    }
+    touched = true;  // even a failed truncation may have cut the file
+    return truncateTo(target_, static_cast<off_t>(newSize)) && syncFile(target_);
 }
 
 bool FileSave::State::writeInPlace(std::span<const std::uint8_t> bytes) {
+    PieceBackupWriter backup(work_, bytes);
     bool touched = false;
-    bool written = writeChangedPieces(bytes, touched);
+    bool written = backUp(bytes, backup);
+    const bool changes =
+        !backup.pieces().empty() || static_cast<std::int64_t>(bytes.size()) != old_.st_size;
     if (written) {
-        touched = true;  // even a failed truncation may have cut the file
-        written = truncateTo(target_, static_cast<off_t>(bytes.size())) && syncFile(target_);
+        // Where no byte differs the file is only flushed: it may hold them unflushed.
+        written = changes ? writeChangedPieces(bytes, backup.pieces(), touched) : syncFile(target_);
     }
     if (written) {
         // Saved, even where no byte differed.
@@ -404,14 +458,24 @@ bool FileSave::State::writeInPlace(std::span<const std::uint8_t> bytes) {
         reapplyMetadata();
     }
     if (!written) noteError(errno);  // before the restore, whose calls may set errno again
-    if (written || !touched || restore()) {
+    if (written || !touched || restore(backup)) {
         ::close(std::exchange(work_, -1));
-        removeWork();
-        (void)syncFolder(workFolder_);
+        // Not flushed: should a crash bring the name back, the next open finds the file wholly
+        // new or wholly old against it, and removes it.
+        (void)removeWork();
         return written;
     }
     keep_ = true;
     return false;
+}
+
+bool FileSave::State::write(std::span<const std::uint8_t> bytes) {
+    const bool written = inPlace_ ? writeInPlace(bytes) : writeAndReplace(bytes);
+    // A backup an earlier save of this file kept now has nothing left to put back.
+    if (written && exists_ && !fileFolderName_.empty()) {
+        dropStaleBackups(joinPath(fileFolderName_, base_), old_.st_dev, old_.st_ino);
+    }
+    return written;
 }
 
 FileSave::FileSave(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -444,7 +508,7 @@ bool FileSave::write(std::span<const std::uint8_t> bytes) {
         state_->noteError(errno);
         failure_ = state_->failure();
     }
-    keptCopy_ = state_->keptCopy();
+    keptBackup_ = state_->keptBackup();
     state_.reset();
     return written;
 }

@@ -17,10 +17,12 @@ namespace veldran {
 // An existing file is replaced by a new file written beside it and renamed over it, so the old
 // content stays whole until the rename. Where that new file could not keep the old one's owner,
 // group, mode, hard links or extended attributes (ACLs among them), or the folder takes no new
-// entry, the file is rewritten in place instead, once a complete copy of the old content lies
-// flushed beside it, or in the user's state folder where the file's own folder takes no new
-// entry (see OldCopies.h). The copy goes when the file is whole again, and stays only if the old
-// content could not be put back after a failed write; keptCopy() then names it.
+// entry, the file is rewritten in place instead: only the pages that differ, once a backup of
+// their old bytes (and of an end the new length cuts off) lies flushed beside it, or in the
+// user's state folder where the file's own folder takes no new entry (PieceBackup.h). The backup
+// goes when the file is whole again, and stays only if the old bytes could not be put back after
+// a failed write; keptBackup() then names it, and the next open of the file puts them back
+// (finishInterruptedSaves), as it does after a kill or a power cut.
 //
 // From open to the end of the save the ending signals wait (EndingSignals.h): the file is left
 // exactly old or exactly new, with nothing beside it, before one of them ends the program.
@@ -44,9 +46,9 @@ public:
     // leaves the old content and returns false. Ends the save either way.
     [[nodiscard]] bool write(std::span<const std::uint8_t> bytes);
 
-    // After a failed write: the full name of the copy of the old content that could not be put
-    // back, which then holds the only old bytes; empty when there is none.
-    [[nodiscard]] const std::string& keptCopy() const { return keptCopy_; }
+    // After a failed write: the full name of the backup of the old bytes that could not be put
+    // back, which then holds the only old bytes of the pages written; empty when there is none.
+    [[nodiscard]] const std::string& keptBackup() const { return keptBackup_; }
     // After a failed write: why, in the words of FailureReason.h.
     [[nodiscard]] const std::string& failure() const { return failure_; }
 
@@ -54,7 +56,7 @@ private:
     class State;
     explicit FileSave(std::unique_ptr<State> state);
     std::unique_ptr<State> state_;
-    std::string keptCopy_;
+    std::string keptBackup_;
     std::string failure_;
 };
 

@@ -25,6 +25,7 @@ namespace {
 
 constexpr std::string_view kOldTag = "veldran-old-";
 constexpr std::string_view kNewTag = "veldran-new-";
+constexpr std::string_view kPiecesTag = "veldran-pieces-";
 constexpr std::size_t kDigestLength = 16;
 
 // FNV-1a: stable across runs and builds, which the names of copies left behind rely on.
@@ -84,17 +85,31 @@ void collect(const std::string& folder, const std::string& prefix, std::vector<O
     ::closedir(listing);
 }
 
+[[nodiscard]] std::string_view tagOf(CopyKind kind) {
+    switch (kind) {
+        case CopyKind::OldBytes:
+            return kOldTag;
+        case CopyKind::NewBytes:
+            return kNewTag;
+        case CopyKind::OldPieces:
+            return kPiecesTag;
+    }
+    return kOldTag;
+}
+
 }  // namespace
 
 std::string besideName(const std::string& base, CopyKind kind, std::string_view unique) {
-    const std::string_view tag = kind == CopyKind::OldBytes ? kOldTag : kNewTag;
+    const std::string_view tag = tagOf(kind);
     const std::size_t added = 2 + tag.size() + kUniqueLength;
     return '.' + cutName(base, added) + '.' + std::string(tag) + std::string(unique);
 }
 
-std::string stateName(const std::string& folder, const std::string& base, std::string_view unique) {
-    const std::size_t added = 2 + kDigestLength + kOldTag.size() + kUniqueLength;
-    return cutName(base, added) + '.' + digest(folder) + '.' + std::string(kOldTag) +
+std::string stateName(const std::string& folder, const std::string& base, std::string_view unique,
+                      CopyKind kind) {
+    const std::string_view tag = tagOf(kind);
+    const std::size_t added = 2 + kDigestLength + tag.size() + kUniqueLength;
+    return cutName(base, added) + '.' + digest(folder) + '.' + std::string(tag) +
            std::string(unique);
 }
 
@@ -147,7 +162,7 @@ std::optional<std::string> stateFolder(bool create) {
     return folder;
 }
 
-std::vector<OldCopy> findOldCopies(const std::string& name) {
+std::vector<OldCopy> findOldCopies(const std::string& name, CopyKind kind) {
     std::vector<OldCopy> copies;
     const auto file = fileInFolder(name);
     if (!file) return copies;
@@ -159,10 +174,10 @@ std::vector<OldCopy> findOldCopies(const std::string& name) {
         absolute = folderPath(fd);
         ::close(fd);
     }
-    collect(absolute.value_or(directory), besideName(base, CopyKind::OldBytes, ""), copies);
+    collect(absolute.value_or(directory), besideName(base, kind, ""), copies);
     if (absolute) {
         if (const auto state = stateFolder(false)) {
-            collect(*state, stateName(*absolute, base, ""), copies);
+            collect(*state, stateName(*absolute, base, "", kind), copies);
         }
     }
     std::stable_sort(copies.begin(), copies.end(),

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #pragma once
-// Copies of a file's old bytes. A save that rewrites a file in place first puts a complete copy
-// of its old content where it can: beside the file as ".NAME.veldran-old-XXXXXX", or, where the
-// folder takes no new entry, in the user's state folder as "NAME.FOLDER.veldran-old-XXXXXX"
-// (FOLDER a digest of the file's folder). The copy goes once the new bytes are on disk; one
-// that stays holds the only old content, and its name says whose it is.
+// Where a file's old bytes are kept while a save rewrites it in place: beside the file, or, where
+// the folder takes no new entry, in the user's state folder (FOLDER a digest of the file's
+// folder). A save keeps the old bytes of the pieces it changes (PieceBackup.h) as
+// ".NAME.veldran-pieces-XXXXXX" or "NAME.FOLDER.veldran-pieces-XXXXXX"; earlier saves kept a
+// complete copy as ".NAME.veldran-old-XXXXXX" or "NAME.FOLDER.veldran-old-XXXXXX". Either goes
+// once the new bytes are on disk; one that stays holds the only old bytes, and its name says
+// whose they are.
 
 #include <cstdint>
 #include <optional>
@@ -20,17 +22,18 @@ inline constexpr std::size_t kUniqueLength = 6;
 // A copy of old bytes is for its user alone.
 inline constexpr unsigned kCopyMode = 0600;
 
-// "veldran-old-", which marks a copy of old bytes, and "veldran-new-", which marks a new content
-// not yet renamed over its file.
-enum class CopyKind { OldBytes, NewBytes };
+// "veldran-old-", which marks a complete copy of old bytes, "veldran-new-", which marks a new
+// content not yet renamed over its file, and "veldran-pieces-", which marks the old bytes of the
+// pieces a rewrite in place changes.
+enum class CopyKind { OldBytes, NewBytes, OldPieces };
 
 // The name of a file beside `base` that holds its old or new bytes.
 [[nodiscard]] std::string besideName(const std::string& base, CopyKind kind,
                                      std::string_view unique);
-// The name in the state folder of a copy of the old bytes of `base` in the folder `folder` (an
-// absolute name).
+// The name in the state folder of a copy of the old bytes (OldBytes or OldPieces) of `base` in
+// the folder `folder` (an absolute name).
 [[nodiscard]] std::string stateName(const std::string& folder, const std::string& base,
-                                    std::string_view unique);
+                                    std::string_view unique, CopyKind kind = CopyKind::OldBytes);
 // Six random letters or digits.
 [[nodiscard]] std::string uniqueLetters();
 // Sixteen hexadecimal digits that stand for a folder's absolute name in names of the state
@@ -53,9 +56,11 @@ struct OldCopy {
     std::int64_t seconds = 0;
 };
 
-// The copies of old bytes that earlier saves of this user's left of the file `name` (its links
-// followed), beside it and in the state folder, the oldest first: regular files of theirs with
-// the mode kCopyMode, as a save makes them.
-[[nodiscard]] std::vector<OldCopy> findOldCopies(const std::string& name);
+// The complete copies of old bytes (or, with OldPieces, the backups of old pieces) that earlier
+// saves of this user's left of the file `name` (its links followed), beside it and in the state
+// folder, the oldest first: regular files of theirs with the mode kCopyMode, as a save makes
+// them.
+[[nodiscard]] std::vector<OldCopy> findOldCopies(const std::string& name,
+                                                 CopyKind kind = CopyKind::OldBytes);
 
 }  // namespace veldran

@@ -85,8 +85,8 @@ for name in "${signals[@]}"; do
 done
 
 # A large file is saved over other bytes: the program holds X, and the file on disk has been
-# given Y meanwhile. With a second link the file is rewritten in place, after a copy of Y is
-# made beside it; without, a new file is renamed over it. A signal comes at some moment of the
+# given Y meanwhile. With a second link the file is rewritten in place, after a backup of the
+# pages that differ (here all of Y) is made beside it; without, a new file is renamed over it. A signal comes at some moment of the
 # save, or before or after it, to the process or to one thread: the file must be exactly X or
 # exactly Y, with nothing beside it or in the state folder, and the first signal ends it.
 large="$work/large.bin"

@@ -43,7 +43,18 @@ try:
                    "Orca to present the grid")
 
     said_something = bool  # the menu's first item, in Orca's words
-    orca.after("key", "alt+o", until=said_something)
+
+    def open_settings_menu():
+        # On a loaded machine Alt+O now and then opens nothing Orca hears; closing whatever
+        # did open and pressing it again is what a user would do.
+        for _ in range(3):
+            if orca.after("key", "alt+o", until=said_something, seconds=10,
+                          required=False) is not None:
+                return
+            subprocess.run(["xdotool", "key", "Escape"], check=True)
+        fail("Orca heard no Settings menu after three Alt+O")
+
+    open_settings_menu()
     orca.after("key", "x", until=lambda said: any(s.startswith("データ") for s in said))
     said = orca.after("key", "Tab", until=lambda said: "16進表示 text." in said)
     pane = wait_for("the hex pane", lambda: named(app, "16進表示"))
@@ -87,7 +98,7 @@ try:
     typing.append(heard("BackSpace", ["下位桁, " + reading(cols)]))
 
     # The inspector: Tab past the slider into its table, a line read at a time, Tab out again.
-    orca.after("key", "alt+o", until=said_something)
+    open_settings_menu()
     orca.after("key", "p", until=said_something)
     orca.after("key", "Tab", until=lambda said: "スクロール slider 0." in said)
     table = orca.after("key", "Tab", until=lambda said: "table with 22 rows 2 column." in said)

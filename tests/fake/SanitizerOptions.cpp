@@ -30,7 +30,8 @@ extern "C" const char* __tsan_default_suppressions() {
 // Allocations that the system libraries under Qt keep for the life of the process; and, in the
 // test that throws std::bad_alloc from operator new at each step of the helpers' start, what Qt
 // had allocated where one passes through its code (Qt is built without exceptions, so its frames
-// free nothing on the way out).
+// free nothing on the way out). Qt's libraries keep no frame pointers, so such a stack may end
+// in Qt Core's allocator with no Gui frame left to match.
 extern "C" const char* __lsan_default_suppressions();
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig\n"
@@ -39,6 +40,7 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:libxcb\n"
 #ifdef VELDRAN_ALLOCATIONS_FAIL_IN_QT
            "leak:libQt6Gui\n"
+           "leak:libQt6Core\n"
 #endif
         ;
 }

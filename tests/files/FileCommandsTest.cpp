@@ -21,7 +21,9 @@
 #include "files/FileLoading.h"
 #include "files/FileSaving.h"
 #include "files/MemoryNeed.h"
+#include "platform/FailureReason.h"
 #include "platform/OldCopies.h"
+#include "platform/PieceBackup.h"
 #include "shell/MenuTree.h"
 
 namespace veldran {
@@ -339,6 +341,112 @@ TEST_F(FileCommandsTest, OpeningAFileBesideCopiesOfItsOldBytesSaysWhereTheyAreOn
     EXPECT_EQ(messages().size(), 1u);
     std::filesystem::remove(kept);
     std::filesystem::remove(odd);
+}
+
+// The backup a save of `fresh` over the file `path`, which holds `old`, keeps of its pages
+// `pages`, as the save leaves it beside the file, complete and named.
+std::string plantBackup(const std::string& path, const std::vector<std::uint8_t>& old,
+                        const std::vector<std::uint8_t>& fresh,
+                        const std::vector<std::int64_t>& pages, const char* unique = "Ab12Cd") {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0);
+    std::string backup =
+        std::filesystem::path(path).parent_path().string() + "/" +
+        besideName(std::filesystem::path(path).filename().string(), CopyKind::OldPieces, unique);
+    const int fd = ::open(backup.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    EXPECT_GE(fd, 0);
+    PieceBackupWriter writer(fd, fresh);
+    PieceBackupHeader header;
+    header.device = info.st_dev;
+    header.inode = info.st_ino;
+    header.oldSize = static_cast<std::int64_t>(old.size());
+    header.mode = info.st_mode & 07777;
+    header.modifiedSeconds = info.st_mtim.tv_sec;
+    header.modifiedNanoseconds = info.st_mtim.tv_nsec;
+    EXPECT_TRUE(writer.begin(header));
+    for (const std::int64_t page : pages) {
+        const auto from = static_cast<std::size_t>(page * kBackupPage);
+        const std::size_t to = std::min(old.size(), from + static_cast<std::size_t>(kBackupPage));
+        EXPECT_TRUE(writer.add(page * kBackupPage, std::span(old).subspan(from, to - from)));
+    }
+    EXPECT_TRUE(writer.finish());
+    ::close(fd);
+    return backup;
+}
+
+// Opening a file that a save left part way (killed, or its undoing failed too) puts its old
+// bytes back before it is read, and says so; where the file is not as any part of the save left
+// it, the user decides, or is told why it stays as it is.
+TEST_F(FileCommandsTest, OpeningAFileASaveLeftPartWayPutsItsOldBytesBackFirst) {
+    constexpr std::size_t kSize = 3 * static_cast<std::size_t>(kBackupPage) + 10;
+    const std::vector<std::uint8_t> old(kSize, 'o');
+    std::vector<std::uint8_t> fresh = old;
+    fresh[5] = 'n';
+    fresh[2 * kBackupPage + 1] = 'n';
+    fresh[2 * kBackupPage + 9] = 'n';
+    std::vector<std::uint8_t> partWay = old;  // the first page written, the second not yet
+    std::copy(fresh.begin(), fresh.begin() + kBackupPage, partWay.begin());
+    std::vector<std::uint8_t> torn = fresh;
+    torn[2 * kBackupPage + 9] = 'o';  // the second page's write cut short
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> left;  // what the save left in the file
+        std::optional<Answer> answer;    // to the question, when it is asked
+        std::vector<std::uint8_t> loaded;
+        std::string told;  // the start of the one message shown, empty for none
+        bool backupStays;
+    };
+    const Case cases[] = {
+        {"part way", partWay, std::nullopt, old,
+         "前回のセーブが途中で終わっていたため、ファイルを元の内容に戻しました:", false},
+        {"wholly new", fresh, std::nullopt, fresh, "", false},
+        {"torn, put back", torn, Answer::Yes, old,
+         "前回のセーブが途中で終わっていたため、ファイルを元の内容に戻しました:", false},
+        {"torn, left", torn, Answer::No, torn, "", false},
+        {"torn, for later", torn, Answer::Cancel, torn, "", true},
+        {"another length", std::vector<std::uint8_t>(kSize + 1, 'x'), std::nullopt,
+         std::vector<std::uint8_t>(kSize + 1, 'x'),
+         "途中で終わったセーブの前の内容に、ファイルを戻せませんでした。", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        p().messageBox().shown.clear();
+        const std::string name = dir.write("data.bin", std::string(old.begin(), old.end()));
+        const std::string backup = plantBackup(name, old, fresh, {0, 2});
+        {
+            // Into the same file, as the save writes.
+            std::fstream out(name, std::ios::binary | std::ios::in | std::ios::out);
+            out.write(reinterpret_cast<const char*>(c.left.data()),
+                      static_cast<std::streamsize>(c.left.size()));
+        }
+        if (c.answer) p().messageBox().answers.push_back(*c.answer);
+        loadWhole(name);
+        EXPECT_TRUE(p().messageBox().answers.empty()) << "not asked";
+        EXPECT_EQ(bufferBytes(s()), c.loaded);
+        EXPECT_EQ(readFileBytes(name), c.loaded);
+        EXPECT_EQ(std::filesystem::exists(backup), c.backupStays);
+        if (c.told.empty()) {
+            EXPECT_TRUE(messages().empty()) << messages()[0].text;
+        } else {
+            ASSERT_EQ(messages().size(), 1u);
+            EXPECT_EQ(messages()[0].text.rfind(c.told, 0), 0u) << messages()[0].text;
+        }
+        // Not taken for a whole copy of the old bytes by the notice of those.
+        for (const fake::ShownMessage& m : messages()) {
+            EXPECT_EQ(m.text.find("以前のセーブで残った"), std::string::npos) << m.text;
+        }
+        std::filesystem::remove(backup);
+    }
+    // A backup that cannot be used is told of once a run.
+    const std::string name = dir.write("data.bin", std::string(old.begin(), old.end()));
+    const std::string backup = plantBackup(name, old, fresh, {0}, "Ef34Gh");
+    std::filesystem::resize_file(name, kSize + 2);
+    p().messageBox().shown.clear();
+    loadWhole(name);
+    loadWhole(name);
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_NE(messages()[0].text.find(backup), std::string::npos) << messages()[0].text;
+    EXPECT_EQ(messages()[0].detail, std::string(reason::kChangedSinceSave) + "\nファイル: " + name);
 }
 
 // However many copies lie there, the box tells their number and the oldest few, and lists them

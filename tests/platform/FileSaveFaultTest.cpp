@@ -87,6 +87,7 @@ struct Strategy {
     bool linked;
     const char* always;             // rules in force for the whole run
     std::set<std::string> reached;  // calls the save must make, which the shim must see
+    bool fewEdits = false;          // the new content is the old with a few bytes changed
 };
 
 const Strategy kStrategies[] = {
@@ -116,6 +117,12 @@ const Strategy kStrategies[] = {
      true,
      "open:tmpfile:22",
      {"open", "write", "pread", "pwrite", "fsync", "ftruncate", "close"}},
+    {"in place, a few bytes changed",
+     true,
+     true,
+     "",
+     {"open", "write", "pread", "pwrite", "fsync", "ftruncate", "linkat", "close"},
+     true},
 };
 
 TEST_F(FileSaveTest, AnyOneFailingCallLeavesTheNewBytesOrTheOld) {
@@ -164,8 +171,9 @@ TEST_F(FileSaveTest, AnyOneFailingCallLeavesTheNewBytesOrTheOld) {
                 ASSERT_LT(n, 40) << "the shim fires on every call";
                 std::optional<Bytes> old;
                 if (strategy.exists) old = patternBytes(kOldSize, 1);
-                const Scene s =
-                    prepareAnew(folder, old, patternBytes(kNewSize, 2), strategy.linked);
+                const Scene s = prepareAnew(
+                    folder, old, strategy.fewEdits ? editedBytes(*old) : patternBytes(kNewSize, 2),
+                    strategy.linked);
                 if (old) {
                     ASSERT_TRUE(setAttribute(folder + "/file", "user.kept", "k"));
                     // Root gives the new file away: fchown is on the path.
@@ -174,7 +182,8 @@ TEST_F(FileSaveTest, AnyOneFailingCallLeavesTheNewBytesOrTheOld) {
                     }
                 }
                 const HelperRun run =
-                    runHelper(helperCommand(folder + "/file", kNewSize, 1, "once"),
+                    runHelper(helperCommand(folder + "/file", s.fresh.size(), 1,
+                                            strategy.fewEdits ? "edited" : "once"),
                               joinRules(strategy.always, rule), log_);
                 ASSERT_TRUE(run.exited) << "signal " << run.signal;
                 ASSERT_LE(run.code, 1);
@@ -206,42 +215,46 @@ TEST_F(FileSaveTest, AnyOneFailingCallLeavesTheNewBytesOrTheOld) {
     }
 }
 
-TEST_F(FileSaveTest, AFailedRewriteWhoseRestoreFailsTooKeepsTheOldBytesBeside) {
+TEST_F(FileSaveTest, AFailedRewriteWhoseRestoreFailsTooKeepsTheOldBytesForTheNextOpen) {
     struct Case {
         const char* what;
         const char* faults;
-        bool copyStays;
+        bool backupStays;
     };
     const Case cases[] = {
         {"short write, then the next fails; the restore works", "pwrite:1:short,pwrite:2:5", false},
         {"short write, then every write fails", "pwrite:1:short,pwrite:2+:5", true},
         {"the cut fails, and again in the restore", "ftruncate:1+:5", true},
-        // The copy's own, the folder's, then the file's.
+        // The backup's own, the folder's, then the file's.
         {"the file cannot be flushed, nor after the restore", "fsync:3+:5", true},
         {"the file cannot be flushed once; the restore works", "fsync:3:5", false},
     };
     const std::string folder = path("case");
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const Scene s = prepareAnew(folder, patternBytes(kLargeOldSize, 1),
-                                    patternBytes(kLargeNewSize, 2), true);
-        const HelperRun run =
-            runHelper(helperCommand(folder + "/file", kLargeNewSize, 1, "once"), c.faults, log_);
-        ASSERT_TRUE(run.exited);
-        EXPECT_TRUE(firedLast(run, c.faults));
-        EXPECT_EQ(run.code, 1);
-        EXPECT_TRUE(newOrOld(s, false, c.copyStays));
-        EXPECT_EQ(entries(folder).size(), c.copyStays ? 3u : 2u);
-        // The save names the copy it leaves, by its full name.
-        if (c.copyStays) {
-            ASSERT_FALSE(run.output.empty());
-            EXPECT_EQ(run.output.front(), '/');
-            EXPECT_EQ(readBytes(run.output), *s.old);
-        } else {
-            EXPECT_EQ(run.output, "");
+    for (const bool fewEdits : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (fewEdits ? ", a few bytes edited" : ""));
+            const Bytes old = patternBytes(kLargeOldSize, 1);
+            const Scene s = prepareAnew(
+                folder, old, fewEdits ? editedBytes(old) : patternBytes(kLargeNewSize, 2), true);
+            const HelperRun run = runHelper(
+                helperCommand(folder + "/file", s.fresh.size(), 1, fewEdits ? "edited" : "once"),
+                c.faults, log_);
+            ASSERT_TRUE(run.exited);
+            EXPECT_TRUE(firedLast(run, c.faults));
+            EXPECT_EQ(run.code, 1);
+            EXPECT_EQ(entries(folder).size(), c.backupStays ? 3u : 2u);
+            // The save names the backup it leaves, by its full name.
+            if (c.backupStays) {
+                ASSERT_FALSE(run.output.empty());
+                EXPECT_EQ(run.output.front(), '/');
+                EXPECT_TRUE(fs::exists(run.output));
+            } else {
+                EXPECT_EQ(run.output, "");
+            }
+            EXPECT_TRUE(newOrOld(s, false, c.backupStays));
         }
     }
-    // In a folder that takes no new entry, the copy that stays is the one in the state folder.
+    // In a folder that takes no new entry, the backup that stays is the one in the state folder.
     const Scene s =
         prepareAnew(folder, patternBytes(kLargeOldSize, 1), patternBytes(kLargeNewSize, 2));
     if (!makeImmutable(folder)) {
@@ -250,12 +263,13 @@ TEST_F(FileSaveTest, AFailedRewriteWhoseRestoreFailsTooKeepsTheOldBytesBeside) {
     const HelperRun run = runHelper(helperCommand(folder + "/file", kLargeNewSize, 1, "once"),
                                     "pwrite:1:short,pwrite:2+:5", log_);
     EXPECT_EQ(run.code, 1);
-    EXPECT_TRUE(newOrOld(s, false, true));
     EXPECT_EQ(filesIn(stateFolder_), std::vector<std::string>{run.output});
-    // Named as a copy of this file, so that opening the file again finds it.
-    const std::vector<OldCopy> found = findOldCopies(folder + "/file");
+    // Named as a backup of this file, so that opening the file again finds it, and not as a
+    // whole copy.
+    const std::vector<OldCopy> found = findOldCopies(folder + "/file", CopyKind::OldPieces);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].path, run.output);
+    EXPECT_TRUE(newOrOld(s, false, true));
 }
 
 TEST_F(FileSaveTest, AFolderThatCannotBeFlushedFailsOnlyWhatComesBeforeTheFileIsWritten) {

@@ -248,27 +248,43 @@ TEST_F(FileSaveTest, SigkillLeavesNoUnnamedFileBehindAndTheOldBytesOnDisk) {
     struct Case {
         const char* what;
         bool linked;
+        const char* mode;
         const char* faults;
-        bool copyStays;
+        bool backupStays;
+        bool tornPage;  // a write cut short in a page: the open cannot tell it from another's
     };
     const Case cases[] = {
-        {"writing the new file", false, "write:1:sig9", false},
-        {"flushing the new file", false, "fsync:1:sig9", false},
-        {"copying the old content", true, "write:1:sig9", false},
-        {"rewriting the file, half done", true, "pwrite:1:short,pwrite:2:sig9", true},
-        {"cutting the file", true, "ftruncate:1:sig9", true},
+        {"writing the new file", false, "once", "write:1:sig9", false, false},
+        {"flushing the new file", false, "once", "fsync:1:sig9", false, false},
+        {"backing up the old bytes", true, "once", "write:1:sig9", false, false},
+        {"backing up the old bytes, named", true, "once", "open:tmpfile:95,write:1:sig9", true,
+         false},
+        {"rewriting the file, half done", true, "once", "pwrite:1:short,pwrite:2:sig9", true, true},
+        {"rewriting a few pages, the second", true, "edited", "pwrite:2:sig9", true, false},
+        {"cutting the file", true, "once", "ftruncate:1:sig9", true, false},
+        {"flushing the rewritten file", true, "edited", "fsync:3:sig9", true, false},
     };
     const std::string folder = path("case");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const Scene s =
-            prepareAnew(folder, patternBytes(kOldSize, 1), patternBytes(kNewSize, 2), c.linked);
+        const Bytes old = patternBytes(kLargeOldSize, 1);
+        const bool edited = std::string(c.mode) == "edited";
+        const Scene s = prepareAnew(
+            folder, old, edited ? editedBytes(old) : patternBytes(kNewSize, 2), c.linked);
         const HelperRun run =
-            runHelper(helperCommand(folder + "/file", kNewSize, 1, "once"), c.faults, log_);
+            runHelper(helperCommand(folder + "/file", s.fresh.size(), 1, c.mode), c.faults, log_);
         EXPECT_TRUE(firedLast(run, c.faults));
         EXPECT_EQ(run.signal, SIGKILL);
-        EXPECT_TRUE(newOrOld(s, false, c.copyStays));
-        EXPECT_EQ(entries(folder).size(), s.namesBefore.size() + (c.copyStays ? 1 : 0));
+        EXPECT_EQ(entries(folder).size(), s.namesBefore.size() + (c.backupStays ? 1 : 0));
+        // A backup named before it was complete is removed by the next open, the file untouched;
+        // a complete one puts the file back, unless the file is wholly new already.
+        if (!c.backupStays) {
+            EXPECT_TRUE(newOrOld(s, false));
+            continue;
+        }
+        bool asked = false;
+        EXPECT_TRUE(wholeAfterOpen(s, {&old, &s.fresh}, &asked));
+        EXPECT_EQ(asked, c.tornPage);
     }
 }
 
@@ -278,47 +294,53 @@ TEST_F(FileSaveTest, KillingASaveAtAnyMomentLeavesOneWholeFile) {
         const char* what;
         int signal;
         bool linked;
-        bool copyMayStay;  // a whole content may be left in one hidden file
+        bool mayLeaveOne;  // one hidden file may be left: a new content or a backup
+        const char* mode;
     };
     const Case cases[] = {
-        {"SIGTERM, replaced", SIGTERM, false, false},
-        {"SIGTERM, in place", SIGTERM, true, false},
+        {"SIGTERM, replaced", SIGTERM, false, false, "loop"},
+        {"SIGTERM, in place", SIGTERM, true, false, "loop"},
+        {"SIGTERM, in place, a few bytes", SIGTERM, true, false, "editloop"},
         // Between naming the new file and renaming it over the old lie a few microseconds.
-        {"SIGKILL, replaced", SIGKILL, false, true},
-        // Mid-rewrite, the old content is in the hidden copy.
-        {"SIGKILL, in place", SIGKILL, true, true},
+        {"SIGKILL, replaced", SIGKILL, false, true, "loop"},
+        // Mid-rewrite, the old bytes of what it writes are in the hidden backup.
+        {"SIGKILL, in place", SIGKILL, true, true, "loop"},
+        {"SIGKILL, in place, a few bytes", SIGKILL, true, true, "editloop"},
     };
     const std::string folder = path("case");
     for (const auto& c : cases) {
+        const bool edits = std::string(c.mode) == "editloop";
         for (int round = 0; round < 5; ++round) {
             SCOPED_TRACE(std::string(c.what) + ", round " + std::to_string(round));
-            const Scene s =
-                prepareAnew(folder, patternBytes(kSize, 1), patternBytes(kSize, 2), c.linked);
+            const Bytes old = patternBytes(kSize, 1);
+            const Scene s = prepareAnew(
+                folder, old, edits ? editedBytes(old) : patternBytes(kSize, 2), c.linked);
             int ready = -1;
             const pid_t child =
-                startSavingLoop(helperCommand(folder + "/file", kSize, 1, "loop"), ready);
+                startSavingLoop(helperCommand(folder + "/file", kSize, 1, c.mode), ready);
             ASSERT_GT(child, 0);
             const int status = killWhileSaving(child, ready, c.signal, round * 5000);
             ASSERT_TRUE(WIFSIGNALED(status));
             EXPECT_EQ(WTERMSIG(status), c.signal);
-            // The loop alternates the two contents, so either may be the one saved last, and a
-            // copy left by SIGKILL holds the one the rewrite began from.
-            const auto whole = [&s](const Bytes& bytes) {
-                return bytes == *s.old || bytes == s.fresh;
-            };
             std::vector<std::string> added;
             for (const auto& name : entries(folder)) {
                 if (!std::binary_search(s.namesBefore.begin(), s.namesBefore.end(), name)) {
                     added.push_back(name);
                 }
             }
-            ASSERT_LE(added.size(), c.copyMayStay ? 1u : 0u);
-            if (added.empty()) {
-                EXPECT_TRUE(whole(readBytes(folder + "/file")));
-            } else {
+            ASSERT_LE(added.size(), c.mayLeaveOne ? 1u : 0u);
+            if (!added.empty()) {
                 EXPECT_EQ(added[0].front(), '.');
-                EXPECT_TRUE(whole(readBytes(folder + "/" + added[0])));
             }
+            // The loop alternates the two contents, so either may be the one saved last.
+            if (!c.linked && !added.empty()) {
+                // A whole new content, named, not yet renamed over the file.
+                EXPECT_NE(added[0].find(".veldran-new-"), std::string::npos);
+                const Bytes left = readBytes(folder + "/" + added[0]);
+                EXPECT_TRUE(left == *s.old || left == s.fresh);
+                fs::remove(folder + "/" + added[0]);
+            }
+            EXPECT_TRUE(wholeAfterOpen(s, {&*s.old, &s.fresh}));
         }
     }
 }

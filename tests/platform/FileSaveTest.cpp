@@ -268,12 +268,11 @@ TEST_F(FileSaveTest, NothingChangesUntilWriteAndWriteEndsTheSave) {
         const char* what;
         bool exists;
         bool linked;
-        bool copyWhileOpen;  // a hidden copy of the old bytes lies beside it between the steps
     };
     const Case cases[] = {
-        {"new file", false, false, false},
-        {"replaced", true, false, false},
-        {"in place", true, true, true},
+        {"new file", false, false},
+        {"replaced", true, false},
+        {"in place", true, true},
     };
     for (const auto& c : cases) {
         for (const bool written : {true, false}) {
@@ -286,10 +285,9 @@ TEST_F(FileSaveTest, NothingChangesUntilWriteAndWriteEndsTheSave) {
             {
                 auto save = FileSave::open(folder + "/file");
                 ASSERT_TRUE(save.has_value());
-                const auto between = entries(folder);
-                EXPECT_EQ(between.size(), s.namesBefore.size() + (c.copyWhileOpen ? 1 : 0));
-                // The old bytes are untouched, and any hidden copy holds them all.
-                EXPECT_TRUE(newOrOld(s, false, c.copyWhileOpen));
+                // The new file and the backup are made unnamed, and hold nothing yet.
+                EXPECT_EQ(entries(folder), s.namesBefore);
+                EXPECT_TRUE(newOrOld(s, false));
                 if (old) {
                     EXPECT_EQ(readBytes(folder + "/file"), *old);
                 }

@@ -29,6 +29,7 @@ namespace veldran::filetest {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
+using fault::editedBytes;
 using fault::patternBytes;
 
 inline void writeBytes(const std::string& path, const Bytes& bytes) {

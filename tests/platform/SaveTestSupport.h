@@ -22,6 +22,8 @@
 
 #include "platform/EndingSignals.h"
 #include "platform/FileTestSupport.h"
+#include "platform/OldCopies.h"
+#include "platform/PieceBackup.h"
 
 #include <algorithm>
 #include <csignal>
@@ -253,15 +255,15 @@ struct Scene {
     return names;
 }
 
-// Saved: exactly the new bytes and nothing added, beside the file or in the state folder. Not
-// saved: exactly the old bytes (or no file) and nothing added; or, where `copyMayStay`, anything
-// in the file and one copy that holds exactly the old bytes, named for what it is, hidden beside
-// the file or in the state folder.
-[[nodiscard]] inline ::testing::AssertionResult newOrOld(const Scene& s, bool saved,
-                                                         bool copyMayStay = false) {
-    const std::string target = s.folder + "/" + s.leaf;
+// What the folder and the state folder hold beyond what they held before the save (and the
+// file itself, once there is one), by full names.
+// `besideFile` gets the leaves of those beside the file, `missing` whether a name expected there
+// is gone.
+[[nodiscard]] inline std::vector<std::string> addedBy(
+    const Scene& s, bool fileMade, std::vector<std::string>* besideFile = nullptr,
+    bool* missing = nullptr) {
     std::vector<std::string> expected = s.namesBefore;
-    if (std::find(expected.begin(), expected.end(), s.leaf) == expected.end() && saved) {
+    if (fileMade && std::find(expected.begin(), expected.end(), s.leaf) == expected.end()) {
         expected.push_back(s.leaf);
     }
     std::sort(expected.begin(), expected.end());
@@ -269,14 +271,56 @@ struct Scene {
     std::vector<std::string> added;
     std::set_difference(now.begin(), now.end(), expected.begin(), expected.end(),
                         std::back_inserter(added));
-    if (now.size() != expected.size() + added.size()) {
-        return ::testing::AssertionFailure() << "a name went missing from " << s.folder;
-    }
+    if (missing != nullptr) *missing = now.size() != expected.size() + added.size();
     std::vector<std::string> left;
     for (const auto& name : added) left.push_back(s.folder + "/" + name);
+    if (besideFile != nullptr) *besideFile = added;
     if (!s.stateFolder.empty()) {
         for (const auto& name : filesIn(s.stateFolder)) left.push_back(name);
     }
+    return left;
+}
+
+// What the next open makes of what a save that was cut short left: every backup dealt with and
+// gone, and the file exactly one of `wholes`, with nothing added beside it or in the state
+// folder. Where the open cannot tell a page torn by the save from another program's change, it
+// is told to put the old bytes back (`asked` says whether it had to).
+[[nodiscard]] inline ::testing::AssertionResult wholeAfterOpen(
+    const Scene& s, std::initializer_list<const Bytes*> wholes, bool* asked = nullptr) {
+    const std::string target = s.folder + "/" + s.leaf;
+    if (asked != nullptr) *asked = false;
+    const auto putBack = [asked](const std::string&) {
+        if (asked != nullptr) *asked = true;
+        return UnsureChoice::PutBack;
+    };
+    for (const InterruptedSave& done : finishInterruptedSaves(target, putBack)) {
+        if (done.outcome == InterruptedSave::Outcome::Kept ||
+            done.outcome == InterruptedSave::Outcome::InUse) {
+            return ::testing::AssertionFailure()
+                   << "the open could not use " << done.backup << ": " << done.failure;
+        }
+    }
+    const std::vector<std::string> left = addedBy(s, fs::exists(target));
+    if (!left.empty())
+        return ::testing::AssertionFailure() << "after the open, " << left[0] << " is left";
+    const Bytes now = readBytes(target);
+    for (const Bytes* whole : wholes) {
+        if (now == *whole) return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "after the open, the file is torn";
+}
+
+// Saved: exactly the new bytes and nothing added, beside the file or in the state folder. Not
+// saved: exactly the old bytes (or no file) and nothing added; or, where `backupMayStay`, one
+// backup of the old pieces, named for what it is, hidden beside the file or in the state folder,
+// and never listed as a whole copy, from which the next open puts the old bytes back.
+[[nodiscard]] inline ::testing::AssertionResult newOrOld(const Scene& s, bool saved,
+                                                         bool backupMayStay = false) {
+    const std::string target = s.folder + "/" + s.leaf;
+    std::vector<std::string> added;
+    bool missing = false;
+    const std::vector<std::string> left = addedBy(s, saved, &added, &missing);
+    if (missing) return ::testing::AssertionFailure() << "a name went missing from " << s.folder;
     if (saved) {
         if (!left.empty()) return ::testing::AssertionFailure() << "saved, and left " << left[0];
         if (readBytes(target) != s.fresh) {
@@ -292,20 +336,22 @@ struct Scene {
         }
         return ::testing::AssertionSuccess();
     }
-    if (!copyMayStay || left.size() != 1 || !s.old) {
+    if (!backupMayStay || left.size() != 1 || !s.old) {
         return ::testing::AssertionFailure() << "failed, and left " << left[0];
     }
     const std::string leaf = fs::path(left[0]).filename().string();
     if (!added.empty() && leaf.rfind("." + s.leaf.substr(0, 10), 0) != 0) {
-        return ::testing::AssertionFailure() << "the copy is not hidden: " << leaf;
+        return ::testing::AssertionFailure() << "the backup is not hidden: " << leaf;
     }
-    if (leaf.find(".veldran-old-") == std::string::npos) {
-        return ::testing::AssertionFailure() << "the copy's name does not say what it is: " << leaf;
+    if (leaf.find(".veldran-pieces-") == std::string::npos) {
+        return ::testing::AssertionFailure()
+               << "the backup's name does not say what it is: " << leaf;
     }
-    if (readBytes(left[0]) != *s.old) {
-        return ::testing::AssertionFailure() << "the copy " << left[0] << " lacks the old bytes";
+    if (!findOldCopies(target).empty()) {
+        return ::testing::AssertionFailure() << "the backup is listed as a whole copy: " << leaf;
     }
-    return ::testing::AssertionSuccess();
+    // A failed save may have written the file whole before it failed, and its undoing failed.
+    return wholeAfterOpen(s, {&*s.old, &s.fresh});
 }
 
 [[nodiscard]] inline ino_t inodeOf(const std::string& path) {

@@ -71,14 +71,15 @@ changed_bytes() {
 # A window name as an exact pattern for wait_window.
 exactly() { echo "^$(sed 's/[][\.*^$+?(){}|]/\\&/g' <<<"$1")\$"; }
 
-# Fails when a save left a copy of a file's old or new bytes in the folder FOLDER or in the
-# state folder (own_x_server.sh gives each script its own), where a save puts the copy that
-# cannot lie beside its file. WHAT names the save in the message. A record of unsaved changes
-# there is no copy.
+# Fails when a save left a copy of a file's old or new bytes, or a backup of its old pages, in
+# the folder FOLDER or in the state folder (own_x_server.sh gives each script its own), where a
+# save puts what cannot lie beside its file. WHAT names the save in the message. A record of
+# unsaved changes there is no copy.
 no_copies_left() {
     local left
     left="$(find "$1" "${XDG_STATE_HOME:-$HOME/.local/state}/veldran" -maxdepth 1 \
-        \( -name '*veldran-old-*' -o -name '*veldran-new-*' \) 2>/dev/null | head -n 1 || true)"
+        \( -name '*veldran-old-*' -o -name '*veldran-new-*' -o -name '*veldran-pieces-*' \) \
+        2>/dev/null | head -n 1 || true)"
     [ -z "$left" ] || fail "${2:-the save} left $left"
 }
 

@@ -65,7 +65,9 @@ class Orca:
                 last = time.time()
         return said
 
-    def wait_said(self, condition, what, seconds=10):
+    def wait_said(self, condition, what, seconds=10, required=True):
+        """What Orca said once `condition` holds of it; at the deadline a failure, or None where
+        it is not `required`."""
         said = []
         deadline = time.time() + seconds
         while time.time() < deadline:
@@ -73,12 +75,15 @@ class Orca:
             if condition(said):
                 return said + self.quiet(0.5)
             time.sleep(0.05)
-        fail("timed out waiting for %s; Orca said %r" % (what, said))
+        if required:
+            fail("timed out waiting for %s; Orca said %r" % (what, said))
+        return None
 
-    def after(self, *xdotool, echo=False, until=None):
+    def after(self, *xdotool, echo=False, until=None, seconds=30, required=True):
         """What Orca says after an xdotool command, once it falls silent (and, with `until`, once
-        that holds of what it said: a busy machine may fall silent for a while first); without
-        `echo`, less its echo of the keys pressed (a key's name and a blank: "left control ")."""
+        that holds of what it said within `seconds`: a busy machine may fall silent for a while
+        first; None where it never does and is not `required`); without `echo`, less its echo of
+        the keys pressed (a key's name and a blank: "left control ")."""
         strip = (lambda said: said) if echo else \
             (lambda said: [s for s in said if not s.endswith(" ")])
         self.quiet(0.3)
@@ -86,5 +91,5 @@ class Orca:
         if until is None:
             return strip(self.quiet())
         said = self.wait_said(lambda said: until(strip(said)), "Orca after %r" % (xdotool,),
-                              seconds=30)
-        return strip(said + self.quiet())
+                              seconds=seconds, required=required)
+        return None if said is None else strip(said + self.quiet())

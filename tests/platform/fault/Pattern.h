@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #pragma once
-// Content that differs at every position, shared by the file tests and the save helper they run.
+// Content that differs at every position, and content with a few edits, shared by the file tests
+// and the save helper they run.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +16,16 @@ namespace veldran::fault {
         bytes[i] = static_cast<std::uint8_t>(seed + i * 7 + (i >> 8));
     }
     return bytes;
+}
+
+// `old` with a few bytes changed, far apart: a byte in the first page, one in the middle, the
+// last byte; so that a rewrite in place writes three pages of it, or one of a file of one page.
+[[nodiscard]] inline std::vector<std::uint8_t> editedBytes(std::vector<std::uint8_t> old) {
+    if (old.empty()) return old;
+    for (const std::size_t at : {std::size_t{1}, old.size() / 2, old.size() - 1}) {
+        if (at < old.size()) old[at] = static_cast<std::uint8_t>(old[at] ^ 0x5A);
+    }
+    return old;
 }
 
 }  // namespace veldran::fault
