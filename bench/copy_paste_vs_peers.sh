@@ -6,15 +6,21 @@
 # pieces), selects all of it, copies it and pastes it over itself at its first byte. Each command
 # is given by its keys, or for veldran's clipboard items (which have none) through the
 # accessibility bus as a screen reader presses a menu item, and timed alike for both programs:
-# from the command's start until the program's CPU time last grows before half a second without
-# any. Beside them, dd bs=1M reads the same file from the page cache, in the same run.
+# from the command's start until the window answers again (a _NET_WM_PING sent right after the
+# command, which the program answers on its window's thread once the command has run:
+# bench/lib/window_ping.c), and until the program's CPU time last grows before half a second
+# without any (which takes in work its other threads go on with, such as veldran's record of
+# unsaved changes after a paste). Beside them, dd bs=1M reads the same file from the page cache,
+# in the same run. Each run starts with a state folder of its own, so that no run finds the
+# record of unsaved changes an earlier one left.
 #
 # veldran's commands: the data stock's copy and paste (Ctrl+C, Ctrl+V), and the clipboard's;
 # Okteta's: Ctrl+C and Ctrl+V (the clipboard), in overwrite mode. Prints the median and range of
-# the runs.
+# the runs of each figure, until the answer and until the CPU is quiet, and of "nothing", a key
+# that does nothing timed alike: what the keys and the ping cost of every figure.
 #
 # Not part of the tests, and not run by CI. Needs: xvfb xdotool dbus-daemon at-spi2-core
-# python3-pyatspi okteta (apt-get install -y ...).
+# python3-pyatspi gcc libx11-dev okteta (apt-get install -y ...).
 # Usage: bench/copy_paste_vs_peers.sh [path/to/veldran] [MiB, default 100] [runs, default 3]
 #        [kinds, default "random sjis mixed"]
 set -euo pipefail
@@ -32,6 +38,8 @@ if [ -z "${VELDRAN_PRIVATE_BUS:-}" ]; then
 fi
 
 . "$(dirname "$0")/lib/x_session.sh"
+
+gcc -O2 -o "$work/window_ping" "$here/lib/window_ping.c" -lX11
 
 # The files: random bytes, Japanese text in Shift_JIS, and 1 MiB pieces of each in turn.
 /usr/bin/python3 - "$work" "$mib" <<'EOF'
@@ -84,19 +92,21 @@ dd_seconds() {
 # Runs one program on one file and prints "name seconds" for each of its commands.
 measure() {
     local program="$1" file="$2"
+    XDG_STATE_HOME="$(mktemp -d -p "$work")"
+    export XDG_STATE_HOME
     case "$program" in
         veldran) QT_QPA_PLATFORM=xcb "$exe" "$file" >/dev/null 2>&1 & ;;
         okteta) okteta "$file" >/dev/null 2>&1 & ;;
     esac
     app=$!
-    /usr/bin/python3 - "$app" "$program" <<'EOF'
+    /usr/bin/python3 - "$app" "$program" "$work/window_ping" <<'EOF'
 import subprocess
 import sys
 import time
 
 import pyatspi
 
-pid, program = int(sys.argv[1]), sys.argv[2]
+pid, program, window_ping = int(sys.argv[1]), sys.argv[2], sys.argv[3]
 
 
 def ticks():
@@ -107,8 +117,11 @@ def ticks():
 
 def busy_until(start, quiet=0.5, since=None):
     # The last time the CPU time grew past `since` (now, unless given), once it has not for
-    # `quiet` seconds.
+    # `quiet` seconds. A menu item pressed through the accessibility bus runs its command before
+    # the call returns, which may be longer ago than `quiet`: growth seen now counts from now.
     last_ticks, last = ticks() if since is None else since, start
+    if ticks() != last_ticks:
+        last_ticks, last = ticks(), time.perf_counter()
     while time.perf_counter() - last < quiet:
         time.sleep(0.01)
         now = ticks()
@@ -122,11 +135,14 @@ def keys(*names):
 
 
 def timed(start_command):
+    # Seconds until the window answers again, and until the CPU is quiet.
     busy_until(time.perf_counter())
     before = ticks()
     start = time.perf_counter()
     start_command()
-    return busy_until(start, since=before) - start
+    subprocess.run([window_ping, window], check=True, stdout=subprocess.DEVNULL)
+    answered = time.perf_counter() - start
+    return answered, busy_until(start, since=before) - start
 
 
 deadline = time.time() + 120
@@ -142,7 +158,9 @@ busy_until(time.perf_counter(), 1.0)  # the file has loaded
 subprocess.run(["xdotool", "windowfocus", "--sync", window], check=False)
 time.sleep(0.3)
 
-figures = []
+# What the timing itself costs: a key that does nothing in either program (Shift alone), timed
+# alike; the commands' figures include it.
+figures = [("nothing", timed(lambda: keys("shift")))]
 if program == "veldran":
     # A click on the grid for the focus, then the cursor on byte 0 and the selection end on the
     # last byte.
@@ -176,8 +194,8 @@ else:
     figures.append(("copy_clipboard", timed(lambda: keys("ctrl+c"))))
     keys("ctrl+Home")
     figures.append(("paste_clipboard", timed(lambda: keys("ctrl+v"))))
-for name, seconds in figures:
-    print(name, "%.3f" % seconds)
+for name, (answered, quiet) in figures:
+    print(name, "%.3f %.3f" % (answered, quiet))
 EOF
     kill "$app" 2>/dev/null || true
     wait "$app" 2>/dev/null || true
@@ -204,16 +222,23 @@ import collections
 import statistics
 import sys
 
-figures = collections.defaultdict(list)
+figures = collections.defaultdict(lambda: ([], []))
 for line in open(sys.argv[1]):
     parts = line.split()
     if len(parts) == 3:
-        figures[(parts[0], parts[1], "read")].append(float(parts[2]))
-    elif len(parts) == 4:
-        figures[(parts[0], parts[1], parts[2])].append(float(parts[3]))
-print("%s MiB, seconds: median (lowest to highest) of %d runs" % (
-    sys.argv[2], max(len(v) for v in figures.values())))
+        figures[(parts[0], parts[1], "read")][0].append(float(parts[2]))
+    elif len(parts) == 5:
+        for i in (0, 1):
+            figures[(parts[0], parts[1], parts[2])][i].append(float(parts[3 + i]))
+
+
+def spread(v):
+    return "%.3f (%.3f to %.3f)" % (statistics.median(v), min(v), max(v)) if v else "-"
+
+
+print("%s MiB, seconds: median (lowest to highest) of %d runs; until the window answers, and "
+      "until the CPU is quiet" % (sys.argv[2], max(len(v[0]) for v in figures.values())))
 for key in sorted(figures):
-    v = figures[key]
-    print("%-7s %-8s %-16s %.3f (%.3f to %.3f)" % (*key, statistics.median(v), min(v), max(v)))
+    answered, quiet = figures[key]
+    print("%-7s %-8s %-16s %-26s %s" % (*key, spread(answered), spread(quiet)))
 EOF

@@ -4,6 +4,9 @@
 # virtual X server on a free display (Xvfb -displayfd) and exports DISPLAY.
 
 work="$(mktemp -d)"
+# The program's records of unsaved changes stay in the scratch folder: one left by a run that
+# ended the program after an edit would make the next run on the same file ask about it first.
+export XDG_STATE_HOME="$work/state"
 xvfb=""
 app=""
 cleanup() {

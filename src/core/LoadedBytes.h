@@ -5,6 +5,7 @@
 // that has not arrived yet first brings the file in up to it, so that its old value is the
 // file's and no later chunk overwrites the edit.
 
+#include <algorithm>
 #include <cstdint>
 
 #include "core/EditorState.h"
@@ -21,5 +22,14 @@ inline constexpr std::int32_t kLoadChunkSize = 10000;
 
 // Brings the file in up to and including `index`, if a load is running and has not got there.
 void bringInThrough(EditorState& state, std::int64_t index);
+
+// The bytes from this index on have not arrived: a load fills the buffer in order, and whatever
+// writes a byte brings the file in up to it first, so they are all still the zeros the buffer was
+// made of. What draws them takes them as zeros without reading them, since the loader's page
+// faulter may be touching their pages.
+[[nodiscard]] inline std::int64_t arrivedEnd(const EditorState& state) {
+    return state.Loading() ? std::min(state.LoadPos(), state.LastIndex() + 1)
+                           : state.LastIndex() + 1;
+}
 
 }  // namespace veldran

@@ -13,7 +13,6 @@
 #include "core/Markers.h"
 #include "platform/BulkWork.h"
 #include "platform/CodePage932.h"
-#include "platform/PageFaulter.h"
 #include "view/BringIn.h"
 
 namespace veldran {
@@ -122,6 +121,9 @@ void copyToStock(EditorState& state, Platform& platform) {
             return codePage.roundTripLength(piece);
         });
         const std::size_t length = pieces.at.back();
+        // The threads that fill a fresh block fault its pages in themselves, side by side: a
+        // thread that had the kernel populate them ahead would hold the process's map lock,
+        // which starting those threads needs, and would keep them waiting.
         const auto fill = [&](std::uint8_t* out) {
             forEachPiece(pieces.pieces.size(), [&](std::size_t i) {
                 (void)codePage.roundTripInto(pieces.pieces[i], out + pieces.at[i]);
@@ -137,10 +139,7 @@ void copyToStock(EditorState& state, Platform& platform) {
             fill(state.DataStock.data());
         } else {
             BulkBytes stock(length);
-            {
-                const PageFaulter ahead(stock);  // the fresh block's pages, ahead of the filling
-                fill(stock.data());
-            }
+            fill(stock.data());
             state.DataStock = std::move(stock);
         }
     }

@@ -15,8 +15,9 @@ namespace {
 
 // Below this a piece costs less than starting its thread is worth.
 constexpr std::size_t kPieceBytes = std::size_t{8} << 20;
-// Past this the pieces wait for memory rather than for each other.
-constexpr std::size_t kMostPieces = 8;
+// Past this the pieces wait for memory rather than for each other: on 15 cores a first copy of
+// 100 MiB to the stock took a sixth less time in 12 pieces than in 8.
+constexpr std::size_t kMostPieces = 12;
 
 }  // namespace
 

@@ -113,9 +113,15 @@ public:
     [[nodiscard]] static std::vector<std::span<const std::uint8_t>> splitAtCharacters(
         std::span<const std::uint8_t> bytes, std::size_t count);
 
-    // Whether the bulk conversions above read 64 bytes at a time (the tables have the shape of
-    // glibc's CP932) rather than one character at a time.
-    [[nodiscard]] bool scansInBlocks() const { return blockScan_; }
+    // How the bulk conversions above read their bytes: one character at a time, or 64 bytes at
+    // a time (where the tables have the shape of glibc's CP932), in 16-byte registers or, where
+    // the processor has them, in one of 64 bytes.
+    enum class ScanPath { OneByOne, Blocks, WideBlocks };
+    [[nodiscard]] ScanPath scanPath() const { return scanPath_; }
+    [[nodiscard]] bool scansInBlocks() const { return scanPath_ != ScanPath::OneByOne; }
+    // Makes this copy read as `path` does, so that the paths can be compared; false, and nothing
+    // changed, where the tables or the processor do not allow it.
+    bool useScanPath(ScanPath path);
 
 private:
     CodePage932();
@@ -148,8 +154,9 @@ private:
     std::vector<char16_t> double_;        // kLeadCount * 256 entries
     std::vector<std::uint16_t> reverse_;  // 65536 entries: Shift_JIS code for a BMP character
 
+    ScanPath scanPath_ = ScanPath::OneByOne;
+    bool blocksAllowed_ = false;
     // For the block scan, indexed by a byte and the byte after it (b0 << 8 | b1):
-    bool blockScan_ = false;
     // two bits each: 1 when b0 is a lead byte that forms a character with b1, 2 when that
     // character's code is not b0 b1 (the code page has a second code for it);
     std::vector<std::uint8_t> pairKinds_;  // 16384 bytes

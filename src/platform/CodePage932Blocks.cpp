@@ -19,8 +19,12 @@
 #include <emmintrin.h>
 #endif
 #if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
 #include <tmmintrin.h>
 #define VELDRAN_HAVE_SSSE3_PATH 1
+#endif
+#ifdef __x86_64__
+#define VELDRAN_HAVE_WIDE_PATH 1
 #endif
 
 namespace veldran {
@@ -152,12 +156,107 @@ template <std::size_t N>
     return c;
 }
 
+struct NarrowScan {
+    [[gnu::always_inline]] static ByteClasses classify(const std::uint8_t* b, unsigned shapes) {
+        return veldran::classify(b, shapes);
+    }
+    // Defined below, with the expansions it picks from.
+    static std::uint8_t* expand(const std::uint8_t* b, std::uint64_t alone, std::uint8_t* out);
+};
+
+#ifdef VELDRAN_HAVE_WIDE_PATH
+// The same 64 bytes in one register of 64 lanes, each test giving its mask at once.
+[[gnu::target("avx512f,avx512bw")]] inline std::uint64_t inRangeWide(__m512i x, ByteRange r) {
+    return _mm512_cmple_epu8_mask(_mm512_sub_epi8(x, _mm512_set1_epi8(static_cast<char>(r.from))),
+                                  _mm512_set1_epi8(static_cast<char>(r.to - r.from)));
+}
+
+template <std::size_t N>
+[[gnu::target("avx512f,avx512bw")]] inline std::uint64_t inAnyWide(__m512i x,
+                                                                   const ByteRange (&ranges)[N]) {
+    std::uint64_t any = 0;
+#pragma GCC unroll 8
+    for (std::size_t i = 0; i < N; ++i) {
+        if (ranges[i].from <= ranges[i].to) any |= inRangeWide(x, ranges[i]);
+    }
+    return any;
+}
+
+struct WideScan {
+    [[gnu::target("avx512f,avx512bw")]] static ByteClasses classify(const std::uint8_t* b,
+                                                                    unsigned shapes) {
+        const __m512i x = _mm512_loadu_si512(b);
+        const __m512i next = _mm512_loadu_si512(b + 1);
+        ByteClasses c;
+        c.leads = inRangeWide(x, {0x81, 0x9F}) | inRangeWide(x, {0xE0, 0xFC});
+        c.unmapped = _mm512_cmpeq_epi8_mask(x, _mm512_set1_epi8(static_cast<char>(0x80))) |
+                     _mm512_cmpeq_epi8_mask(x, _mm512_set1_epi8(static_cast<char>(0xA0))) |
+                     _mm512_cmpge_epu8_mask(x, _mm512_set1_epi8(static_cast<char>(0xFD)));
+        c.high = _mm512_movepi8_mask(x);
+        const std::uint64_t trail = inRangeWide(next, kTrailLow) | inRangeWide(next, kTrailHigh);
+        std::uint64_t shaped = 0;
+        if ((shapes & 1u) != 0) {
+            const std::uint64_t rowLead = inAnyWide(x, kShapes[0].leads);
+            shaped |= rowLead;
+            c.formsPair |= rowLead & trail;
+        }
+        for (unsigned i = 1; i < kShapeCount; ++i) {
+            if ((shapes >> i & 1) == 0) continue;
+            const std::uint64_t rowLead = inAnyWide(x, kShapes[i].leads);
+            shaped |= rowLead;
+            c.formsPair |= rowLead & inAnyWide(next, kShapes[i].trails);
+        }
+        c.lookUp = c.leads & trail & ~shaped;
+        return c;
+    }
+
+    // The places of 32 input bytes, given which of them stand alone (a lambda would not take
+    // the target).
+    [[gnu::target("bmi2")]] static std::uint64_t places(std::uint64_t half) {
+        return _pext_u64(kEvenBits, kEvenBits | _pdep_u64(half, ~kEvenBits));
+    }
+
+    // A full block's bytes with each byte alone written as the substitute's two bytes, stored
+    // exactly. The output's places are found for two bits an input byte (the byte, and the
+    // substitute's second byte where it stands alone), those left empty squeezed out: set where
+    // an input byte goes, clear where the substitute's second byte does.
+    [[gnu::target("avx512f,avx512bw,avx512vbmi2,bmi2,popcnt")]] static std::uint8_t* expand(
+        const std::uint8_t* b, std::uint64_t alone, std::uint8_t* out) {
+        const __m512i x = _mm512_loadu_si512(b);
+        if (alone == 0) {
+            _mm512_storeu_si512(out, x);
+            return out + kBlock;
+        }
+        const std::uint64_t low = places(alone & 0xFFFFFFFFu);
+        const std::uint64_t high = places(alone >> 32);
+        const auto lowCount = static_cast<unsigned>(32 + std::popcount(alone & 0xFFFFFFFFu));
+        const std::uint64_t first = lowCount == 64 ? low : low | high << lowCount;
+        const std::uint64_t second = lowCount == 64 ? high : high >> (64 - lowCount);
+        const auto extra = static_cast<unsigned>(std::popcount(alone));
+        const __m512i lead =
+            _mm512_mask_mov_epi8(x, alone, _mm512_set1_epi8(static_cast<char>(kSubstituteLead)));
+        const __m512i trail = _mm512_set1_epi8(static_cast<char>(kSubstituteTrail));
+        _mm512_storeu_si512(out, _mm512_mask_expand_epi8(trail, first, lead));
+        // All 64 of the first places hold input bytes where only the last byte stands alone; all
+        // 64 bytes stand alone at most.
+        const auto used = static_cast<unsigned>(std::popcount(first));
+        const __m512i rest =
+            _mm512_maskz_compress_epi8(used == 64 ? 0 : ~std::uint64_t{0} << used, lead);
+        _mm512_mask_storeu_epi8(out + kBlock,
+                                extra == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << extra) - 1,
+                                _mm512_mask_expand_epi8(trail, second, rest));
+        return out + kBlock + extra;
+    }
+};
+#endif
+
 // The characters of `count` (1 to 64) bytes at `b`, of which 65 are readable: b[count] is the
 // next byte, or 0 past the end (which completes no pair), and the bytes after it are 0.
 // `trailFirst` says that byte 0 completes a pair begun before it, and is set for the next block.
+template <class Scan>
 [[gnu::always_inline]] inline Block scanBlock(const Tables& t, const std::uint8_t* b,
                                               unsigned count, bool& trailFirst) {
-    const ByteClasses c = classify(b, t.shapes);
+    const ByteClasses c = Scan::classify(b, t.shapes);
     const std::uint64_t valid =
         count == kBlock ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
     std::uint64_t formsPair = c.formsPair & valid, other = 0;
@@ -263,8 +362,7 @@ const bool kShuffles = __builtin_cpu_supports("ssse3") && __builtin_cpu_supports
 #endif
 
 // A full block's bytes expanded, with room for 8 bytes past them.
-[[gnu::always_inline]] inline std::uint8_t* expandBlock(const std::uint8_t* b, std::uint64_t alone,
-                                                        std::uint8_t* out) {
+std::uint8_t* NarrowScan::expand(const std::uint8_t* b, std::uint64_t alone, std::uint8_t* out) {
     if (alone == 0) {
         std::memcpy(out, b, kBlock);
         return out + kBlock;
@@ -328,6 +426,98 @@ void writeLate(LateByte& late) {
     return out;
 }
 
+// The bulk conversions over a whole text, block after block, each reading its blocks as `Scan`
+// does.
+template <class Scan>
+std::size_t decodeLoop(const Tables& t, std::span<const std::uint8_t> bytes, char16_t* out) {
+    char16_t* const start = out;
+    const std::uint8_t* const b = bytes.data();
+    const std::size_t n = bytes.size();
+    std::size_t p = 0;
+    bool trailFirst = false;
+    for (; p + kBlock < n; p += kBlock) {
+        const Block k = scanBlock<Scan>(t, b + p, kBlock, trailFirst);
+        out = decodeBlock(t, b + p, k, out);
+    }
+    if (p < n) {
+        const PaddedBlock last(b + p, n - p);
+        const Block k = scanBlock<Scan>(t, last.bytes, last.count, trailFirst);
+        out = decodeBlock(t, last.bytes, k, out);
+    }
+    return static_cast<std::size_t>(out - start);
+}
+
+// The number of bits of one kind (`of`) that the blocks of a text hold.
+template <class Scan, std::uint64_t Block::*Of>
+std::size_t countLoop(const Tables& t, std::span<const std::uint8_t> bytes) {
+    const std::uint8_t* const b = bytes.data();
+    const std::size_t n = bytes.size();
+    std::size_t p = 0, count = 0;
+    bool trailFirst = false;
+    for (; p + kBlock < n; p += kBlock)
+        count += static_cast<std::size_t>(
+            std::popcount(scanBlock<Scan>(t, b + p, kBlock, trailFirst).*Of));
+    if (p < n) {
+        const PaddedBlock last(b + p, n - p);
+        count += static_cast<std::size_t>(
+            std::popcount(scanBlock<Scan>(t, last.bytes, last.count, trailFirst).*Of));
+    }
+    return count;
+}
+
+template <class Scan>
+std::size_t roundTripLoop(const Tables& t, std::span<const std::uint8_t> bytes, std::uint8_t* out) {
+    std::uint8_t* const start = out;
+    const std::uint8_t* const b = bytes.data();
+    const std::size_t n = bytes.size();
+    std::size_t p = 0;
+    bool trailFirst = false;
+    LateByte late;
+    // A block may write 8 bytes past its own; the bytes after it give at least as many.
+    for (; p + kBlock + 8 <= n; p += kBlock) {
+        const Block k = scanBlock<Scan>(t, b + p, kBlock, trailFirst);
+        std::uint8_t* const blockOut = out;
+        out = Scan::expand(b + p, k.alone, out);
+        writeLate(late);
+        recode(t, b + p, kBlock, k, blockOut, late);
+    }
+    for (; p < n; p += kBlock) {
+        const PaddedBlock last(b + p, n - p);
+        const Block k = scanBlock<Scan>(t, last.bytes, last.count, trailFirst);
+        std::uint8_t* const blockOut = out;
+        out = expandPlain(last.bytes, last.count, k.alone, out);
+        writeLate(late);
+        recode(t, last.bytes, last.count, k, blockOut, late);
+    }
+    return static_cast<std::size_t>(out - start);
+}
+
+#ifdef VELDRAN_HAVE_WIDE_PATH
+// The loops with the wide scan, each inlined whole into a function that may use it.
+[[gnu::target("avx512f,avx512bw,avx512vbmi2,bmi2,popcnt"), gnu::flatten]] std::size_t decodeWide(
+    const Tables& t, std::span<const std::uint8_t> bytes, char16_t* out) {
+    return decodeLoop<WideScan>(t, bytes, out);
+}
+[[gnu::target("avx512f,avx512bw,avx512vbmi2,bmi2,popcnt"), gnu::flatten]] std::size_t startsWide(
+    const Tables& t, std::span<const std::uint8_t> bytes) {
+    return countLoop<WideScan, &Block::starts>(t, bytes);
+}
+[[gnu::target("avx512f,avx512bw,avx512vbmi2,bmi2,popcnt"), gnu::flatten]] std::size_t aloneWide(
+    const Tables& t, std::span<const std::uint8_t> bytes) {
+    return countLoop<WideScan, &Block::alone>(t, bytes);
+}
+[[gnu::target("avx512f,avx512bw,avx512vbmi2,bmi2,popcnt"), gnu::flatten]] std::size_t roundTripWide(
+    const Tables& t, std::span<const std::uint8_t> bytes, std::uint8_t* out) {
+    return roundTripLoop<WideScan>(t, bytes, out);
+}
+
+const bool kWide = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                   __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2") &&
+                   __builtin_cpu_supports("popcnt");
+#else
+constexpr bool kWide = false;
+#endif
+
 }  // namespace
 
 void CodePage932::prepareBlockScan() {
@@ -374,7 +564,8 @@ void CodePage932::prepareBlockScan() {
                 static_cast<std::uint8_t>(pairKinds_[at >> 2] | kind << (at & 3) * 2);
         }
     }
-    blockScan_ = shaped;
+    blocksAllowed_ = shaped;
+    scanPath_ = !shaped ? ScanPath::OneByOne : kWide ? ScanPath::WideBlocks : ScanPath::Blocks;
     rowShapes_ = 0;
     for (unsigned i = 0; i < kShapeCount; ++i) {
         const RowShape& shape = kShapes[i];
@@ -388,45 +579,44 @@ void CodePage932::prepareBlockScan() {
     }
 }
 
+bool CodePage932::useScanPath(ScanPath path) {
+    if (path != ScanPath::OneByOne && !blocksAllowed_) return false;
+    if (path == ScanPath::WideBlocks && !kWide) return false;
+    scanPath_ = path;
+    return true;
+}
+
 std::size_t CodePage932::decodeInto(std::span<const std::uint8_t> bytes, char16_t* out) const {
-    if (!blockScan_) return decodeOneByOne(bytes, out);
     const Tables t{pairKinds_.data(), units_.data(), reverse_.data(), rowShapes_};
-    char16_t* const start = out;
-    const std::uint8_t* const b = bytes.data();
-    const std::size_t n = bytes.size();
-    std::size_t p = 0;
-    bool trailFirst = false;
-    for (; p + kBlock < n; p += kBlock) {
-        const Block k = scanBlock(t, b + p, kBlock, trailFirst);
-        out = decodeBlock(t, b + p, k, out);
+    switch (scanPath_) {
+        case ScanPath::OneByOne:
+            break;
+        case ScanPath::Blocks:
+            return decodeLoop<NarrowScan>(t, bytes, out);
+        case ScanPath::WideBlocks:
+#ifdef VELDRAN_HAVE_WIDE_PATH
+            return decodeWide(t, bytes, out);
+#endif
+            break;
     }
-    if (p < n) {
-        const PaddedBlock last(b + p, n - p);
-        const Block k = scanBlock(t, last.bytes, last.count, trailFirst);
-        out = decodeBlock(t, last.bytes, k, out);
-    }
-    return static_cast<std::size_t>(out - start);
+    return decodeOneByOne(bytes, out);
 }
 
 std::size_t CodePage932::decodedLength(std::span<const std::uint8_t> bytes) const {
-    const std::uint8_t* const b = bytes.data();
-    const std::size_t n = bytes.size();
-    if (!blockScan_) {
-        std::size_t length = 0;
-        for (std::size_t i = 0; i < n; ++i, ++length) (void)charAt(bytes, i);
-        return length;
-    }
     const Tables t{pairKinds_.data(), units_.data(), reverse_.data(), rowShapes_};
-    std::size_t p = 0, length = 0;
-    bool trailFirst = false;
-    for (; p + kBlock < n; p += kBlock)
-        length +=
-            static_cast<std::size_t>(std::popcount(scanBlock(t, b + p, kBlock, trailFirst).starts));
-    if (p < n) {
-        const PaddedBlock last(b + p, n - p);
-        length += static_cast<std::size_t>(
-            std::popcount(scanBlock(t, last.bytes, last.count, trailFirst).starts));
+    switch (scanPath_) {
+        case ScanPath::OneByOne:
+            break;
+        case ScanPath::Blocks:
+            return countLoop<NarrowScan, &Block::starts>(t, bytes);
+        case ScanPath::WideBlocks:
+#ifdef VELDRAN_HAVE_WIDE_PATH
+            return startsWide(t, bytes);
+#endif
+            break;
     }
+    std::size_t length = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i, ++length) (void)charAt(bytes, i);
     return length;
 }
 
@@ -446,50 +636,36 @@ std::vector<std::span<const std::uint8_t>> CodePage932::splitAtCharacters(
 }
 
 std::size_t CodePage932::roundTripLength(std::span<const std::uint8_t> bytes) const {
-    if (!blockScan_) return roundTripLengthOneByOne(bytes);
     const Tables t{pairKinds_.data(), units_.data(), reverse_.data(), rowShapes_};
-    const std::uint8_t* const b = bytes.data();
-    const std::size_t n = bytes.size();
-    std::size_t p = 0, length = n;
-    bool trailFirst = false;
-    for (; p + kBlock < n; p += kBlock)
-        length +=
-            static_cast<std::size_t>(std::popcount(scanBlock(t, b + p, kBlock, trailFirst).alone));
-    if (p < n) {
-        const PaddedBlock last(b + p, n - p);
-        length += static_cast<std::size_t>(
-            std::popcount(scanBlock(t, last.bytes, last.count, trailFirst).alone));
+    switch (scanPath_) {
+        case ScanPath::OneByOne:
+            break;
+        case ScanPath::Blocks:
+            return bytes.size() + countLoop<NarrowScan, &Block::alone>(t, bytes);
+        case ScanPath::WideBlocks:
+#ifdef VELDRAN_HAVE_WIDE_PATH
+            return bytes.size() + aloneWide(t, bytes);
+#endif
+            break;
     }
-    return length;
+    return roundTripLengthOneByOne(bytes);
 }
 
 std::size_t CodePage932::roundTripInto(std::span<const std::uint8_t> bytes,
                                        std::uint8_t* out) const {
-    if (!blockScan_) return roundTripOneByOne(bytes, out);
     const Tables t{pairKinds_.data(), units_.data(), reverse_.data(), rowShapes_};
-    std::uint8_t* const start = out;
-    const std::uint8_t* const b = bytes.data();
-    const std::size_t n = bytes.size();
-    std::size_t p = 0;
-    bool trailFirst = false;
-    LateByte late;
-    // A block may write 8 bytes past its own; the bytes after it give at least as many.
-    for (; p + kBlock + 8 <= n; p += kBlock) {
-        const Block k = scanBlock(t, b + p, kBlock, trailFirst);
-        std::uint8_t* const blockOut = out;
-        out = expandBlock(b + p, k.alone, out);
-        writeLate(late);
-        recode(t, b + p, kBlock, k, blockOut, late);
+    switch (scanPath_) {
+        case ScanPath::OneByOne:
+            break;
+        case ScanPath::Blocks:
+            return roundTripLoop<NarrowScan>(t, bytes, out);
+        case ScanPath::WideBlocks:
+#ifdef VELDRAN_HAVE_WIDE_PATH
+            return roundTripWide(t, bytes, out);
+#endif
+            break;
     }
-    for (; p < n; p += kBlock) {
-        const PaddedBlock last(b + p, n - p);
-        const Block k = scanBlock(t, last.bytes, last.count, trailFirst);
-        std::uint8_t* const blockOut = out;
-        out = expandPlain(last.bytes, last.count, k.alone, out);
-        writeLate(late);
-        recode(t, last.bytes, last.count, k, blockOut, late);
-    }
-    return static_cast<std::size_t>(out - start);
+    return roundTripOneByOne(bytes, out);
 }
 
 }  // namespace veldran

@@ -26,6 +26,7 @@ ReadAhead::ReadAhead(ReadFile file, std::int64_t length, std::span<std::uint8_t>
     for (std::size_t i = 0; i < blocks; ++i) {
         shared_->blocks.emplace_back(new std::uint8_t[blockBytes]);
     }
+    // The loader claims each part of the destination, in read() below, before it writes it.
     if (!destination.empty()) faulter_ = std::make_unique<PageFaulter>(destination);
     try {
         reader_ = HelperThread("veldran-read", [shared = shared_](const std::stop_token& stop) {
@@ -109,24 +110,30 @@ std::int64_t ReadAhead::read(std::uint8_t* destination, std::int64_t count) {
     if (count < 0) return -1;
     const auto blockBytes = static_cast<std::int64_t>(kBlockBytes);
     std::int64_t done = 0;
-    MutexLock lock(shared.mutex);
-    while (done < count) {
-        while (shared.readTotal == shared.taken && !shared.ended) lock.wait(shared.changed);
-        if (shared.readTotal == shared.taken) {
-            if (shared.failed) return -1;
-            break;  // the end of what there was to read
+    std::int64_t taken = 0;
+    {
+        MutexLock lock(shared.mutex);
+        while (done < count) {
+            while (shared.readTotal == shared.taken && !shared.ended) lock.wait(shared.changed);
+            if (shared.readTotal == shared.taken) {
+                if (shared.failed) return -1;
+                break;  // the end of what there was to read
+            }
+            const auto slot =
+                static_cast<std::size_t>(shared.taken / blockBytes) % shared.blocks.size();
+            const std::int64_t offset = shared.taken % blockBytes;
+            const std::int64_t n =
+                std::min({shared.readTotal - shared.taken, blockBytes - offset, count - done});
+            std::memcpy(destination + done, shared.blocks[slot].get() + offset,
+                        static_cast<std::size_t>(n));
+            done += n;
+            shared.taken += n;
+            if (shared.taken % blockBytes == 0) shared.changed.notify_all();  // a slot is free
         }
-        const auto slot =
-            static_cast<std::size_t>(shared.taken / blockBytes) % shared.blocks.size();
-        const std::int64_t offset = shared.taken % blockBytes;
-        const std::int64_t n =
-            std::min({shared.readTotal - shared.taken, blockBytes - offset, count - done});
-        std::memcpy(destination + done, shared.blocks[slot].get() + offset,
-                    static_cast<std::size_t>(n));
-        done += n;
-        shared.taken += n;
-        if (shared.taken % blockBytes == 0) shared.changed.notify_all();  // a slot is free again
+        taken = shared.taken;
     }
+    // The bytes handed over go to their place in the destination next.
+    if (faulter_) faulter_->claim(taken);
     return done;
 }
 

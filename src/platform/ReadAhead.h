@@ -47,7 +47,8 @@ public:
     ReadAhead(const ReadAhead&) = delete;
     ReadAhead& operator=(const ReadAhead&) = delete;
 
-    // Waits for bytes that have not been read yet.
+    // Waits for bytes that have not been read yet. Their place in the destination is the
+    // caller's from then on (the page faulter touches none of it).
     [[nodiscard]] std::int64_t read(std::uint8_t* destination, std::int64_t count) override;
     // The bytes that read() hands over without waiting and whose place in the destination has
     // been faulted in; all that is left once reading has ended, or failed.

@@ -10,8 +10,6 @@
 #include <new>
 #include <span>
 
-#include "platform/PageFaulter.h"
-
 namespace veldran {
 
 void QtClipboard::readText(const std::function<void(std::u16string_view)>& use) const {
@@ -38,13 +36,9 @@ void QtClipboard::writeText(std::size_t maxUnits,
     if (text.size() != static_cast<qsizetype>(maxUnits) || (maxUnits > 0 && text.isNull())) {
         throw std::bad_alloc();
     }
-    std::size_t written = 0;
-    {
-        // The fresh block's pages, ahead of the filling.
-        const PageFaulter ahead(
-            std::span(reinterpret_cast<std::uint8_t*>(text.data()), maxUnits * sizeof(QChar)));
-        written = fill(std::span<char16_t>(reinterpret_cast<char16_t*>(text.data()), maxUnits));
-    }
+    // The fresh block's pages are faulted in by the threads that fill it, side by side.
+    const std::size_t written =
+        fill(std::span<char16_t>(reinterpret_cast<char16_t*>(text.data()), maxUnits));
     // Shrinking keeps the block: no second copy of a large text.
     text.truncate(static_cast<qsizetype>(written));
     QGuiApplication::clipboard()->setText(text);
@@ -57,11 +51,7 @@ void QtClipboard::writeAsciiText(std::size_t maxChars,
     if (text.size() != static_cast<qsizetype>(maxChars) || (maxChars > 0 && text.isNull())) {
         throw std::bad_alloc();
     }
-    std::size_t written = 0;
-    {
-        const PageFaulter ahead(std::span(reinterpret_cast<std::uint8_t*>(text.data()), maxChars));
-        written = fill(std::span<char>(text.data(), maxChars));
-    }
+    const std::size_t written = fill(std::span<char>(text.data(), maxChars));
     text.truncate(static_cast<qsizetype>(written));
     // Kept as the bytes they are: UTF-8 for the clipboard's readers, a QString only for one
     // that asks for it.

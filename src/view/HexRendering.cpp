@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/LoadedBytes.h"
 #include "core/Markers.h"
 #include "view/HexView.h"
 #include "view/RowRendering.h"
@@ -26,6 +27,7 @@ void buildHexRowText(EditorState& state) {
     const std::int64_t cols = layout.cols;
     const std::int64_t last = state.LastIndex();
     const std::uint8_t* buffer = state.DataBuffer.data();
+    const std::int64_t arrived = arrivedEnd(state);  // zeros from there on, not read
     const std::int64_t pendingAt =
         state.HexPending >= 0 && caretNibble(state) == 1 ? state.HexNibbleAt : -1;
 
@@ -41,7 +43,7 @@ void buildHexRowText(EditorState& state) {
         for (std::int32_t d = layout.digits - 1; d >= 0; --d, address >>= 4)
             text[static_cast<std::size_t>(d)] = kDigits[address & 0xF];
         for (std::int64_t j = 0; j < count; ++j) {
-            const std::uint8_t b = buffer[rowStart + j];
+            const std::uint8_t b = rowStart + j < arrived ? buffer[rowStart + j] : 0;
             const auto at = static_cast<std::size_t>(layout.pairCell(j));
             text[at] = kDigits[rowStart + j == pendingAt ? state.HexPending : b >> 4];
             text[at + 1] = kDigits[b & 0xF];
@@ -73,7 +75,8 @@ TextMarks hexTextMarks(const EditorState& state) {
         const bool drawn = marks.caret.row >= 0 && marks.caret.row < lines;
         if (drawn && onByte) {
             marks.caretAddress = a0;
-            marks.caretByte = state.DataBuffer[static_cast<std::size_t>(a0)];
+            marks.caretByte =
+                a0 < arrivedEnd(state) ? state.DataBuffer[static_cast<std::size_t>(a0)] : 0;
             marks.caretNibble = nibble;
             marks.heldDigit = nibble == 1 ? state.HexPending : -1;
         }

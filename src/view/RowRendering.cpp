@@ -6,6 +6,7 @@
 #include <array>
 #include <vector>
 
+#include "core/LoadedBytes.h"
 #include "core/Markers.h"
 #include "platform/CodePage932.h"
 #include "view/DataInspector.h"
@@ -54,7 +55,10 @@ void rowText(const EditorState& state, std::int64_t rowStart, std::u16string& te
     const auto& glyphs = singleGlyphs();
     const std::int32_t cols = std::max(state.Cols, 1);
     const std::int64_t last = state.LastIndex();
+    const std::int64_t arrived = arrivedEnd(state);
     const std::uint8_t* buffer = state.DataBuffer.data();
+    // Bytes that have not arrived are zeros, and not read (see arrivedEnd).
+    const auto byteAt = [&](std::int64_t a) -> std::uint8_t { return a < arrived ? buffer[a] : 0; };
     // The cell after the last column shows the next row's first byte; beside the hex pane, whose
     // pairs end with the row, only the second half of a character that starts in the row.
     const std::int32_t lastCol = state.HexView ? cols - 1 : cols;
@@ -64,7 +68,7 @@ void rowText(const EditorState& state, std::int64_t rowStart, std::u16string& te
     for (std::int32_t j = 0; j <= lastCol; ++j) {
         const std::int64_t a = rowStart + j;
         if (a > last) break;
-        const std::uint8_t b = buffer[a];
+        const std::uint8_t b = byteAt(a);
         cells.push_back(j);
         if (const char16_t g = glyphs[b]; g != 0) {
             text.push_back(g);
@@ -74,7 +78,7 @@ void rowText(const EditorState& state, std::int64_t rowStart, std::u16string& te
             text.push_back(kUndefinedCellGlyph);
             continue;
         }
-        const std::uint8_t t = buffer[a + 1];
+        const std::uint8_t t = byteAt(a + 1);
         if (t == 0) {  // the zero byte is not consumed and gets its own cell
             text.push_back(kUndefinedCellGlyph);
             continue;
@@ -126,7 +130,8 @@ TextMarks textMarks(const EditorState& state) {
             marks.caret.row >= 0 && marks.caret.row < static_cast<int>(state.RowText.size());
         if (drawn && a0 <= state.LastIndex()) {
             marks.caretAddress = a0;
-            marks.caretByte = state.DataBuffer[static_cast<std::size_t>(a0)];
+            marks.caretByte =
+                a0 < arrivedEnd(state) ? state.DataBuffer[static_cast<std::size_t>(a0)] : 0;
         }
     }
     const std::int64_t a1 = markerIndex(state, m1);

@@ -34,7 +34,7 @@ TEST(BulkWorkTest, LargeWorkIsCutInPiecesOfSomeMegabytes) {
     EXPECT_EQ(bulkPieces(0), 1u);
     EXPECT_EQ(bulkPieces(std::size_t{1} << 20), 1u);
     const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    EXPECT_EQ(bulkPieces(std::size_t{1} << 30), std::min<std::size_t>(8, cores));
+    EXPECT_EQ(bulkPieces(std::size_t{1} << 30), std::min<std::size_t>(12, cores));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Iconv.h"
@@ -278,12 +279,28 @@ TEST(CodePage932Test, BulkConversionsGiveWhatOneCharacterAtATimeGives) {
     }
 }
 
+// The converter reading in blocks each way this machine can: 16-byte registers, and 64-byte ones
+// where the processor has them.
+struct ScanWay {
+    const char* name;
+    CodePage932 converter;
+};
+std::vector<ScanWay> blockScans() {
+    std::vector<ScanWay> ways;
+    for (const auto& [name, path] : {std::pair{"16-byte registers", CodePage932::ScanPath::Blocks},
+                                     {"64-byte registers", CodePage932::ScanPath::WideBlocks}}) {
+        CodePage932 converter = cp();
+        if (converter.useScanPath(path)) ways.push_back({name, std::move(converter)});
+    }
+    return ways;
+}
+
 // The bulk conversions of bytes against one character at a time, over the whole of a buffer.
-void expectBulkMatchesOneByOne(const Bytes& bytes) {
+void expectBulkMatchesOneByOne(const CodePage932& converter, const Bytes& bytes) {
     const std::u16string text = decodedOneByOne(bytes);
     std::u16string units(bytes.size() + 1, u'\uEEEE');
-    ASSERT_EQ(cp().decodedLength(bytes), text.size());
-    ASSERT_EQ(cp().decodeInto(bytes, units.data()), text.size());
+    ASSERT_EQ(converter.decodedLength(bytes), text.size());
+    ASSERT_EQ(converter.decodeInto(bytes, units.data()), text.size());
     ASSERT_EQ(units[text.size()], u'\uEEEE') << "wrote past the text";
     units.resize(text.size());
     ASSERT_TRUE(units == text);
@@ -293,11 +310,13 @@ void expectBulkMatchesOneByOne(const Bytes& bytes) {
         const Bytes one = cp().encode(std::u16string(1, c));
         back.insert(back.end(), one.begin(), one.end());
     }
-    ASSERT_EQ(cp().roundTripLength(bytes), back.size());
-    Bytes direct(back.size() + 1, 0xEE);
-    ASSERT_EQ(cp().roundTripInto(bytes, direct.data()), back.size());
-    ASSERT_EQ(direct.back(), 0xEE) << "wrote past the length";
-    direct.pop_back();
+    ASSERT_EQ(converter.roundTripLength(bytes), back.size());
+    // Room for a block past the length, which must be left as it was.
+    Bytes direct(back.size() + 64, 0xEE);
+    ASSERT_EQ(converter.roundTripInto(bytes, direct.data()), back.size());
+    ASSERT_EQ(Bytes(direct.begin() + std::ssize(back), direct.end()), Bytes(64, 0xEE))
+        << "wrote past the length";
+    direct.resize(back.size());
     ASSERT_EQ(direct, back);
 }
 
@@ -306,20 +325,23 @@ void expectBulkMatchesOneByOne(const Bytes& bytes) {
 // block boundaries too.
 TEST(CodePage932Test, BlockScanGivesWhatOneCharacterAtATimeGivesForEveryPair) {
     EXPECT_TRUE(cp().scansInBlocks());
-    Bytes all;
-    for (unsigned pair = 0; pair < 0x10000; ++pair) {
-        const Bytes two{static_cast<std::uint8_t>(pair >> 8), static_cast<std::uint8_t>(pair)};
-        SCOPED_TRACE(hex(two));
-        expectBulkMatchesOneByOne(two);
-        all.insert(all.end(), {two[0], two[1], 0x20});
+    for (const ScanWay& way : blockScans()) {
+        SCOPED_TRACE(way.name);
+        Bytes all;
+        for (unsigned pair = 0; pair < 0x10000; ++pair) {
+            const Bytes two{static_cast<std::uint8_t>(pair >> 8), static_cast<std::uint8_t>(pair)};
+            SCOPED_TRACE(hex(two));
+            expectBulkMatchesOneByOne(way.converter, two);
+            all.insert(all.end(), {two[0], two[1], 0x20});
+        }
+        expectBulkMatchesOneByOne(way.converter, all);
+        // Without the blanks, each pair's second byte may begin the next character.
+        Bytes dense;
+        for (unsigned pair = 0; pair < 0x10000; ++pair)
+            dense.insert(dense.end(),
+                         {static_cast<std::uint8_t>(pair >> 8), static_cast<std::uint8_t>(pair)});
+        expectBulkMatchesOneByOne(way.converter, dense);
     }
-    expectBulkMatchesOneByOne(all);
-    // Without the blanks, each pair's second byte may begin the next character.
-    Bytes dense;
-    for (unsigned pair = 0; pair < 0x10000; ++pair)
-        dense.insert(dense.end(),
-                     {static_cast<std::uint8_t>(pair >> 8), static_cast<std::uint8_t>(pair)});
-    expectBulkMatchesOneByOne(dense);
 }
 
 // Random buffers of any length: any bytes, and bytes drawn from those where the code page turns
@@ -328,27 +350,34 @@ TEST(CodePage932Test, BlockScanGivesWhatOneCharacterAtATimeGivesForEveryPair) {
 TEST(CodePage932Test, BlockScanGivesWhatOneCharacterAtATimeGivesForRandomBuffers) {
     const std::uint8_t turns[] = {0x81, 0x45, 0x82, 0xA0, 0x87, 0x88, 0x9F, 0xE0, 0xEA, 0xED,
                                   0xEE, 0xFA, 0xFC, 0x40, 0x7F, 0x80, 0xFD, 0xFF, 0x00, 0x41};
-    std::mt19937 random(28);
-    for (int round = 0; round < 400; ++round) {
-        Bytes bytes(random() % 700);
-        for (std::uint8_t& b : bytes) {
-            b = round % 2 == 0 ? static_cast<std::uint8_t>(random())
-                               : turns[random() % std::size(turns)];
+    for (const ScanWay& way : blockScans()) {
+        SCOPED_TRACE(way.name);
+        std::mt19937 random(28);
+        for (int round = 0; round < 400; ++round) {
+            Bytes bytes(random() % 700);
+            for (std::uint8_t& b : bytes) {
+                b = round % 2 == 0 ? static_cast<std::uint8_t>(random())
+                                   : turns[random() % std::size(turns)];
+            }
+            SCOPED_TRACE(hex(bytes));
+            expectBulkMatchesOneByOne(way.converter, bytes);
         }
-        SCOPED_TRACE(hex(bytes));
-        expectBulkMatchesOneByOne(bytes);
+        // A pair across two blocks whose second byte is ASCII, before a block of ASCII only.
+        for (const std::size_t at : {std::size_t{62}, std::size_t{63}, std::size_t{127}}) {
+            Bytes ascii(300, 'a');
+            ascii[at] = 0xE6;
+            ascii[at + 1] = 0x79;
+            expectBulkMatchesOneByOne(way.converter, ascii);
+        }
+        // Blocks where every byte, or every other, stands alone: the most a block can grow.
+        for (const Bytes& unit : {Bytes{0xFF}, Bytes{0xFF, 0x41}, Bytes{0x88}, Bytes{0x80, 0xFD}}) {
+            Bytes alone;
+            while (alone.size() < 1000) alone.insert(alone.end(), unit.begin(), unit.end());
+            expectBulkMatchesOneByOne(way.converter, alone);
+            alone.push_back(0x41);
+            expectBulkMatchesOneByOne(way.converter, alone);
+        }
     }
-    // A pair across two blocks whose second byte is ASCII, before a block of ASCII only.
-    for (const std::size_t at : {std::size_t{62}, std::size_t{63}, std::size_t{127}}) {
-        Bytes ascii(300, 'a');
-        ascii[at] = 0xE6;
-        ascii[at + 1] = 0x79;
-        expectBulkMatchesOneByOne(ascii);
-    }
-    Bytes leads(1000, 0x88);
-    expectBulkMatchesOneByOne(leads);
-    leads.push_back(0x41);
-    expectBulkMatchesOneByOne(leads);
 }
 
 // Pieces cut where a character of the whole begins convert, one after the other, to what the

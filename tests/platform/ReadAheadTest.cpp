@@ -92,7 +92,8 @@ TEST(ReadAheadTest, HandsOverTheRestInOrder) {
 }
 
 // What is ready can be taken without waiting, and its place in the destination is in memory,
-// still zero: the pages were faulted in ahead of the copy, and nothing was written to them.
+// still zero: the pages were faulted in ahead of the copy, with nothing but zeros written to them.
+// Only that place is read: the faulter may be touching the pages after it.
 TEST(ReadAheadTest, ReadyBytesAreReadAndTheirPagesFaultedIn) {
     fake::TempDir dir;
     constexpr std::size_t kSize = 6 * ReadAhead::kBlockBytes;  // a few MiB are left to the copy
@@ -103,7 +104,8 @@ TEST(ReadAheadTest, ReadyBytesAreReadAndTheirPagesFaultedIn) {
     ASSERT_TRUE(awaitReady(ahead, kBlock));
     const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
     EXPECT_EQ(block.residentPages(0, ReadAhead::kBlockBytes), ReadAhead::kBlockBytes / page);
-    EXPECT_EQ(std::count(block.data, block.data + kSize, 0), static_cast<std::ptrdiff_t>(kSize));
+    EXPECT_EQ(std::count(block.data, block.data + ReadAhead::kBlockBytes, 0),
+              static_cast<std::ptrdiff_t>(ReadAhead::kBlockBytes));
     Bytes piece(ReadAhead::kBlockBytes);
     EXPECT_EQ(ahead.read(piece.data(), kBlock), kBlock);
 }
