@@ -2,13 +2,22 @@
 
 #include "core/BufferWrites.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace veldran {
 
 bool resizeBuffer(EditorState& state, std::size_t size) {
+    // Cut or grown, the pages between the two lengths hold other bytes than the file's there
+    // (zeros, once grown back); marked even where the resize then fails, which costs nothing.
+    const auto before = static_cast<std::int64_t>(state.DataBuffer.size());
+    const auto after = static_cast<std::int64_t>(size);
+    state.UnsavedPages.mark(std::min(before, after),
+                            std::max(before, after) - std::min(before, after));
     if (state.Record == nullptr) return state.DataBuffer.resize(size);
     const RecordWriter::Held held = state.Record->hold();
+    // A cut end leaves the block: a digest still being taken needs its bytes first.
+    if (after < before) state.Record->beforeWrite(held, after, before - after);
     if (!state.DataBuffer.resize(size)) return false;
     state.Record->moved(held, state.DataBuffer.data(),
                         static_cast<std::int64_t>(state.DataBuffer.size()));
@@ -18,6 +27,7 @@ bool resizeBuffer(EditorState& state, std::size_t size) {
 void forgetDocumentBase(EditorState& state) {
     state.DocumentBase.reset();
     state.DocumentDigest.reset();
+    state.UnsavedPages.forget();
     if (state.Record == nullptr) return;
     const RecordWriter::Held held = state.Record->hold();
     state.Record->startDocument(held, std::nullopt, state.DataBuffer.data(),
@@ -33,6 +43,12 @@ void replaceBuffer(EditorState& state, ByteBuffer&& fresh, std::optional<RecordB
                    bool keepPrevious) {
     state.DocumentBase = base;
     state.DocumentDigest.reset();
+    // The load that follows copies the file's bytes in without marking them.
+    if (base) {
+        state.UnsavedPages.clear();
+    } else {
+        state.UnsavedPages.forget();
+    }
     if (state.Record == nullptr) {
         state.DataBuffer = std::move(fresh);
         return;
@@ -46,17 +62,15 @@ void replaceBuffer(EditorState& state, ByteBuffer&& fresh, std::optional<RecordB
                                 std::move(previous));
 }
 
-void rebaseDocument(EditorState& state, RecordBase base, std::uint64_t digest) {
+void rebaseDocument(EditorState& state, RecordBase base) {
     state.DocumentBase = base;
-    state.DocumentDigest = digest;
+    state.DocumentDigest.reset();
+    state.UnsavedPages.clear();
     if (state.Record == nullptr) return;
-    {
-        const RecordWriter::Held held = state.Record->hold();
-        state.Record->startDocument(held, std::move(base), state.DataBuffer.data(),
-                                    static_cast<std::int64_t>(state.DataBuffer.size()), false,
-                                    nullptr);
-    }
-    state.Record->setDigest(digest);
+    const RecordWriter::Held held = state.Record->hold();
+    state.Record->startDocument(held, std::move(base), state.DataBuffer.data(),
+                                static_cast<std::int64_t>(state.DataBuffer.size()), false, nullptr);
+    state.Record->takeDigest(held);
 }
 
 }  // namespace veldran

@@ -3,7 +3,8 @@
 #pragma once
 // Every write of the buffer's bytes and every change of its block goes through these, so that
 // the record of unsaved changes sees it: under the record's lock, which its writer takes to read
-// the bytes, and told to it afterwards.
+// the bytes, and told to it afterwards. They also keep the pages written since the load or the
+// last save (UnsavedPages), which a save in place is limited to.
 
 #include <cstdint>
 #include <optional>
@@ -17,11 +18,13 @@ namespace veldran {
 // Runs `write`, which writes bytes [first, first + count) of the buffer and nothing else.
 template <class Write>
 void writeBytes(EditorState& state, std::int64_t first, std::int64_t count, Write&& write) {
+    state.UnsavedPages.mark(first, count);
     if (state.Record == nullptr) {
         std::forward<Write>(write)();
         return;
     }
     const RecordWriter::Held held = state.Record->hold();
+    state.Record->beforeWrite(held, first, count);
     std::forward<Write>(write)();
     state.Record->written(held, first, count);
 }
@@ -43,8 +46,9 @@ void forgetDocumentBase(EditorState& state);
 // The digest of the loaded file, once the load has read all of it.
 void setDocumentDigest(EditorState& state, std::uint64_t digest);
 
-// The buffer's bytes are now those of `base` (a save wrote them there, with `digest`): the
-// changes before are no longer unsaved, and their record goes.
-void rebaseDocument(EditorState& state, RecordBase base, std::uint64_t digest);
+// The buffer's bytes are now those of `base` (a save wrote them there): the changes before are
+// no longer unsaved, and their record goes. Their digest, which only the record needs, is taken
+// by the record's writer, off the window's thread; DocumentDigest is unknown until a load.
+void rebaseDocument(EditorState& state, RecordBase base);
 
 }  // namespace veldran

@@ -19,6 +19,7 @@
 #include "core/Load.h"
 #include "core/Marker.h"
 #include "platform/RecordFormat.h"
+#include "platform/WrittenPages.h"
 
 namespace veldran {
 
@@ -90,7 +91,13 @@ struct EditorState {
     // its absolute name and as it then stood, or, for the buffer of the start, no name and its
     // size; nothing while the buffer holds a file that failed to load.
     std::optional<RecordBase> DocumentBase;
-    std::optional<std::uint64_t> DocumentDigest;  // files: of the base file's bytes, once read
+    // Files: of the base file's bytes, once a load has read them all; unknown after a save,
+    // whose digest only the record needs and its writer takes.
+    std::optional<std::uint64_t> DocumentDigest;
+    // Files: the pages written since the buffer held DocumentBase's bytes (from the start of
+    // its load, or its last save), kept by core/BufferWrites.h; unknown once the buffer no
+    // longer holds them (a load that failed part way) or has no base.
+    WrittenPages UnsavedPages;
     // Files: the record of unsaved changes, kept by the main window; null where none is kept.
     // Every write of the buffer goes through core/BufferWrites.h, which tells it.
     RecordWriter* Record = nullptr;

@@ -8,7 +8,6 @@
 #include "files/FailureMessage.h"
 #include "files/OldCopyNotice.h"
 #include "platform/FailureReason.h"
-#include "platform/FileDigest.h"
 #include "platform/FileIdentity.h"
 #include "platform/FileSave.h"
 #include "platform/ProcessInfo.h"
@@ -79,14 +78,22 @@ void fSave(EditorState& state, Platform& platform) {
     platform.statusBar().setPanelText(1, "Saving File...");
     // The write gives the event loop no turn: without this the text would never be seen.
     platform.window().paintNow();
-    if (!save->write(bytes)) {
+    // Over the file the buffer last equalled, a rewrite in place need look only at the pages
+    // written since, if that file still stands as it did then.
+    std::optional<KnownChanges> known;
+    if (state.UnsavedPages.known() && state.DocumentBase && !state.DocumentBase->path.empty() &&
+        target && state.DocumentBase->path == *target) {
+        known = KnownChanges{state.DocumentBase->file,
+                             state.UnsavedPages.ranges(static_cast<std::int64_t>(bytes.size()))};
+    }
+    if (!save->write(bytes, known ? &*known : nullptr)) {
         showFailure(platform, kSaveFailedMessage, save->failure(), state.CurrentFile);
         reportKeptBackup(platform, save->keptBackup());
         return;
     }
     // The bytes are on disk: they are the document's base now, and their record goes.
     if (const auto identity = target ? identityOf(*target) : std::nullopt) {
-        rebaseDocument(state, RecordBase{*target, *identity}, digestOf(bytes));
+        rebaseDocument(state, RecordBase{*target, *identity});
     } else {
         forgetDocumentBase(state);
     }

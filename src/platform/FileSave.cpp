@@ -17,6 +17,7 @@
 #include "platform/EndingSignals.h"
 #include "platform/ExtendedAttributes.h"
 #include "platform/FailureReason.h"
+#include "platform/FileIdentity.h"
 #include "platform/OldCopies.h"
 #include "platform/Paths.h"
 #include "platform/PieceBackup.h"
@@ -65,7 +66,7 @@ public:
     ~State();
 
     [[nodiscard]] bool open(const std::string& name);
-    [[nodiscard]] bool write(std::span<const std::uint8_t> bytes);
+    [[nodiscard]] bool write(std::span<const std::uint8_t> bytes, const KnownChanges* known);
     // The backup of the old bytes that a failed rewrite left, by its full name.
     [[nodiscard]] std::string keptBackup() const;
     // After a failure: the system's error, unless one of the program's own checks gave a reason.
@@ -99,12 +100,16 @@ private:
     [[nodiscard]] bool adoptMetadata();
     void reapplyMetadata();
     [[nodiscard]] bool prepareBackup();
-    [[nodiscard]] bool backUp(std::span<const std::uint8_t> bytes, PieceBackupWriter& backup);
+    // The parts of the file that may differ from `bytes`: what `known` names where it holds.
+    [[nodiscard]] std::vector<FileRange> mayDiffer(std::int64_t newSize,
+                                                   const KnownChanges* known) const;
+    [[nodiscard]] bool backUp(std::span<const std::uint8_t> bytes, PieceBackupWriter& backup,
+                              std::span<const FileRange> regions);
     [[nodiscard]] bool restore(const PieceBackupWriter& backup);
     [[nodiscard]] bool writeAndReplace(std::span<const std::uint8_t> bytes);
     [[nodiscard]] bool writeChangedPieces(std::span<const std::uint8_t> bytes,
                                           std::span<const BackedPiece> pieces, bool& touched);
-    [[nodiscard]] bool writeInPlace(std::span<const std::uint8_t> bytes);
+    [[nodiscard]] bool writeInPlace(std::span<const std::uint8_t> bytes, const KnownChanges* known);
 
     // First, so that it goes last: an ending signal waits until every file below is dealt with.
     EndingSignalsHeld held_;
@@ -334,10 +339,29 @@ bool FileSave::State::prepareBackup() {
     return takesNoNewEntry(errno) && createBackupInStateFolder();
 }
 
-// Backs up the old bytes of every page that `bytes` change and of the end they cut off, and puts
-// the backup on disk under its name before the file is touched. The file's pages are compared
-// in chunks, and within a chunk that differs page by page.
-bool FileSave::State::backUp(std::span<const std::uint8_t> bytes, PieceBackupWriter& backup) {
+std::vector<FileRange> FileSave::State::mayDiffer(std::int64_t newSize,
+                                                  const KnownChanges* known) const {
+    const std::int64_t oldSize = old_.st_size;
+    if (known != nullptr && newSize == oldSize) {
+        // Read again: the file as it stands now, just before its pages are read.
+        const auto now = identityOf(target_);
+        if (now && *now == known->file && now->size == oldSize) {
+            std::vector<FileRange> regions;
+            for (const FileRange& r : known->written) {
+                const std::int64_t end = std::min(r.end, oldSize);
+                if (r.first < end) regions.push_back({r.first, end});
+            }
+            return regions;
+        }
+    }
+    return {FileRange{0, oldSize}};
+}
+
+// Backs up the old bytes of every page of `regions` (in order, apart) that `bytes` change and of
+// the end they cut off, and puts the backup on disk under its name before the file is touched.
+// The file's pages are compared in chunks, and within a chunk that differs page by page.
+bool FileSave::State::backUp(std::span<const std::uint8_t> bytes, PieceBackupWriter& backup,
+                             std::span<const FileRange> regions) {
     const std::int64_t oldSize = old_.st_size;
     const auto newSize = static_cast<std::int64_t>(bytes.size());
     PieceBackupHeader header;
@@ -351,38 +375,43 @@ bool FileSave::State::backUp(std::span<const std::uint8_t> bytes, PieceBackupWri
                                  std::chrono::system_clock::now().time_since_epoch())
                                  .count();
     if (!backup.begin(header)) return false;
-    std::vector<std::uint8_t> old(chunkFor(oldSize));
+    std::int64_t largest = 0;
+    for (const FileRange& r : regions) largest = std::max(largest, r.end - r.first);
+    std::vector<std::uint8_t> old(chunkFor(largest));
     const auto chunk = static_cast<std::int64_t>(old.size());
     const std::int64_t common = std::min(oldSize, newSize);
-    for (std::int64_t at = 0; at < oldSize;) {
-        // A chunk lies wholly in what both hold or wholly in the old end that goes.
-        const std::int64_t end = std::min(at + chunk, at < common ? common : oldSize);
-        const auto n = static_cast<std::size_t>(end - at);
-        const ssize_t got = readFullyAt(target_, old.data(), n, static_cast<off_t>(at));
-        if (got < 0) return false;
-        if (static_cast<std::size_t>(got) != n) return refuse(reason::kCutShort);
-        const auto oldAt = [&](std::int64_t from, std::int64_t to) {
-            return std::span<const std::uint8_t>(old).subspan(static_cast<std::size_t>(from - at),
-                                                              static_cast<std::size_t>(to - from));
-        };
-        if (at >= common) {
-            if (!backup.add(at, oldAt(at, end))) return false;
-        } else if (std::memcmp(old.data(), bytes.data() + at, n) != 0) {
-            std::int64_t run = -1;  // where the pages that differ start
-            for (std::int64_t page = at; page < end;) {
-                const std::int64_t next = std::min(end, (page / kBackupPage + 1) * kBackupPage);
-                const bool differs = std::memcmp(old.data() + (page - at), bytes.data() + page,
-                                                 static_cast<std::size_t>(next - page)) != 0;
-                if (differs && run < 0) run = page;
-                if (!differs && run >= 0) {
-                    if (!backup.add(run, oldAt(run, page))) return false;
-                    run = -1;
+    for (const FileRange& region : regions) {
+        for (std::int64_t at = region.first; at < region.end;) {
+            // A chunk lies wholly in its region, and in what both hold or in the old end that goes.
+            const std::int64_t end =
+                std::min({at + chunk, region.end, at < common ? common : oldSize});
+            const auto n = static_cast<std::size_t>(end - at);
+            const ssize_t got = readFullyAt(target_, old.data(), n, static_cast<off_t>(at));
+            if (got < 0) return false;
+            if (static_cast<std::size_t>(got) != n) return refuse(reason::kCutShort);
+            const auto oldAt = [&](std::int64_t from, std::int64_t to) {
+                return std::span<const std::uint8_t>(old).subspan(
+                    static_cast<std::size_t>(from - at), static_cast<std::size_t>(to - from));
+            };
+            if (at >= common) {
+                if (!backup.add(at, oldAt(at, end))) return false;
+            } else if (std::memcmp(old.data(), bytes.data() + at, n) != 0) {
+                std::int64_t run = -1;  // where the pages that differ start
+                for (std::int64_t page = at; page < end;) {
+                    const std::int64_t next = std::min(end, (page / kBackupPage + 1) * kBackupPage);
+                    const bool differs = std::memcmp(old.data() + (page - at), bytes.data() + page,
+                                                     static_cast<std::size_t>(next - page)) != 0;
+                    if (differs && run < 0) run = page;
+                    if (!differs && run >= 0) {
+                        if (!backup.add(run, oldAt(run, page))) return false;
+                        run = -1;
+                    }
+                    page = next;
                 }
-                page = next;
+                if (run >= 0 && !backup.add(run, oldAt(run, end))) return false;
             }
-            if (run >= 0 && !backup.add(run, oldAt(run, end))) return false;
+            at = end;
         }
-        at = end;
     }
     // Nothing differs: there is nothing to keep.
     if (backup.pieces().empty() && newSize == oldSize) return true;
@@ -442,10 +471,10 @@ bool FileSave::State::writeChangedPieces(std::span<const std::uint8_t> bytes,
     return truncateTo(target_, static_cast<off_t>(newSize)) && syncFile(target_);
 }
 
-bool FileSave::State::writeInPlace(std::span<const std::uint8_t> bytes) {
+bool FileSave::State::writeInPlace(std::span<const std::uint8_t> bytes, const KnownChanges* known) {
     PieceBackupWriter backup(work_, bytes);
     bool touched = false;
-    bool written = backUp(bytes, backup);
+    bool written = backUp(bytes, backup, mayDiffer(static_cast<std::int64_t>(bytes.size()), known));
     const bool changes =
         !backup.pieces().empty() || static_cast<std::int64_t>(bytes.size()) != old_.st_size;
     if (written) {
@@ -469,8 +498,8 @@ bool FileSave::State::writeInPlace(std::span<const std::uint8_t> bytes) {
     return false;
 }
 
-bool FileSave::State::write(std::span<const std::uint8_t> bytes) {
-    const bool written = inPlace_ ? writeInPlace(bytes) : writeAndReplace(bytes);
+bool FileSave::State::write(std::span<const std::uint8_t> bytes, const KnownChanges* known) {
+    const bool written = inPlace_ ? writeInPlace(bytes, known) : writeAndReplace(bytes);
     // A backup an earlier save of this file kept now has nothing left to put back.
     if (written && exists_ && !fileFolderName_.empty()) {
         dropStaleBackups(joinPath(fileFolderName_, base_), old_.st_dev, old_.st_ino);
@@ -500,10 +529,10 @@ std::optional<FileSave> FileSave::open(const std::string& name, std::string& fai
     return FileSave(std::move(state));
 }
 
-bool FileSave::write(std::span<const std::uint8_t> bytes) {
+bool FileSave::write(std::span<const std::uint8_t> bytes, const KnownChanges* known) {
     if (!state_) return false;
     errno = 0;
-    const bool written = state_->write(bytes);
+    const bool written = state_->write(bytes, known);
     if (!written) {
         state_->noteError(errno);
         failure_ = state_->failure();

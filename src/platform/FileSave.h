@@ -8,8 +8,19 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
+
+#include "platform/FileIdentity.h"
+#include "platform/WrittenPages.h"
 
 namespace veldran {
+
+// What the caller knows of how the new bytes differ from the file's: the file as it stood when
+// it last held the same bytes as they (its load or last save), and the ranges written since.
+struct KnownChanges {
+    FileIdentity file;
+    std::vector<FileRange> written;  // in order, apart
+};
 
 // One save of one file, in two steps, so that the caller can say that the file is being written
 // only once it can be. A symbolic link is followed to its target and stays a link.
@@ -19,7 +30,10 @@ namespace veldran {
 // group, mode, hard links or extended attributes (ACLs among them), or the folder takes no new
 // entry, the file is rewritten in place instead: only the pages that differ, once a backup of
 // their old bytes (and of an end the new length cuts off) lies flushed beside it, or in the
-// user's state folder where the file's own folder takes no new entry (PieceBackup.h). The backup
+// user's state folder where the file's own folder takes no new entry (PieceBackup.h). Where the
+// caller knows what it changed (KnownChanges) and the file still stands as it then did (device,
+// inode, length and modification time) at the new length, only the pages it changed are
+// compared; otherwise the whole file is. The backup
 // goes when the file is whole again, and stays only if the old bytes could not be put back after
 // a failed write; keptBackup() then names it, and the next open of the file puts them back
 // (finishInterruptedSaves), as it does after a kill or a power cut.
@@ -44,7 +58,8 @@ public:
 
     // Puts exactly `bytes` into the file as its whole content and flushes them to disk, or
     // leaves the old content and returns false. Ends the save either way.
-    [[nodiscard]] bool write(std::span<const std::uint8_t> bytes);
+    [[nodiscard]] bool write(std::span<const std::uint8_t> bytes,
+                             const KnownChanges* known = nullptr);
 
     // After a failed write: the full name of the backup of the old bytes that could not be put
     // back, which then holds the only old bytes of the pages written; empty when there is none.

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
@@ -236,6 +237,8 @@ bool PieceBackupWriter::begin(PieceBackupHeader header) {
 bool PieceBackupWriter::add(std::int64_t offset, std::span<const std::uint8_t> old) {
     const auto length = static_cast<std::int64_t>(old.size());
     if (length == 0) return true;
+    // Pieces overlapping or out of order would be put back, and judged after a crash, wrongly.
+    assert(pieces_.empty() || offset >= pieces_.back().offset + pieces_.back().length);
     if (!putNumber(unsignedOf(offset)) || !putNumber(unsignedOf(length))) return false;
     const std::int64_t end = offset + length;
     for (std::int64_t page = offset / kBackupPage * kBackupPage; page < end; page += kBackupPage) {

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "platform/EndingSignals.h"
@@ -68,6 +69,11 @@ struct RecordWriter::Doc {
     // Under the lock.
     std::optional<RecordBase> base;  // nothing: the changes are not recorded
     std::optional<std::uint64_t> digest;
+    // While the digest of the bytes a save left is taken (takeDigest): of [0, digestAt) so far,
+    // of [0, digestEnd) in all. No byte at or past digestAt has been written since.
+    std::unique_ptr<FileDigest> digesting;
+    std::int64_t digestAt = 0;
+    std::int64_t digestEnd = 0;
     const std::uint8_t* bytes = nullptr;
     std::int64_t size = 0;
     std::shared_ptr<const void> owner;  // once the document has gone from the buffer
@@ -148,6 +154,8 @@ void RecordWriter::moved(const Held&, const std::uint8_t* bytes, std::int64_t si
     Doc* d = current_.get();
     if (d == nullptr) return;
     d->bytes = bytes;
+    // Bytes cut off before their digest was taken (beforeWrite was not told): it stays unknown.
+    if (d->digesting && size < d->digestEnd && d->digestAt < d->digestEnd) d->digesting.reset();
     if (size == d->size) return;
     if (size < d->size) d->dirty.clipTo(size);
     d->lowest = std::min(d->lowest, size);
@@ -163,6 +171,8 @@ void RecordWriter::startDocument(const Held&, std::optional<RecordBase> base,
     if (current_) {
         current_->retired = true;
         current_->discard = !keepPrevious;
+        // A record that goes needs no digest; one kept has it finished from its own bytes.
+        if (current_->discard) current_->digesting.reset();
         current_->owner = std::move(previousBytes);
         previous_.push_back(std::move(current_));
     }
@@ -181,6 +191,44 @@ void RecordWriter::setDigest(std::uint64_t digest) {
     if (!current_) return;
     current_->digest = digest;
     changed_.notify_one();
+}
+
+void RecordWriter::takeDigest(const Held&) {
+    if (!current_) return;
+    Doc& d = *current_;
+    d.digest.reset();
+    d.digesting = std::make_unique<FileDigest>();
+    d.digestAt = 0;
+    d.digestEnd = d.size;
+    changed_.notify_one();
+}
+
+void RecordWriter::beforeWrite(const Held&, std::int64_t first, std::int64_t count) {
+    Doc* d = current_.get();
+    if (d == nullptr || !d->digesting || count < 1 || first + count <= d->digestAt) return;
+    digestThrough(*d, first + count);
+}
+
+void RecordWriter::digestThrough(Doc& d, std::int64_t upTo) {
+    const std::int64_t end = std::min({upTo, d.digestEnd, d.size});
+    if (end > d.digestAt) {
+        d.digesting->add({d.bytes + d.digestAt, static_cast<std::size_t>(end - d.digestAt)});
+        d.digestAt = end;
+    }
+    if (d.digestAt < d.digestEnd) return;
+    d.digest = d.digesting->value();
+    d.digesting.reset();
+    changed_.notify_one();
+}
+
+void RecordWriter::finishDigest(Doc& d, Held& lock) {
+    while (d.digesting) {
+        digestThrough(d, d.digestAt + kPieceBytes);
+        // Between pieces the window may write; std::mutex hands over only if asked to.
+        lock.unlock();
+        std::this_thread::yield();
+        lock.lock();
+    }
 }
 
 void RecordWriter::adopt(const std::string& path) {
@@ -222,20 +270,27 @@ bool RecordWriter::wantsWrite(const Doc& d) const {
 }
 
 bool RecordWriter::idle() const {
-    return previous_.empty() && !busy_ && (!current_ || !wantsWrite(*current_));
+    return previous_.empty() && !busy_ &&
+           (!current_ || (!wantsWrite(*current_) && !current_->digesting));
 }
 
 void RecordWriter::run() {
     Held lock(mutex_);
     const auto interrupted = [&] { return stopping_ || hurry_ || !previous_.empty(); };
     while (!stopping_) {
-        changed_.wait(lock, [&] { return interrupted() || (current_ && wantsWrite(*current_)); });
+        changed_.wait(lock, [&] {
+            return interrupted() || (current_ && (current_->digesting || wantsWrite(*current_)));
+        });
         if (stopping_) break;
         busy_ = true;
         if (!previous_.empty()) {
             const std::shared_ptr<Doc> d = previous_.front();
             finish(*d, lock);
             previous_.pop_front();
+        } else if (current_ && current_->digesting) {
+            // Before the changes since the save are written: their segment then holds it.
+            const std::shared_ptr<Doc> d = current_;
+            finishDigest(*d, lock);
         } else if (current_ && wantsWrite(*current_)) {
             // Further changes gather for a moment, or for a while after a failure.
             const auto until = failing_ ? retryAt_ : std::chrono::steady_clock::now() + kGather;
@@ -260,6 +315,7 @@ void RecordWriter::run() {
         previous_.pop_front();
     }
     if (current_) {
+        finishDigest(*current_, lock);
         if (wantsWrite(*current_)) record(*current_, lock);
         closeRecord(*current_);
     }
@@ -275,6 +331,7 @@ void RecordWriter::finish(Doc& d, Held& lock) {
         if (!path.empty()) (void)removeRecord(path);
         lock.lock();
     } else {
+        finishDigest(d, lock);
         if (wantsWrite(d)) record(d, lock);
         closeRecord(d);
     }

@@ -74,6 +74,12 @@ public:
                        std::shared_ptr<const void> previousBytes);
     // The digest of the current document's file, once the load has read all of it.
     void setDigest(std::uint64_t digest);
+    // The current document's bytes are, as they stand now, its file's (a save wrote them): the
+    // writer takes their digest, a piece at a time under the lock, as setDigest's.
+    void takeDigest(const Held& held);
+    // Bytes [first, first + count) of the buffer are about to be written or cut off: a digest
+    // still being taken (takeDigest) is taken through them first, here, on the caller's thread.
+    void beforeWrite(const Held& held, std::int64_t first, std::int64_t count);
     // The current document's record is to replace the record at `path` (whose changes it now
     // holds), so that one record is left.
     void adopt(const std::string& path);
@@ -95,6 +101,10 @@ private:
     void run();
     [[nodiscard]] bool wantsWrite(const Doc& d) const;
     [[nodiscard]] bool idle() const;
+    // Takes the digest of `d` on through byte `upTo`, under the lock; sets its digest once whole.
+    void digestThrough(Doc& d, std::int64_t upTo);
+    // The whole digest of `d`, a piece at a time, letting the window in between.
+    void finishDigest(Doc& d, Held& lock);
     void finish(Doc& d, Held& lock);
     // Writes the changes of `d` since its last segment; under `lock` before and after.
     void record(Doc& d, Held& lock);

@@ -13,8 +13,10 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 
 #include "core/DataChange.h"
+#include "core/Markers.h"
 #include "fake/Harness.h"
 #include "fake/ProgramTest.h"
 #include "fake/TestState.h"
@@ -36,6 +38,12 @@ using fake::readFileBytes;
 fake::ShownMessage saveFailed(const std::string& reason, const std::string& name) {
     return {"ファイルのセーブ失敗", "veldran",
             name.empty() ? reason : reason + "\nファイル: " + name};
+}
+
+void writeFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream(name, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
 }
 
 struct FileCommandsTest : fake::ProgramTest {
@@ -132,6 +140,179 @@ TEST_F(FileCommandsTest, FailedSaveLeavesTheOldFileAsItWas) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(mountPoint),
                             std::filesystem::directory_iterator()),
               1);  // no temporary file left behind
+}
+
+// A save in place after a load or a save looks only at the pages written since; whatever wrote
+// them (an edit, undo, redo, a paste, a cut and regrowth, a save that failed part way and was
+// undone), the file must end up as the buffer after every save.
+TEST_F(FileCommandsTest, ASaveInPlaceWritesEveryPageChangedSinceTheLastSave) {
+    enum class Step { Edit, Undo, Redo, Paste, CutAndRegrow, Grow, FailedSave, Save };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    // A file system too small for a file grown by kTooMuch, so that a save of it fails once the
+    // first pages are rewritten, and the save puts them back.
+    const std::string small = dir.file("small");
+    std::filesystem::create_directory(small);
+    const bool mounted = ::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=256k") == 0;
+    struct Unmount {
+        std::string path;
+        bool mounted;
+        ~Unmount() {
+            if (mounted) ::umount(path.c_str());
+        }
+    } unmount{small, mounted};
+    constexpr const char* kTooMuch = "1048576";
+    using enum Step;
+    const std::vector<Case> cases{
+        {"edits undone and redone", {Edit, Save, Edit, Undo, Save, Redo, Save, Undo, Undo, Save}},
+        {"a paste across pages, undone", {Paste, Save, Undo, Save, Redo, Edit, Save}},
+        {"a cut end grown back to the same length", {CutAndRegrow, Save, Edit, Save}},
+        {"grown, then edited past the old end", {Grow, Save, Edit, Save, Undo, Save}},
+        {"a failed save, then a save", {Edit, Paste, FailedSave, Save}},
+        {"a failed save between two saves", {Edit, Save, Undo, Paste, FailedSave, Redo, Save}},
+        {"saved twice over, nothing between", {Edit, Save, Save, Undo, Save}},
+    };
+    // Six pages and a part, none alike.
+    std::vector<std::uint8_t> original(std::size_t{6} * 4096 + 100);
+    for (std::size_t i = 0; i < original.size(); ++i) {
+        original[i] = static_cast<std::uint8_t>((i * 131 + i / 4096 * 7) % 251);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool fails = std::ranges::count(c.steps, FailedSave) > 0;
+        if (fails && !mounted) {
+            std::cout << "skipped \"" << c.name << "\": cannot mount a small file system here\n";
+            continue;
+        }
+        const std::string folder = fails ? small : dir.file("plain");
+        std::filesystem::create_directories(folder);
+        const std::string name = folder + "/pages.bin";
+        const std::string link = folder + "/second";
+        std::filesystem::remove(link);
+        writeFile(name, original);
+        // A second link keeps the file: each save rewrites it in place.
+        std::filesystem::create_hard_link(name, link);
+        loadWhole(name);
+        ASSERT_EQ(bufferBytes(s()), original);
+        std::vector<std::uint8_t> onDisk = original;
+        std::int64_t edits = 0;
+        for (const Step step : c.steps) {
+            switch (step) {
+                case Edit: {
+                    // Each in a page of its own, by turns from the end (first of all into what a
+                    // growth added) and from the start.
+                    const std::int64_t at =
+                        edits % 2 == 0 ? s().LastIndex() - 2 - 4096 * (edits / 2)
+                                       : std::min<std::int64_t>(s().LastIndex(), 4096 * edits + 77);
+                    DataChange(s(), at, static_cast<std::uint8_t>(s().DataBuffer[at] ^ 0x5A));
+                    ++edits;
+                    break;
+                }
+                case Undo:
+                    h.form.menuClick(MenuId::Edit, edit_item::kUndo);
+                    break;
+                case Redo:
+                    h.form.menuClick(MenuId::Edit, edit_item::kRedo);
+                    break;
+                case Paste:
+                    // Bytes 10 to 5009 over 12000 to 16999: pages 2 to 4.
+                    placeMatch(s(), 5009, 1);
+                    s().Markers[1] = s().Markers[0];
+                    s().Markers[1].Color = kSelectionEndColour;
+                    placeMatch(s(), 10, 1);
+                    s().Markers[1].Active = true;
+                    h.form.menuClick(MenuId::Edit, edit_item::kCopyStock);
+                    placeMatch(s(), 12000, 1);
+                    s().Markers[1].Active = false;
+                    h.form.menuClick(MenuId::Edit, edit_item::kPasteStock);
+                    break;
+                case CutAndRegrow:
+                    p().dialogs().inputAnswers.push_back("-5000");
+                    click(file_item::kAddCapacity);
+                    p().dialogs().inputAnswers.push_back("5000");
+                    click(file_item::kAddCapacity);
+                    ASSERT_EQ(s().DataBuffer.size(), original.size());
+                    break;
+                case Grow:
+                    p().dialogs().inputAnswers.push_back("3000");
+                    click(file_item::kAddCapacity);
+                    break;
+                case FailedSave: {
+                    const auto before = bufferBytes(s());
+                    p().dialogs().inputAnswers.push_back(kTooMuch);
+                    click(file_item::kAddCapacity);
+                    click(file_item::kSave);
+                    ASSERT_EQ(messages().size(), 1u);
+                    p().messageBox().shown.clear();
+                    EXPECT_EQ(readFileBytes(name), onDisk) << "the failed save was not undone";
+                    p().dialogs().inputAnswers.push_back(std::string("-") + kTooMuch);
+                    click(file_item::kAddCapacity);
+                    ASSERT_EQ(bufferBytes(s()), before);
+                    break;
+                }
+                case Save:
+                    click(file_item::kSave);
+                    ASSERT_TRUE(messages().empty())
+                        << messages().front().text << messages().front().detail;
+                    ASSERT_EQ(std::filesystem::hard_link_count(name), 2u) << "not saved in place";
+                    onDisk = bufferBytes(s());
+                    EXPECT_EQ(readFileBytes(name), onDisk);
+                    break;
+            }
+        }
+    }
+}
+
+// Where another program has changed the file since the last save, the pages written since say
+// nothing of it: once the user lets the save go ahead, the whole file is compared.
+TEST_F(FileCommandsTest, ASaveInPlaceOverAFileChangedOutsideComparesAllOfIt) {
+    struct Case {
+        const char* name;
+        bool replaced;  // another file under the name, else the same one written
+    };
+    for (const Case c : {Case{"written, its time moved", false},
+                         Case{"another file, of the same length and time", true}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> original(std::size_t{4} * 4096, 'o');
+        const std::string name = dir.file("outside.bin");
+        const std::string link = dir.file("outside-link");
+        std::filesystem::remove(link);
+        writeFile(name, original);
+        std::filesystem::create_hard_link(name, link);
+        loadWhole(name);
+        DataChange(s(), 1, 'a');
+        click(file_item::kSave);
+        ASSERT_TRUE(messages().empty());
+        struct stat saved {};
+        ASSERT_EQ(::stat(name.c_str(), &saved), 0);
+
+        // Page 2 changes on disk, not in the buffer.
+        std::vector<std::uint8_t> theirs = readFileBytes(name);
+        std::fill_n(theirs.begin() + std::ptrdiff_t{2} * 4096, 10, 'X');
+        struct timespec times[2] = {saved.st_atim, saved.st_mtim};
+        if (c.replaced) {
+            std::filesystem::remove(link);
+            const std::string other = dir.file("other.bin");
+            writeFile(other, theirs);
+            std::filesystem::rename(other, name);
+            std::filesystem::create_hard_link(name, link);
+        } else {
+            writeFile(name, theirs);
+            times[1].tv_sec += 1;
+        }
+        ASSERT_EQ(::utimensat(AT_FDCWD, name.c_str(), times, 0), 0);
+
+        DataChange(s(), 3 * 4096 + 5, 'b');
+        p().messageBox().answers.push_back(Answer::Yes);
+        click(file_item::kSave);
+        EXPECT_EQ(p().messageBox().asked.size(), 1u);
+        p().messageBox().asked.clear();
+        ASSERT_TRUE(messages().empty());
+        EXPECT_EQ(std::filesystem::hard_link_count(name), 2u);
+        EXPECT_EQ(readFileBytes(name), bufferBytes(s()));
+    }
 }
 
 TEST_F(FileCommandsTest, ASaveRefusedAtOnceSaysSoWithoutSayingItIsSaving) {

@@ -359,6 +359,32 @@ TEST_F(RecoveryTest, ASaveOverAFileChangedByAnotherProgramAsksFirst) {
     EXPECT_TRUE(records().empty());
 }
 
+// Changes made at once after a save are offered on the saved file at the next start: the digest
+// of what the save left, which the record's writer takes off the window's thread, is of those
+// bytes however soon the changes come (an end cut off, a write at the end).
+TEST_F(RecoveryTest, ChangesRightAfterASaveAreOfferedOnTheSavedFile) {
+    Bytes large(std::size_t{32} << 20);  // long enough to outlast the window's next steps
+    for (std::size_t i = 0; i < large.size(); ++i) {
+        large[i] = static_cast<std::uint8_t>(i * 13 + (i >> 12));
+    }
+    const std::string file = dir.write("large.bin", large);
+    Bytes edited;
+    {
+        auto run = start(file);
+        DataChange(run->s(), 5, 0x55);
+        run->file(file_item::kSave);
+        run->p().dialogs().inputAnswers.push_back("-1000");
+        run->file(file_item::kAddCapacity);
+        DataChange(run->s(), run->s().LastIndex(), 0xAA);
+        edited = bufferBytes(run->s());
+        EXPECT_TRUE(run->p().messageBox().asked.empty());
+    }
+    auto next = start(file, {Answer::Yes});
+    ASSERT_EQ(next->p().messageBox().asked.size(), 1u);
+    EXPECT_TRUE(next->p().messageBox().asked[0].text.starts_with(kOfferStart));
+    EXPECT_EQ(bufferBytes(next->s()), edited);
+}
+
 // The load takes the file's digest as its reader thread reads it, whatever the file's length.
 TEST_F(RecoveryTest, TheLoadTakesTheDigestAndIdentityOfTheFile) {
     auto run = start("");

@@ -13,6 +13,8 @@
 #include <thread>
 
 #include "fake/TempDir.h"
+#include "platform/FileDigest.h"
+#include "platform/RecordFiles.h"
 #include "platform/RecordTestSupport.h"
 
 namespace veldran {
@@ -227,6 +229,83 @@ TEST_F(RecordWriterTest, ADocumentGivenUpLosesItsRecordAndOneKeptKeepsIt) {
     writer.finishPrevious();
     EXPECT_FALSE(fs::exists(given));
     EXPECT_TRUE(fs::exists(kept));
+}
+
+// After a save the writer takes the digest of the bytes the save left while the window goes on.
+// Whatever the window does first (under the lock it holds from the save on, so before the
+// writer has read a byte), the record's digest is of the bytes as the save left them.
+TEST_F(RecordWriterTest, TheDigestAfterASaveIsOfTheBytesTheSaveLeft) {
+    enum class Next { WriteLast, WriteFirst, Cut, Grow, AnotherDocument };
+    struct Case {
+        const char* name;
+        Next next;
+    };
+    constexpr std::int64_t kSize = std::int64_t{3} << 20;  // pieces of the writer's
+    std::vector<std::shared_ptr<Bytes>> blocks;            // alive until the writer is done
+    Bytes next(100, 5);
+    int n = 0;
+    for (const Case c :
+         {Case{"a write at the end", Next::WriteLast},
+          Case{"a write at the start", Next::WriteFirst}, Case{"the end cut off", Next::Cut},
+          Case{"grown", Next::Grow},
+          Case{"another document, the saved one's changes kept", Next::AnotherDocument}}) {
+        SCOPED_TRACE(c.name);
+        const std::string path = "/data/saved" + std::to_string(++n);
+        auto& bytes = *blocks.emplace_back(std::make_shared<Bytes>(
+            randomBytes(static_cast<std::size_t>(kSize), static_cast<std::uint32_t>(n))));
+        const std::uint64_t saved = digestOf(bytes);
+        {
+            const auto held = writer.hold();
+            writer.startDocument(held, RecordBase{path, FileIdentity{1, 2, kSize, 3, 4}},
+                                 bytes.data(), kSize, false, nullptr);
+            writer.takeDigest(held);
+            const auto write = [&](std::int64_t at) {
+                writer.beforeWrite(held, at, 1);
+                bytes[static_cast<std::size_t>(at)] ^= 0xFF;
+                writer.written(held, at, 1);
+            };
+            const auto resize = [&](std::int64_t size) {
+                if (size < std::ssize(bytes))
+                    writer.beforeWrite(held, size, std::ssize(bytes) - size);
+                bytes.resize(static_cast<std::size_t>(size), 0);
+                bytes.shrink_to_fit();  // a new block, as a cut or a large growth gives
+                writer.moved(held, bytes.data(), size);
+            };
+            switch (c.next) {
+                case Next::WriteLast:
+                    write(kSize - 1);
+                    break;
+                case Next::AnotherDocument:
+                    write(0);
+                    // Handed over with its block, as a load of another file does: the writer
+                    // finishes the digest from there.
+                    writer.startDocument(held,
+                                         RecordBase{"/data/next", FileIdentity{1, 5, 100, 3, 4}},
+                                         next.data(), std::ssize(next), true, blocks.back());
+                    break;
+                case Next::WriteFirst:
+                    write(0);
+                    break;
+                case Next::Cut:
+                    resize(kSize / 2);
+                    write(0);
+                    break;
+                case Next::Grow:
+                    resize(kSize * 2);
+                    write(kSize * 2 - 1);
+                    break;
+            }
+        }
+        writer.finishPrevious();
+        writer.flush();
+        const auto records = listRecords(folder, recordPrefix(path));
+        ASSERT_EQ(records.size(), 1u);
+        const auto contents = contentsOf(records.front());
+        ASSERT_TRUE(contents);
+        EXPECT_EQ(contents->digest, std::optional<std::uint64_t>(saved));
+    }
+    const auto held = writer.hold();
+    writer.startDocument(held, std::nullopt, nullptr, 0, false, nullptr);
 }
 
 TEST_F(RecordWriterTest, ARecordInUseCannotBeOpenedByAnotherProgram) {
