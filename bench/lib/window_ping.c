@@ -11,6 +11,8 @@
 #include <string.h>
 #include <time.h>
 
+#include "wm_ping.h"
+
 static double now_s(void) {
     struct timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
@@ -35,18 +37,8 @@ int main(int argc, char** argv) {
     const Atom protocols = XInternAtom(d, "WM_PROTOCOLS", False);
     const Atom ping = XInternAtom(d, "_NET_WM_PING", False);
     const long stamp = (long)(now_s() * 1000) & 0x7FFFFFFF;
-    XEvent e;
-    memset(&e, 0, sizeof e);
-    e.xclient.type = ClientMessage;
-    e.xclient.window = window;
-    e.xclient.message_type = protocols;
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = (long)ping;
-    e.xclient.data.l[1] = stamp;
-    e.xclient.data.l[2] = (long)window;
     const double sent = now_s();
-    XSendEvent(d, window, False, NoEventMask, &e);
-    XFlush(d);
+    send_wm_ping(d, window, protocols, ping, stamp);
     while (now_s() - sent < timeout) {
         struct pollfd p = {ConnectionNumber(d), POLLIN, 0};
         if (XPending(d) == 0) poll(&p, 1, 10);

@@ -28,7 +28,9 @@
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <time.h>
+
 #include <unistd.h>
+#include "wm_ping.h"
 
 static double now_ms(void) {
     struct timespec t;
@@ -168,20 +170,10 @@ int main(int argc, char** argv) {
         if (t >= next) {
             next = t + 2;
             if (t - map_at < watch_ms + 100 && pings < kMostPings) {
-                XEvent e;
-                memset(&e, 0, sizeof e);
-                e.xclient.type = ClientMessage;
-                e.xclient.window = window;
-                e.xclient.message_type = protocols;
-                e.xclient.format = 32;
-                e.xclient.data.l[0] = (long)ping;
-                e.xclient.data.l[1] = pings;  // the timestamp: which ping this is
-                e.xclient.data.l[2] = (long)window;
                 sent[pings] = t;
                 answered[pings] = -1;
+                send_wm_ping(d, window, protocols, ping, pings);  // the timestamp: which ping
                 ++pings;
-                XSendEvent(d, window, False, NoEventMask, &e);
-                XFlush(d);
             }
             if (samples < kMostSamples) {
                 sample_at[samples] = t;
