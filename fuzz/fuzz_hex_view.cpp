@@ -15,7 +15,7 @@
 #include "NullPlatform.h"
 #include "core/Markers.h"
 #include "platform/GridText.h"
-#include "view/DataInspector.h"
+#include "view/ByteReadings.h"
 #include "view/HexRendering.h"
 #include "view/HexView.h"
 

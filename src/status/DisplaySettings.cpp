@@ -5,7 +5,7 @@
 #include <string>
 
 #include "settings/MenuItems.h"
-#include "view/DataInspector.h"
+#include "view/ByteReadings.h"
 #include "view/GridLayout.h"
 #include "view/HexView.h"
 

@@ -11,7 +11,7 @@
 #include "core/Markers.h"
 #include "core/NumberText.h"
 #include "status/StatusPanels.h"
-#include "view/DataInspector.h"
+#include "view/ByteReadings.h"
 #include "view/HexView.h"
 
 namespace veldran {

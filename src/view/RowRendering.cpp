@@ -9,7 +9,7 @@
 #include "core/LoadedBytes.h"
 #include "core/Markers.h"
 #include "platform/CodePage932.h"
-#include "view/DataInspector.h"
+#include "view/ByteReadings.h"
 #include "view/HexRendering.h"
 #include "view/HexView.h"
 

@@ -28,7 +28,7 @@
 #include "qt/GridTextCheck.h"
 #include "qt/Listening.h"
 #include "qt/ProgramFixture.h"
-#include "qt/QtInspector.h"
+#include "qt/QtByteReadings.h"
 #include "qt/SurfaceWidget.h"
 #include "settings/MenuItems.h"
 #include "view/HexView.h"

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "qt/QtInspector.h"
+#include "qt/QtByteReadings.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,7 +3,7 @@
 // The data inspector: what bytes read as (integers of both byte orders, IEEE 754 numbers, the
 // characters that start there), short reads at the end, and the panel following the program.
 
-#include "view/DataInspector.h"
+#include "view/ByteReadings.h"
 
 #include <gtest/gtest.h>
 

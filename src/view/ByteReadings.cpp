@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "view/DataInspector.h"
+#include "view/ByteReadings.h"
 
 #include <algorithm>
 #include <bit>
