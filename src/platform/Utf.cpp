@@ -7,13 +7,6 @@
 
 namespace veldran {
 
-namespace {
-
-constexpr char32_t kReplacement = 0xFFFD;
-
-// Reads one well-formed UTF-8 sequence at `pos`. On success gives the scalar value and moves
-// `pos` past it; otherwise moves `pos` past the maximal invalid subpart (at least one byte) and
-// gives kReplacement with `valid` false.
 char32_t readUtf8(std::string_view s, std::size_t& pos, bool& valid) {
     const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(s[i]); };
     const std::uint8_t lead = byte(pos);
@@ -60,6 +53,8 @@ char32_t readUtf8(std::string_view s, std::size_t& pos, bool& valid) {
     pos = i;
     return value;
 }
+
+namespace {
 
 void appendUtf16(std::u16string& out, char32_t c) {
     if (c < 0x10000) {

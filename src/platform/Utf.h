@@ -3,10 +3,18 @@
 #pragma once
 // Conversions between UTF-8 and UTF-16. Invalid input becomes U+FFFD; nothing throws.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace veldran {
+
+inline constexpr char32_t kReplacement = 0xFFFD;
+
+// Reads one well-formed UTF-8 sequence at `pos`. On success gives the scalar value and moves
+// `pos` past it; otherwise moves `pos` past the maximal invalid subpart (at least one byte; a
+// sequence the end cuts short counts as one) and gives kReplacement with `valid` false.
+char32_t readUtf8(std::string_view s, std::size_t& pos, bool& valid);
 
 [[nodiscard]] std::u16string utf8ToUtf16(std::string_view utf8);
 [[nodiscard]] std::string utf16ToUtf8(std::u16string_view utf16);

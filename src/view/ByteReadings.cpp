@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "core/Markers.h"
 #include "core/NumberText.h"
@@ -86,44 +87,18 @@ std::string codePointText(char32_t c) {
 // The character of the UTF-8 sequence that starts at bytes[0], as a strict decoder reads it: no
 // overlong forms, no surrogates, nothing above U+10FFFF.
 std::string utf8Text(std::span<const std::uint8_t> bytes) {
-    const std::uint8_t b = bytes[0];
-    std::size_t length = 1;
-    std::uint8_t low = 0x80;  // the second byte's range
-    std::uint8_t high = 0xBF;
-    char32_t c = b;
-    if (b >= 0xC2 && b <= 0xDF) {
-        length = 2;
-        c = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        length = 3;
-        c = b & 0x0F;
-        if (b == 0xE0) low = 0xA0;
-        if (b == 0xED) high = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        length = 4;
-        c = b & 0x07;
-        if (b == 0xF0) low = 0x90;
-        if (b == 0xF4) high = 0x8F;
-    } else if (b >= 0x80) {
-        return "未定義 " + bytesInBrackets(bytes.first(1));
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::size_t end = 0;
+    bool valid = true;
+    const char32_t c = readUtf8(text, end, valid);
+    if (!valid) {
+        const std::uint8_t lead = bytes[0];
+        if (lead < 0xC2 || lead > 0xF4) return "未定義 " + bytesInBrackets(bytes.first(1));
+        if (end >= bytes.size()) return shortOf(bytes.size());
+        return "未定義 " + bytesInBrackets(bytes.first(end + 1));  // with the byte that broke it
     }
-    const std::size_t present = std::min(length, bytes.size());
-    for (std::size_t i = 1; i < present; ++i) {
-        const std::uint8_t t = bytes[i];
-        const bool fits = i == 1 ? t >= low && t <= high : t >= 0x80 && t <= 0xBF;
-        if (!fits) return "未定義 " + bytesInBrackets(bytes.first(i + 1));
-        c = c << 6 | (t & 0x3F);
-    }
-    if (present < length) return shortOf(bytes.size());
     if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return "制御コード " + codePointText(c);
-    std::u16string units;
-    if (c >= 0x10000) {
-        units.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-        units.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-    } else {
-        units.push_back(static_cast<char16_t>(c));
-    }
-    return utf16ToUtf8(units) + " " + codePointText(c);
+    return std::string(text.substr(0, end)) + " " + codePointText(c);
 }
 
 }  // namespace
