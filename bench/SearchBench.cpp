@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchData.h"
 #include "core/Search.h"
 
 namespace veldran {
@@ -139,6 +140,41 @@ BENCHMARK(BM_AbsentBytePatternOneGiB)
     ->Args({8, 0})
     ->Args({4, 1})
     ->Args({8, 1})
+    ->Iterations(6)
+    ->Unit(benchmark::kMillisecond);
+
+// A text search over each kind of data users have, for a text of `length` bytes cut from the
+// buffer itself and made absent by changing its last byte: in Shift_JIS text its first bytes are
+// the lead bytes of the commonest characters, which a scan for the first byte meets all the time.
+void BM_AbsentTextOverTheDataUsersHave(benchmark::State& bench) {
+    const auto kind = bench::kDataKinds[bench.range(0)];
+    static std::vector<std::uint8_t> buffer;
+    buffer.resize(kBufferSize);
+    bench::fillData(buffer, kind);
+    const auto length = static_cast<std::size_t>(bench.range(1));
+    std::vector<std::uint8_t> pattern(
+        buffer.begin() + kBufferSize / 2,
+        buffer.begin() + static_cast<std::ptrdiff_t>(kBufferSize / 2 + length));
+    while (::memmem(buffer.data(), buffer.size(), pattern.data(), pattern.size()) != nullptr) {
+        ++pattern.back();
+    }
+    const BytePattern text = BytePattern::exactly(pattern);
+    if (findFrom(buffer, 0, text, SearchDirection::Forward)) {
+        bench.SkipWithError("findFrom found a pattern that memmem did not");
+        return;
+    }
+    bench.SetLabel(bench::dataKindName(kind));
+    compare(
+        bench, "findFrom", "memmem",
+        [&] { benchmark::DoNotOptimize(findFrom(buffer, 0, text, SearchDirection::Forward)); },
+        [&] {
+            benchmark::DoNotOptimize(
+                ::memmem(buffer.data(), buffer.size(), pattern.data(), pattern.size()));
+        });
+}
+BENCHMARK(BM_AbsentTextOverTheDataUsersHave)
+    ->ArgNames({"data", "length"})
+    ->ArgsProduct({{0, 1, 2}, {4, 8}})
     ->Iterations(6)
     ->Unit(benchmark::kMillisecond);
 
